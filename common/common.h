@@ -1,0 +1,84 @@
+// Shared declarations of the transmitter core: the support routines, the clock
+// and tick services, and the flag set that the tick hands to the main loop.
+// The hardware-facing operations are in common/target.h.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "common/target.h"
+
+// ---- Clock and tick (host layer) -------------------------------------------
+// Bit 0: fresh channel values (every 5 ms); bit 1: the 100-ms services are due.
+extern volatile uint8_t priority_ready;
+
+void CLOCK_Init();
+uint32_t CLOCK_getms();
+void CLOCK_SetMsecCallback(int slot, int period_ms);
+void CLOCK_ClearMsecCallback(int slot);
+void CLOCK_StartTimer(int delay, uint16_t (*cb)());
+void CLOCK_StopTimer();
+void CLOCK_StartWatchdog();
+void CLOCK_ResetWatchdog();
+void ALARMhandler();
+
+// One turn of a busy-wait on the main thread.  On the real-time host it only
+// relaxes the CPU; on the virtual clock one millisecond of time passes.  Every
+// loop that waits for the clock or for the tick calls it.
+void CLOCK_Spin();
+
+// Main-thread updates of data that the tick reads (mix lines, limits, trims,
+// templates) happen between these two calls: no tick runs in between.  Calls
+// nest; the cost is one signal-mask change at the outermost level.
+void CLOCK_BeginAtomic();
+void CLOCK_EndAtomic();
+struct ClockAtomic {
+    ClockAtomic() { CLOCK_BeginAtomic(); }
+    ~ClockAtomic() { CLOCK_EndAtomic(); }
+    ClockAtomic(const ClockAtomic &) = delete;
+    ClockAtomic &operator=(const ClockAtomic &) = delete;
+};
+
+// ---- Main loop -------------------------------------------------------------
+void TX_Main();  // the transmitter's start-up sequence and main loop; never returns
+void Init();
+void EventLoop();
+void medium_priority_cb();
+void TOUCH_Handler();
+
+// ---- Support routines ------------------------------------------------------
+uint32_t Crc(const void *buffer, uint32_t size);
+const char *utf8_to_u32(const char *str, uint32_t *ch);
+void update_lfsr(uint32_t *state, uint8_t b);
+uint32_t rand32_r(uint32_t *seed, uint8_t update);
+uint32_t rand32();
+extern uint32_t rand_seed;
+
+#ifndef HAVE_STRLCPY
+size_t strlcpy(char *dst, const char *src, size_t size);
+#endif
+
+constexpr int TEMPSTRINGLENGTH = 400;
+extern char tempstring[TEMPSTRINGLENGTH];
+size_t tempstring_cpy(const char *src);
+int exact_atoi(const char *str);
+int fexists(const char *file);
+
+void wait_press();
+void wait_release();
+void wait_press_release(uint32_t press);
+void Delay(uint32_t count);
+[[noreturn]] void USB_Connect();
+
+using tfp_putc = void (*)(void *, char);
+void tfp_format(void *putp, tfp_putc putf, int limit, const char *fmt, va_list va);
+int tfp_sprintf(char *s, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+int tfp_snprintf(char *s, int size, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+int tfp_fprintf(FILE *f, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+int tfp_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Translation of user-visible texts (config/language.cpp).
+const char *_tr(const char *str);
+#define _tr_noop(x) x

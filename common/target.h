@@ -1,0 +1,106 @@
+// The hardware-facing operations the transmitter core calls.  They keep the
+// transmitter's names and call order; the emulator host (emu/) implements
+// them, most as substitutes or no-ops, so the core never knows where it runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// ---- Power and buttons -----------------------------------------------------
+void PWR_Init();
+int PWR_CheckPowerSwitch();
+[[noreturn]] void PWR_Shutdown();
+void PWR_Sleep();
+uint16_t PWR_ReadVoltage();
+void PWR_JumpToProgrammer();
+uint32_t ScanButtons();
+void Initialize_ButtonMatrix();
+
+// ---- Inputs ---------------------------------------------------------------
+void CHAN_Init();
+int32_t CHAN_ReadInput(int channel);
+int32_t CHAN_ReadRawInput(int channel);
+
+// ---- LCD frame buffer ------------------------------------------------------
+void LCD_Init();
+void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int dir);
+void LCD_DrawPixel(unsigned int color);
+void LCD_DrawPixelXY(unsigned int x, unsigned int y, unsigned int color);
+void LCD_DrawStop();
+void LCD_ForceUpdate();
+void LCD_Contrast(unsigned contrast);
+void BACKLIGHT_Init();
+void BACKLIGHT_Brightness(unsigned brightness);
+
+// ---- Touch panel -----------------------------------------------------------
+struct touch {
+    uint16_t x;
+    uint16_t y;
+    uint16_t z1;
+    uint16_t z2;
+};
+void SPITouch_Init();
+int SPITouch_IRQ();
+struct touch SPITouch_GetCoords();
+void SPITouch_Calibrate(int32_t xscale, int32_t yscale, int32_t xoff, int32_t yoff);
+
+// ---- File system -----------------------------------------------------------
+int FS_Mount();
+int FS_OpenDir(const char *path);
+int FS_ReadDir(char *path);  // 13-byte buffer
+void FS_CloseDir();
+void fempty(FILE *fh);
+void SPIFlash_Init();
+void SPI_FlashBlockWriteEnable(unsigned enable);
+
+// ---- Identity ----------------------------------------------------------------
+void MCU_SerialNumber(uint8_t *var, int len);
+void TxName(uint8_t *var, int len);
+
+// ---- Radio bus, pins and modules ----------------------------------------------
+struct mcu_pin {
+    uint32_t port;
+    uint32_t pin;
+};
+void MCU_InitModules();
+int MCU_SetPin(struct mcu_pin *, const char *name);
+const char *MCU_GetPinName(char *str, const struct mcu_pin *);
+void SPI_ProtoInit();
+void SPI_AVRProgramInit();
+uint8_t PROTOSPI_xfer(uint8_t byte);
+uint8_t PROTOSPI_read3wire();
+int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low);
+int SPI_ProtoGetPinConfig(int module, int state);
+int A7105_Reset();
+int CC2500_Reset();
+int CYRF_Reset();
+void _usleep(uint32_t usec);
+
+// ---- Other peripherals (no-ops in the emulator) -------------------------------
+void UART_Initialize();
+void PPMin_TIM_Init();
+void PPMin_Start();
+void PPMin_Stop();
+void PWM_Initialize();
+void PWM_Stop();
+void PPM_Enable(unsigned low_time, volatile uint16_t *pulses, uint8_t num_pulses);
+void USB_Enable(unsigned type, unsigned use_interrupt);
+void USB_Disable();
+void HID_Enable();
+void HID_Disable();
+void HID_Write(int8_t *packet, uint8_t num_channels);
+void VIBRATINGMOTOR_Init();
+void VIBRATINGMOTOR_Start();
+void VIBRATINGMOTOR_Stop();
+void VIDEO_SetChannel(int ch);
+void VIDEO_Enable(int on);
+void VIDEO_Brightness(int brightness);
+void VIDEO_Contrast(int contrast);
+
+// ---- Buzzer (emu/sound, Part 4.3) ------------------------------------------------
+void SOUND_Init();
+void SOUND_SetFrequency(unsigned frequency, unsigned volume);
+void SOUND_Start(unsigned msec, uint16_t (*next_note_cb)());
+void SOUND_StartWithoutVibrating(unsigned msec, uint16_t (*next_note_cb)());
+void SOUND_Stop();

@@ -1,0 +1,4 @@
+// Telemetry store, formatting and alarms.
+#pragma once
+
+void TELEMETRY_Alarm();

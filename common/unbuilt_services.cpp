@@ -1,0 +1,80 @@
+// Services that are called at their real places in the start-up sequence and
+// the main loop but are not built yet.  Each is an empty function here until
+// its module exists; a module that lands removes its entries from this file.
+#include "common/battery.h"
+#include "common/buttons.h"
+#include "common/common.h"
+#include "common/datalog.h"
+#include "common/inputs.h"
+#include "common/mixer.h"
+#include "common/music.h"
+#include "common/telemetry.h"
+#include "common/timer.h"
+#include "config/config.h"
+#include "config/display.h"
+#include "gui/gui.h"
+#include "gui/lcd.h"
+#include "pages/pages.h"
+#include "protocol/interface.h"
+
+// Button events and inputs
+void BUTTON_Handler() {}
+char *INPUT_SourceName(char *str, unsigned) { str[0] = '\0'; return str; }
+void INPUT_CheckChanges() {}
+
+// Mixer
+volatile int32_t Channels[NUM_OUT_CHANNELS];
+void MIXER_Init() {}
+void MIXER_CalcChannels() {}
+
+// Flight services
+void MUSIC_Play(uint16_t) {}
+void TIMER_Update() {}
+void TELEMETRY_Alarm() {}
+void DATALOG_Init() {}
+void DATALOG_Update() {}
+uint8_t BATTERY_Check() { return 0; }
+void AUTODIMMER_Init() {}
+void AUTODIMMER_Check() {}
+void AUTODIMMER_Update() {}
+
+// Buzzer
+void SOUND_Init() {}
+void SOUND_SetFrequency(unsigned, unsigned) {}
+void SOUND_Start(unsigned, uint16_t (*)()) {}
+void SOUND_StartWithoutVibrating(unsigned, uint16_t (*)()) {}
+void SOUND_Stop() {}
+void SOUND_Pull(float *out, unsigned frames) { for (unsigned i = 0; i < 2 * frames; i++) out[i] = 0.0f; }
+void SOUND_SetCapture(bool) {}
+
+// Configuration files
+void CONFIG_LoadTx() {}
+void CONFIG_SaveTxIfNeeded() {}
+uint8_t CONFIG_ReadModel(uint8_t) { return 0; }
+void CONFIG_SaveModelIfNeeded() {}
+void CONFIG_ReadLang(uint8_t) {}
+const char *_tr(const char *str) { return str; }
+
+// Display theme and drawing
+DisplayTheme Display;
+void CONFIG_ReadDisplay() {}
+void LCD_Clear(unsigned int) {}
+void LCD_DrawUSBLogo(int, int) {}
+void LCD_SetFont(unsigned int) {}
+void LCD_SetFontColor(uint16_t) {}
+
+// GUI toolkit and pages
+void GUI_HandleButtons(uint8_t) {}
+void GUI_DrawScreen() {}
+void GUI_RefreshScreen() {}
+uint8_t GUI_CheckTouch(struct touch *, uint8_t) { return 0; }
+void GUI_TouchRelease() {}
+void GUI_HandleInput(int, int) {}
+void PAGE_Init() {}
+void PAGE_Event() {}
+void PAGE_Test() {}
+void PAGE_ShowLowBattDialog() {}
+
+// Protocol framework
+void PROTOCOL_InitModules() {}
+void PROTOCOL_CheckDialogs() {}

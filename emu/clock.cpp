@@ -1,0 +1,385 @@
+// The millisecond clock and the tick: two priority slots (mixer every 5 ms,
+// 100-ms services) and the protocol timer, on a real-time or virtual clock.
+//
+// Real time.  A host thread sleeps to absolute deadlines one millisecond
+// apart.  At each deadline it sends SIGUSR2 to the main thread, whose signal
+// handler parks it on a semaphore; the tick thread then runs ALARMhandler and
+// releases the main thread.  So tick work never overlaps main-thread work but
+// may cut into it at any instruction, as on the transmitter.  The handler
+// uses only sem_post/sem_wait (async-signal-safe); tick work must not touch
+// the heap, stdio or the audio library, since the main thread may hold their
+// locks while parked.  CLOCK_BeginAtomic blocks the signal, which holds the
+// tick off until CLOCK_EndAtomic.  A host stall skips the missed host ticks;
+// the slots then catch up one run per tick because their deadlines advance by
+// their period.
+//
+// Virtual time.  Time stands still until the main thread advances it (sleep,
+// busy-wait turns, microsecond waits); each millisecond then runs one tick on
+// the main thread itself.  Runs are deterministic and as fast as the machine.
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+#include <time.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/common.h"
+#include "emu/host.h"
+
+volatile uint8_t priority_ready;
+
+namespace {
+volatile uint32_t msec_cbtime[3];
+volatile uint8_t timer_enable;
+uint16_t (*volatile timer_callback)();
+
+ClockMode mode = ClockMode::RealTime;
+
+// Virtual clock.
+uint32_t vnow;
+uint32_t vfirst_tick;
+bool vstarted;
+bool vin_tick;
+bool (*vhook)(uint32_t now);
+bool vpaced;
+timespec vpace_start;
+uint32_t vpace_base;
+uint32_t vusec_carry;
+
+// Real-time tick.
+constexpr int SIG_TICK = SIGUSR2;
+pthread_t mainThread;
+pthread_t tick_thread;
+bool tick_running;
+sem_t parked;
+sem_t resume;
+std::atomic<bool> stopping;
+int atomic_depth;
+std::atomic<uint64_t> stat_ticks;
+std::atomic<uint64_t> stat_catchup;
+void (*volatile lateness_observer)(int64_t);
+void (*mixer_observer)(uint32_t now);
+
+uint32_t monotonic_ms()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+}
+
+void add_ns(timespec &t, long ns)
+{
+    t.tv_nsec += ns;
+    while (t.tv_nsec >= 1000000000) {
+        t.tv_nsec -= 1000000000;
+        t.tv_sec++;
+    }
+}
+
+int64_t diff_us(const timespec &a, const timespec &b)
+{
+    return (a.tv_sec - b.tv_sec) * 1000000LL + (a.tv_nsec - b.tv_nsec) / 1000;
+}
+
+void on_tick_signal(int)
+{
+    int saved = errno;
+    sem_post(&parked);
+    while (sem_wait(&resume) != 0 && errno == EINTR) {
+    }
+    errno = saved;
+}
+
+void *TimerProc(void *)
+{
+    sched_param sp{};
+    sp.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);  // best effort
+
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    add_ns(deadline, 100 * 1000000L);
+    while (true) {
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+        }
+        if (stopping.load())
+            break;
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        int64_t late = diff_us(now, deadline);
+        if (auto obs = lateness_observer)
+            obs(late);
+        pthread_kill(mainThread, SIG_TICK);
+        while (sem_wait(&parked) != 0 && errno == EINTR) {
+        }
+        ALARMhandler();
+        stat_ticks++;
+        sem_post(&resume);
+        add_ns(deadline, 1000000L);
+        if (late > 1000) {  // the host stalled: skip the missed host ticks
+            deadline = now;
+            add_ns(deadline, 1000000L);
+        }
+    }
+    return nullptr;
+}
+
+void start_realtime()
+{
+    mainThread = pthread_self();
+    sem_init(&parked, 0, 0);
+    sem_init(&resume, 0, 0);
+    struct sigaction sa {};
+    sa.sa_handler = on_tick_signal;
+    sa.sa_flags = SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    if (sigaction(SIG_TICK, &sa, nullptr) != 0 ||
+        pthread_create(&tick_thread, nullptr, TimerProc, nullptr) != 0) {
+        printf("Couldn't start timer\n");
+        fflush(stdout);
+        exit(1);
+    }
+    tick_running = true;
+}
+
+void set_signal_blocked(bool blocked)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIG_TICK);
+    pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
+}
+
+void vpace()
+{
+    if (!vpaced)
+        return;
+    timespec target = vpace_start;
+    add_ns(target, static_cast<long>(vnow - vpace_base) * 1000000L);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &target, nullptr) == EINTR) {
+    }
+}
+}  // namespace
+
+// ---- Clock API ---------------------------------------------------------------
+
+void CLOCK_SetMode(ClockMode m)
+{
+    mode = m;
+}
+
+ClockMode CLOCK_GetMode()
+{
+    return mode;
+}
+
+void CLOCK_Init()
+{
+    timer_callback = nullptr;
+    if (mode == ClockMode::Virtual) {
+        // Start-up takes no virtual time, so the host timer's 100-ms delay
+        // before its first tick would only make the slots armed at step 19
+        // start with a catch-up burst.  The virtual tick starts at once;
+        // nothing is armed before step 19 either way.
+        vfirst_tick = vnow + 1;
+        vstarted = true;
+        return;
+    }
+    start_realtime();
+}
+
+uint32_t CLOCK_getms()
+{
+    if (mode == ClockMode::Virtual)
+        return vnow;
+    return monotonic_ms();
+}
+
+void CLOCK_SetMsecCallback(int slot, int period_ms)
+{
+    msec_cbtime[slot] = CLOCK_getms() + period_ms;
+    timer_enable = timer_enable | 1 << slot;
+}
+
+void CLOCK_ClearMsecCallback(int slot)
+{
+    timer_enable = timer_enable & ~(1 << slot);
+}
+
+void CLOCK_StartTimer(int delay, uint16_t (*cb)())
+{
+    timer_callback = cb;
+    msec_cbtime[2] = CLOCK_getms() + delay;
+    timer_enable = timer_enable | 1 << 2;
+}
+
+void CLOCK_StopTimer()
+{
+    timer_enable = timer_enable & ~(1 << 2);
+}
+
+void CLOCK_StartWatchdog() {}
+
+void CLOCK_ResetWatchdog()
+{
+    if (gui.init) {
+        gui.init = 0;
+        set_stick_positions();
+    }
+}
+
+void ALARMhandler()
+{
+    uint32_t now = CLOCK_getms();
+    if (timer_callback && (timer_enable & (1 << 2)) && now >= msec_cbtime[2]) {
+        uint16_t us = timer_callback();
+        if (us)
+            msec_cbtime[2] = msec_cbtime[2] + us;
+    }
+    now = CLOCK_getms();
+    if ((timer_enable & (1 << 0)) && now >= msec_cbtime[0]) {
+        if (now - msec_cbtime[0] >= 5)
+            stat_catchup++;
+        medium_priority_cb();
+        if (mixer_observer)
+            mixer_observer(now);
+        priority_ready = priority_ready | 1 << 0;
+        msec_cbtime[0] = msec_cbtime[0] + 5;
+    }
+    now = CLOCK_getms();
+    if ((timer_enable & (1 << 1)) && now >= msec_cbtime[1]) {
+        if (now - msec_cbtime[1] >= 100)
+            stat_catchup++;
+        priority_ready = priority_ready | 1 << 1;
+        msec_cbtime[1] = msec_cbtime[1] + 100;
+    }
+}
+
+void CLOCK_Spin()
+{
+    if (mode == ClockMode::Virtual) {
+        if (!vin_tick)
+            VCLOCK_Advance(1);
+        return;
+    }
+    timespec ts{0, 100000};
+    nanosleep(&ts, nullptr);
+}
+
+void CLOCK_BeginAtomic()
+{
+    if (mode != ClockMode::RealTime || !tick_running)
+        return;
+    if (atomic_depth++ == 0)
+        set_signal_blocked(true);
+}
+
+void CLOCK_EndAtomic()
+{
+    if (mode != ClockMode::RealTime || !tick_running || atomic_depth == 0)
+        return;
+    if (--atomic_depth == 0)
+        set_signal_blocked(false);
+}
+
+void CLOCK_Stop()
+{
+    if (!tick_running || !pthread_equal(pthread_self(), mainThread))
+        return;
+    atomic_depth = 0;
+    set_signal_blocked(false);
+    stopping = true;
+    pthread_join(tick_thread, nullptr);
+    tick_running = false;
+}
+
+TickStats CLOCK_GetStats()
+{
+    return TickStats{stat_ticks.load(), stat_catchup.load()};
+}
+
+void CLOCK_SetLatenessObserver(void (*observer)(int64_t))
+{
+    lateness_observer = observer;
+}
+
+void CLOCK_SetMixerObserver(void (*observer)(uint32_t now))
+{
+    mixer_observer = observer;
+}
+
+// ---- Virtual clock -------------------------------------------------------------
+
+void VCLOCK_SetHook(bool (*hook)(uint32_t now))
+{
+    vhook = hook;
+}
+
+void VCLOCK_SetPaced(bool paced)
+{
+    vpaced = paced;
+    clock_gettime(CLOCK_MONOTONIC, &vpace_start);
+    vpace_base = vnow;
+}
+
+bool VCLOCK_Step()
+{
+    if (vin_tick)
+        return false;
+    vnow++;
+    bool event = vhook ? vhook(vnow) : false;
+    if (vstarted && static_cast<int32_t>(vnow - vfirst_tick) >= 0) {
+        vin_tick = true;
+        ALARMhandler();
+        vin_tick = false;
+        stat_ticks++;
+    }
+    vpace();
+    return event;
+}
+
+void VCLOCK_Advance(uint32_t ms)
+{
+    while (ms--)
+        VCLOCK_Step();
+}
+
+void VCLOCK_Reset()
+{
+    vnow = 0;
+    vfirst_tick = 0;
+    vstarted = false;
+    vin_tick = false;
+    vusec_carry = 0;
+    priority_ready = 0;
+    timer_enable = 0;
+    timer_callback = nullptr;
+    msec_cbtime[0] = 0;
+    msec_cbtime[1] = 0;
+    msec_cbtime[2] = 0;
+}
+
+bool VCLOCK_InTick()
+{
+    return vin_tick;
+}
+
+// Microsecond waits: on the virtual clock, whole milliseconds of the waited
+// time pass on the main thread; inside a tick the clock stands still.
+void _usleep(uint32_t usec)
+{
+    if (mode == ClockMode::Virtual) {
+        if (vin_tick)
+            return;
+        uint64_t total = static_cast<uint64_t>(vusec_carry) + usec;
+        VCLOCK_Advance(static_cast<uint32_t>(total / 1000));
+        vusec_carry = static_cast<uint32_t>(total % 1000);
+        return;
+    }
+    timespec ts{static_cast<time_t>(usec / 1000000), static_cast<long>(usec % 1000000) * 1000};
+    while (nanosleep(&ts, &ts) == EINTR) {
+    }
+}

@@ -1,0 +1,495 @@
+// The headless runner: the same start-up sequence and main loop as the
+// window, on the virtual clock.  Script events are applied at their exact
+// millisecond, before that millisecond's tick; outputs are written
+// atomically when the run ends.
+#include "emu/headless.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "common/atomic_file.h"
+#include "common/common.h"
+#include "common/mixer.h"
+#include "config/config.h"
+#include "emu/host.h"
+#include "emu/options.h"
+#include "emu/sound.h"
+
+namespace {
+std::vector<ScriptEvent> events;
+size_t next_event;
+long until_ms = -1;
+bool inputs_changed;
+
+AtomicFile csv_file;
+AtomicFile wav_file;
+bool csv_on;
+bool wav_on;
+uint64_t wav_frames;
+
+// A row buffer for the channel trace: formatting with stdio would dominate
+// the run time of long traces.
+char csv_buf[1 << 16];
+size_t csv_len;
+
+struct KeyName {
+    const char *name;
+    const char *text;
+    int keycode;
+};
+constexpr KeyName SPECIAL_KEYS[] = {
+    {"Left", "", EMU_KEY_Left},       {"Right", "", EMU_KEY_Right},      {"Up", "", EMU_KEY_Up},
+    {"Down", "", EMU_KEY_Down},       {"Return", "\r", EMU_KEY_Return},  {"Escape", "\x1b", EMU_KEY_Escape},
+    {"backslash", "\\", '\\'},        {"apostrophe", "'", '\''},         {"comma", ",", ','},
+    {"semicolon", ";", ';'},
+};
+
+struct SwitchName {
+    const char *name;
+    int counter;
+};
+constexpr SwitchName SWITCHES[] = {{"DR", SW_DR}, {"GEAR", SW_GEAR}, {"MIX", SW_MIX},
+                                   {"FMODE", SW_FMODE}, {"SWA", SW_A}, {"SWB", SW_B}};
+
+std::string absolute(const std::string &base, const std::string &path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    return base + "/" + path;
+}
+
+bool parse_int(const std::string &s, long lo, long hi, long *out)
+{
+    if (s.empty())
+        return false;
+    char *end;
+    errno = 0;
+    long v = strtol(s.c_str(), &end, 10);
+    if (*end || errno || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+void csv_flush()
+{
+    if (csv_len && csv_file.fh)
+        fwrite(csv_buf, 1, csv_len, csv_file.fh);
+    csv_len = 0;
+}
+
+char *put_int(char *p, int32_t v)
+{
+    char tmp[12];
+    int n = 0;
+    uint32_t m = static_cast<uint32_t>(v);
+    if (v < 0) {
+        *p++ = '-';
+        m = 0u - m;
+    }
+    do {
+        tmp[n++] = static_cast<char>('0' + m % 10);
+        m /= 10;
+    } while (m);
+    while (n)
+        *p++ = tmp[--n];
+    return p;
+}
+
+void on_mixer_run(uint32_t now)
+{
+    if (csv_len > sizeof(csv_buf) - 256)
+        csv_flush();
+    char *p = csv_buf + csv_len;
+    p = put_int(p, static_cast<int32_t>(now));
+    for (int i = 0; i < NUM_OUT_CHANNELS; i++) {
+        *p++ = ',';
+        p = put_int(p, Channels[i]);
+    }
+    *p++ = '\n';
+    csv_len = p - csv_buf;
+}
+
+void wav_header(FILE *f, uint64_t frames)
+{
+    auto u32 = [&](uint32_t v) {
+        uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        fwrite(b, 1, 4, f);
+    };
+    auto u16 = [&](uint16_t v) {
+        uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        fwrite(b, 1, 2, f);
+    };
+    uint64_t data = frames * 8;
+    if (data > UINT32_MAX - 36)
+        data = UINT32_MAX - 36;
+    fwrite("RIFF", 1, 4, f);
+    u32(static_cast<uint32_t>(36 + data));
+    fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(3);  // IEEE float
+    u16(2);
+    u32(SOUND_SAMPLE_RATE);
+    u32(SOUND_SAMPLE_RATE * 8);
+    u16(8);
+    u16(32);
+    fwrite("data", 1, 4, f);
+    u32(static_cast<uint32_t>(data));
+}
+
+void wav_pull(uint32_t now)
+{
+    uint64_t want = static_cast<uint64_t>(now) * SOUND_SAMPLE_RATE / 1000;
+    float buf[2 * 64];
+    while (wav_frames < want) {
+        unsigned n = static_cast<unsigned>(want - wav_frames < 64 ? want - wav_frames : 64);
+        SOUND_Pull(buf, n);
+        fwrite(buf, sizeof(float), 2 * n, wav_file.fh);
+        wav_frames += n;
+    }
+}
+
+[[noreturn]] void fail_write(const std::string &path)
+{
+    printf("qovi-emu: cannot write '%s': %s\n", path.c_str(), strerror(errno));
+    fflush(stdout);
+    _exit(1);
+}
+
+bool apply(const ScriptEvent &e)
+{
+    std::string text;
+    int code = 0;
+    bool shift = false;
+    switch (e.op) {
+    case ScriptOp::KeyDown:
+        SCRIPT_KeyEvent(e.key, &text, &code, &shift);
+        EMU_KeyDown(text.c_str(), code, shift);
+        return true;
+    case ScriptOp::KeyUp:
+        SCRIPT_KeyEvent(e.key, &text, &code, &shift);
+        EMU_KeyUp(text.c_str(), code, shift);
+        return true;
+    case ScriptOp::Stick:
+        gui.sticks[e.a - 1] = e.b;
+        HOST_LogInput("stick %d %d", e.a, e.b);
+        return true;
+    case ScriptOp::Switch:
+        gui.switches[e.a] = e.b;
+        if (e.a == SW_DR)
+            gui.switches[SW_DR_SECOND] = e.b;
+        HOST_LogInput("switch %s %d", e.key.c_str(), e.b);
+        return true;
+    case ScriptOp::Touch:
+        EMU_TouchAt(e.a, e.b + EMU_IMAGE_YPOS);
+        return true;
+    case ScriptOp::Release:
+        EMU_TouchRelease();
+        return true;
+    case ScriptOp::Screenshot:
+        if (!HEADLESS_WritePNG(e.path.c_str()))
+            fail_write(e.path);
+        return false;
+    case ScriptOp::PowerOff:
+        if (!gui.powerdown)
+            HOST_LogInput("power off");
+        gui.powerdown = 1;
+        return true;
+    case ScriptOp::CloseSave:
+        CONFIG_SaveModelIfNeeded();
+        CONFIG_SaveTxIfNeeded();
+        HOST_Exit(0);
+    case ScriptOp::CloseNoSave:
+        HOST_Exit(0);
+    }
+    return false;
+}
+
+// Runs before the tick of every virtual millisecond.
+bool clock_hook(uint32_t now)
+{
+    if (wav_on)
+        wav_pull(now);
+    bool any = false;
+    while (next_event < events.size() && events[next_event].ms <= now)
+        any |= apply(events[next_event++]);
+    inputs_changed |= any;
+    if (until_ms >= 0 && now >= static_cast<uint32_t>(until_ms))
+        HOST_Exit(0);
+    return any;
+}
+
+void headless_init()
+{
+    // Events at time 0 hold from the very start, before any input is read.
+    while (next_event < events.size() && events[next_event].ms == 0)
+        apply(events[next_event++]);
+}
+
+void headless_wait()
+{
+    for (int i = 0; i < 100; i++) {
+        bool event = VCLOCK_Step();
+        if (event || priority_ready)
+            return;
+    }
+}
+
+void headless_exit(int)
+{
+    if (csv_on) {
+        csv_flush();
+        if (!ATOMIC_Commit(&csv_file))
+            _exit(1);
+    }
+    if (wav_on) {
+        fseek(wav_file.fh, 0, SEEK_SET);
+        wav_header(wav_file.fh, wav_frames);
+        if (!ATOMIC_Commit(&wav_file))
+            _exit(1);
+    }
+}
+
+const HostBackend headless_backend = {headless_init, nullptr, nullptr, headless_wait, nullptr, headless_exit};
+
+std::string start_dir()
+{
+    char buf[PATH_MAX];
+    if (!getcwd(buf, sizeof(buf)))
+        return ".";
+    return buf;
+}
+}  // namespace
+
+bool SCRIPT_KeyEvent(const std::string &name, std::string *text, int *keycode, bool *shift)
+{
+    for (const KeyName &k : SPECIAL_KEYS) {
+        if (name == k.name) {
+            *text = k.text;
+            *keycode = k.keycode;
+            *shift = false;
+            return true;
+        }
+    }
+    if (name.size() != 1)
+        return false;
+    char c = name[0];
+    if (c >= 'a' && c <= 'z') {
+        *text = name;
+        *keycode = c;
+        *shift = false;
+        return true;
+    }
+    if (c >= 'A' && c <= 'Z') {
+        *text = name;
+        *keycode = c - 'A' + 'a';
+        *shift = true;
+        return true;
+    }
+    if (strchr(",;'\\", c)) {
+        *text = name;
+        *keycode = c;
+        *shift = false;
+        return true;
+    }
+    return false;
+}
+
+bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vector<ScriptEvent> *out,
+                  std::string *error)
+{
+    std::istringstream in(text);
+    std::string line;
+    int lineno = 0;
+    long last = 0;
+    std::vector<ScriptEvent> list;
+    auto fail = [&](const std::string &why) {
+        *error = "script:" + std::to_string(lineno) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        lineno++;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream ls(line);
+        std::vector<std::string> w;
+        for (std::string t; ls >> t;)
+            w.push_back(t);
+        if (w.empty())
+            continue;
+        long ms;
+        if (!parse_int(w[0], 0, UINT32_MAX, &ms))
+            return fail("bad time '" + w[0] + "'");
+        if (ms < last)
+            return fail("time " + w[0] + " is before the previous event");
+        last = ms;
+        if (w.size() < 2)
+            return fail("missing command");
+        ScriptEvent e;
+        e.ms = static_cast<uint32_t>(ms);
+        e.line = lineno;
+        const std::string &cmd = w[1];
+        size_t nargs = w.size() - 2;
+        auto want = [&](size_t n) { return nargs == n; };
+        if (cmd == "key") {
+            if (!want(2))
+                return fail("usage: key <name> down|up|tap");
+            std::string t;
+            int code;
+            bool shift;
+            if (!SCRIPT_KeyEvent(w[2], &t, &code, &shift))
+                return fail("unknown key '" + w[2] + "'");
+            e.key = w[2];
+            if (w[3] == "down") {
+                e.op = ScriptOp::KeyDown;
+            } else if (w[3] == "up") {
+                e.op = ScriptOp::KeyUp;
+            } else if (w[3] == "tap") {
+                e.op = ScriptOp::KeyDown;
+                list.push_back(e);
+                e.op = ScriptOp::KeyUp;
+                e.ms += 50;
+            } else {
+                return fail("key action must be down, up or tap, not '" + w[3] + "'");
+            }
+        } else if (cmd == "stick") {
+            long n, p;
+            if (!want(2) || !parse_int(w[2], 1, 4, &n) || !parse_int(w[3], 0, 10, &p))
+                return fail("usage: stick <1-4> <0-10>");
+            e.op = ScriptOp::Stick;
+            e.a = static_cast<int>(n);
+            e.b = static_cast<int>(p);
+        } else if (cmd == "switch") {
+            long c;
+            if (!want(2))
+                return fail("usage: switch <DR|GEAR|MIX|FMODE|SWA|SWB> <counter>");
+            const SwitchName *sw = nullptr;
+            for (const SwitchName &s : SWITCHES)
+                if (w[2] == s.name)
+                    sw = &s;
+            if (!sw)
+                return fail("unknown switch '" + w[2] + "'");
+            if (!parse_int(w[3], 0, 5, &c))
+                return fail("switch counter must be 0-5");
+            e.op = ScriptOp::Switch;
+            e.key = w[2];
+            e.a = sw->counter;
+            e.b = static_cast<int>(c);
+        } else if (cmd == "touch") {
+            long x, y;
+            if (!want(2) || !parse_int(w[2], 0, LCD_WIDTH - 1, &x) || !parse_int(w[3], 0, LCD_HEIGHT - 1, &y))
+                return fail("usage: touch <x 0-319> <y 0-239>");
+            e.op = ScriptOp::Touch;
+            e.a = static_cast<int>(x);
+            e.b = static_cast<int>(y);
+        } else if (cmd == "release") {
+            if (!want(0))
+                return fail("release takes no arguments");
+            e.op = ScriptOp::Release;
+        } else if (cmd == "screenshot") {
+            if (!want(1))
+                return fail("usage: screenshot <file.png>");
+            e.op = ScriptOp::Screenshot;
+            e.path = absolute(base_dir, w[2]);
+        } else if (cmd == "power-off") {
+            if (!want(0))
+                return fail("power-off takes no arguments");
+            e.op = ScriptOp::PowerOff;
+        } else if (cmd == "close") {
+            if (!want(1) || (w[2] != "save" && w[2] != "nosave"))
+                return fail("usage: close save|nosave");
+            e.op = w[2] == "save" ? ScriptOp::CloseSave : ScriptOp::CloseNoSave;
+        } else {
+            return fail("unknown command '" + cmd + "'");
+        }
+        list.push_back(e);
+    }
+    // A tap's release may land after later events: keep the list in time order.
+    std::stable_sort(list.begin(), list.end(), [](const ScriptEvent &a, const ScriptEvent &b) { return a.ms < b.ms; });
+    *out = std::move(list);
+    return true;
+}
+
+bool HEADLESS_WritePNG(const char *path)
+{
+    AtomicFile af;
+    FILE *f = ATOMIC_Open(&af, path, "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ATOMIC_Abort(&af);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, LCD_WIDTH, LCD_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < LCD_HEIGHT; y++)
+        png_write_row(png, &gui.image[y * LCD_WIDTH * 3]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return ATOMIC_Commit(&af);
+}
+
+bool HEADLESS_Start(const EmuOptions &o)
+{
+    std::string base = start_dir();
+    if (o.script) {
+        FILE *f = fopen(o.script, "r");
+        if (!f) {
+            printf("qovi-emu: cannot read script '%s': %s\n", o.script, strerror(errno));
+            fflush(stdout);
+            exit(2);
+        }
+        std::string text;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+            text.append(buf, n);
+        fclose(f);
+        std::string error;
+        if (!SCRIPT_Parse(text, base, &events, &error)) {
+            printf("%s\n", error.c_str());
+            fflush(stdout);
+            exit(2);
+        }
+    }
+    until_ms = o.until_ms;
+    if (o.channels_csv) {
+        std::string p = absolute(base, o.channels_csv);
+        if (!ATOMIC_Open(&csv_file, p.c_str(), "w"))
+            return false;
+        csv_on = true;
+        fputs("ms", csv_file.fh);
+        for (int i = 1; i <= NUM_OUT_CHANNELS; i++)
+            fprintf(csv_file.fh, ",ch%d", i);
+        fputc('\n', csv_file.fh);
+        CLOCK_SetMixerObserver(on_mixer_run);
+    }
+    if (o.wav) {
+        std::string p = absolute(base, o.wav);
+        if (!ATOMIC_Open(&wav_file, p.c_str(), "wb"))
+            return false;
+        wav_on = true;
+        wav_header(wav_file.fh, 0);
+    }
+    SOUND_SetCapture(true);
+    CLOCK_SetMode(ClockMode::Virtual);
+    VCLOCK_SetHook(clock_hook);
+    if (o.realtime)
+        VCLOCK_SetPaced(true);
+    HOST_SetBackend(&headless_backend);
+    return true;
+}

@@ -1,0 +1,40 @@
+// The headless runner: the transmitter on the virtual clock without a
+// window, driven by a script of timed input events, with channel traces,
+// screenshots and the buzzer's samples as outputs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct EmuOptions;
+
+// Selects the virtual clock and the headless backend, parses the script and
+// opens the outputs.  Prints the reason and returns false on failure (a bad
+// script also ends the process with status 2).
+bool HEADLESS_Start(const EmuOptions &opts);
+
+// ---- Script ----------------------------------------------------------------------
+enum class ScriptOp { KeyDown, KeyUp, Stick, Switch, Touch, Release, Screenshot, PowerOff, CloseSave, CloseNoSave };
+
+struct ScriptEvent {
+    uint32_t ms;
+    ScriptOp op;
+    std::string key;   // key name, or switch name
+    int a = 0, b = 0;  // stick / switch / touch arguments
+    std::string path;  // screenshot file (absolute)
+    int line = 0;
+};
+
+// Parses a whole script; on error returns false with "script:<line>: <reason>".
+// tap expands to a down and an up 50 ms later.  Relative paths are made
+// absolute against base_dir.
+bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vector<ScriptEvent> *events,
+                  std::string *error);
+
+// Key names of the script mapped to the event text, key code and Shift state
+// that the window would deliver.  Returns false for an unknown name.
+bool SCRIPT_KeyEvent(const std::string &name, std::string *text, int *keycode, bool *shift);
+
+// Writes the frame buffer as a 320 x 240 RGB PNG (atomically).
+bool HEADLESS_WritePNG(const char *path);

@@ -1,0 +1,68 @@
+// The host backend in use (window or headless), the file-system root and
+// the one way out of the process.
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/common.h"
+#include "emu/host.h"
+
+namespace {
+const HostBackend *backend;
+const char *fs_root = "filesystem/qovi6";
+FILE *input_log;
+}  // namespace
+
+bool HOST_OpenInputLog(const char *path)
+{
+    input_log = fopen(path, "w");
+    if (!input_log) {
+        printf("qovi-emu: cannot write '%s'\n", path);
+        return false;
+    }
+    return true;
+}
+
+void HOST_LogInput(const char *fmt, ...)
+{
+    if (!input_log)
+        return;
+    char line[128];
+    va_list va;
+    va_start(va, fmt);
+    vsnprintf(line, sizeof(line), fmt, va);
+    va_end(va);
+    fprintf(input_log, "%u %s\n", CLOCK_getms(), line);
+}
+
+void HOST_SetBackend(const HostBackend *b)
+{
+    backend = b;
+}
+
+const HostBackend *HOST_Backend()
+{
+    return backend;
+}
+
+void HOST_SetFsRoot(const char *path)
+{
+    fs_root = path;
+}
+
+const char *HOST_FsRoot()
+{
+    return fs_root;
+}
+
+void HOST_Exit(int status)
+{
+    CLOCK_Stop();
+    if (backend && backend->exit)
+        backend->exit(status);
+    if (input_log)
+        fclose(input_log);
+    input_log = nullptr;
+    fflush(stdout);
+    exit(status);
+}

@@ -1,0 +1,126 @@
+// Command-line parsing and host set-up shared by the window and headless runs.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/common.h"
+#include "emu/headless.h"
+#include "emu/host.h"
+#include "emu/options.h"
+
+namespace {
+const char HELP[] =
+    "Usage: qovi-emu [options]\n"
+    "Emulator of the QOVI-06 radio-control transmitter.\n"
+    "\n"
+    "Options:\n"
+    "  --fs DIR             file-system root of the transmitter (default filesystem/qovi6)\n"
+    "  --input-log FILE     write every input change the host takes (buttons, sticks,\n"
+    "                       switches, touch, power key), one line each\n"
+    "  --radio-log FILE     write every radio bus transaction, one line each\n"
+    "  --headless           run without a window on a virtual clock, as fast as possible\n"
+    "  --realtime           headless: pace the virtual clock to the wall clock\n"
+    "  --script FILE        headless: timed input events (see below)\n"
+    "  --until MS           headless: end at this virtual time, as 'close nosave' would\n"
+    "  --channels-csv FILE  headless: the 16 output channels after every mixer run\n"
+    "  --wav FILE           headless: the buzzer's samples (44100 Hz, mono, 16-bit)\n"
+    "  --help               show this text\n"
+    "\n"
+    "Script lines are '<ms> <command> [arguments]', times non-decreasing, '#' starts\n"
+    "a comment.  Commands:\n"
+    "  key <name> down|up|tap      a key of the window's key map ('Q' is Shift+q;\n"
+    "                              Left Right Up Down Return Escape backslash\n"
+    "                              apostrophe comma semicolon and plain letters)\n"
+    "  stick <1-4> <0-10>          set a stick position\n"
+    "  switch <DR|GEAR|MIX|FMODE|SWA|SWB> <counter>\n"
+    "  touch <x> <y> | release     the touch panel, in LCD pixels\n"
+    "  screenshot <file.png>       the 320x240 LCD as PNG\n"
+    "  power-off                   the power switch (saves what changed)\n"
+    "  close save|nosave           close the window\n"
+    "\n"
+    "Example:\n"
+    "  0    key Return down        # hold Enter during start-up\n"
+    "  500  key Return up\n"
+    "  1000 stick 3 10             # full throttle\n"
+    "  1200 key Q tap              # TRIMLV+\n"
+    "  1500 screenshot main.png\n"
+    "  2000 power-off\n";
+
+bool need_value(int i, int argc, char **argv)
+{
+    if (i + 1 < argc)
+        return true;
+    printf("qovi-emu: option '%s' needs a value (try --help)\n", argv[i]);
+    return false;
+}
+}  // namespace
+
+int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
+{
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        auto value = [&](const char *&dst) {
+            if (!need_value(i, argc, argv))
+                return false;
+            dst = argv[++i];
+            return true;
+        };
+        if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
+            fputs(HELP, stdout);
+            return 0;
+        } else if (!strcmp(a, "--fs")) {
+            if (!value(o->fs_root))
+                return 2;
+        } else if (!strcmp(a, "--headless")) {
+            o->headless = true;
+        } else if (!strcmp(a, "--realtime")) {
+            o->realtime = true;
+        } else if (!strcmp(a, "--script")) {
+            if (!value(o->script))
+                return 2;
+        } else if (!strcmp(a, "--until")) {
+            const char *v;
+            if (!value(v))
+                return 2;
+            char *end;
+            o->until_ms = strtol(v, &end, 10);
+            if (*end || end == v || o->until_ms < 0) {
+                printf("qovi-emu: --until needs a time in milliseconds, not '%s'\n", v);
+                return 2;
+            }
+        } else if (!strcmp(a, "--channels-csv")) {
+            if (!value(o->channels_csv))
+                return 2;
+        } else if (!strcmp(a, "--wav")) {
+            if (!value(o->wav))
+                return 2;
+        } else if (!strcmp(a, "--radio-log")) {
+            if (!value(o->radio_log))
+                return 2;
+        } else if (!strcmp(a, "--input-log")) {
+            if (!value(o->input_log))
+                return 2;
+        } else {
+            printf("qovi-emu: unknown option '%s' (try --help)\n", a);
+            return 2;
+        }
+    }
+    bool headless_only = o->realtime || o->script || o->until_ms >= 0 || o->channels_csv || o->wav;
+    if (headless_only && !o->headless) {
+        printf("qovi-emu: --realtime, --script, --until, --channels-csv and --wav need --headless\n");
+        return 2;
+    }
+    return -1;
+}
+
+bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
+{
+    HOST_SetFsRoot(o.fs_root);
+    if (o.input_log && !HOST_OpenInputLog(o.input_log))
+        return false;
+    if (o.headless)
+        return HEADLESS_Start(o);
+    CLOCK_SetMode(ClockMode::RealTime);
+    HOST_SetBackend(window);
+    return true;
+}

@@ -1,0 +1,23 @@
+// Command line of the emulator and the host set-up it asks for.
+#pragma once
+
+#include "emu/host.h"
+
+struct EmuOptions {
+    const char *fs_root = "filesystem/qovi6";
+    bool headless = false;
+    bool realtime = false;
+    const char *script = nullptr;
+    long until_ms = -1;
+    const char *channels_csv = nullptr;
+    const char *wav = nullptr;
+    const char *radio_log = nullptr;
+    const char *input_log = nullptr;
+};
+
+// Returns -1 when the program should go on, otherwise its exit status
+// (after --help, or 2 after a bad command line).
+int EMU_ParseOptions(int argc, char **argv, EmuOptions *opts);
+// Opens the outputs and selects the backend: the window one given, or the
+// headless runner.  Prints a message and returns false when that fails.
+bool EMU_StartHost(const EmuOptions &opts, const HostBackend *window);

@@ -1,0 +1,180 @@
+// Key map and touch panel of the emulator: keys press the transmitter's
+// buttons, move sticks, knobs and switches and work the power switch; the
+// mouse on the LCD is the touch panel.
+#include <cstring>
+
+#include "common/common.h"
+#include "emu/host.h"
+
+namespace {
+// Index i presses button i+1 (bit i of gui.buttons).  Letters are stored in
+// upper case, so only Shift (or Caps Lock) turns a letter into a button.
+constexpr int keymap[] = {
+    'A', 'Q', 'D', 'E', 'S', 'W', 'F', 'R', 'G', 'T', 'H', 'Y',
+    EMU_KEY_Left, EMU_KEY_Right, EMU_KEY_Down, EMU_KEY_Up, EMU_KEY_Return, EMU_KEY_Escape, 0};
+
+struct Calibration {
+    int32_t xscale, yscale, xoffset, yoffset;
+};
+Calibration calibration = {65536, 65536, 0, 0};
+
+int find_key(int code)
+{
+    if (code == 0)
+        return -1;
+    for (int i = 0; keymap[i]; i++)
+        if (keymap[i] == code)
+            return i;
+    return -1;
+}
+
+int get_button(const char *text, int keycode, bool shift)
+{
+    int c = text ? static_cast<unsigned char>(text[0]) : 0;
+    if (shift && c > 0x60)
+        c -= 0x20;
+    int i = find_key(c);
+    if (i < 0)
+        i = find_key(keycode);
+    return i;
+}
+
+constexpr const char *SWITCH_NAMES[EMU_NUM_SWITCHES] = {"DR", "DR2", "GEAR", "MIX", "FMODE", "SWA", "SWB", "EXTRA1", "EXTRA2"};
+
+void step(int32_t &pos, int delta)
+{
+    int32_t old = pos;
+    pos += delta;
+    if (pos < 0)
+        pos = 0;
+    if (pos > 10)
+        pos = 10;
+    if (pos == old)
+        return;
+    for (int i = 0; i < EMU_NUM_STICKS; i++)
+        if (&pos == &gui.sticks[i])
+            HOST_LogInput("stick %d %d", i + 1, pos);
+    for (int i = 0; i < EMU_NUM_KNOBS; i++)
+        if (&pos == &gui.knobs[i])
+            HOST_LogInput("knob %d %d", i + 1, pos);
+}
+
+void next_switch(int sw)
+{
+    gui.switches[sw] = (gui.switches[sw] + 1) % 6;
+    if (sw != SW_DR_SECOND)
+        HOST_LogInput("switch %s %d", SWITCH_NAMES[sw], gui.switches[sw]);
+}
+
+void power_key()
+{
+    if (!gui.powerdown)
+        HOST_LogInput("power off");
+    gui.powerdown = 1;
+}
+
+int clamp(int v, int lo, int hi)
+{
+    return v < lo ? lo : v > hi ? hi : v;
+}
+}  // namespace
+
+void EMU_KeyDown(const char *text, int keycode, bool shift)
+{
+    int i = get_button(text, keycode, shift);
+    if (i >= 0) {
+        if (!(gui.buttons & (1u << i)))
+            HOST_LogInput("button %d down", i + 1);
+        gui.buttons |= 1u << i;
+        return;
+    }
+    if (text && (strcmp(text, "\\") == 0 || strcmp(text, "'") == 0)) {
+        power_key();
+        return;
+    }
+    switch (keycode) {
+    case 'r': step(gui.sticks[0], 1); break;
+    case 'f': step(gui.sticks[0], -1); break;
+    case 'q': step(gui.sticks[1], 1); break;
+    case 'a': step(gui.sticks[1], -1); break;
+    case 'e': step(gui.sticks[2], 1); break;
+    case 'd': step(gui.sticks[2], -1); break;
+    case 'w': step(gui.sticks[3], 1); break;
+    case 's': step(gui.sticks[3], -1); break;
+    case 'o': step(gui.knobs[0], 1); break;
+    case 'l': step(gui.knobs[0], -1); break;
+    case 'p': step(gui.knobs[1], 1); break;
+    case ';': step(gui.knobs[1], -1); break;
+    case 't': step(gui.knobs[2], 1); break;
+    case 'g': step(gui.knobs[2], -1); break;
+    case 'y': step(gui.knobs[3], 1); break;
+    case 'h': step(gui.knobs[3], -1); break;
+    case 'u': step(gui.knobs[4], 1); break;
+    case 'j': step(gui.knobs[4], -1); break;
+    case 'i': step(gui.knobs[5], 1); break;
+    case 'k': step(gui.knobs[5], -1); break;
+    case 'v': next_switch(SW_DR); next_switch(SW_DR_SECOND); break;
+    case 'z': next_switch(SW_GEAR); break;
+    case 'b': next_switch(SW_MIX); break;
+    case 'n': next_switch(SW_FMODE); break;
+    case 'c': next_switch(SW_A); break;
+    case 'x': next_switch(SW_B); break;
+    case 'm': next_switch(SW_EXTRA1); break;
+    case ',': next_switch(SW_EXTRA2); break;
+    case '\'':
+    case '\\': power_key(); break;
+    default: break;
+    }
+}
+
+void EMU_KeyUp(const char *text, int keycode, bool shift)
+{
+    int i = get_button(text, keycode, shift);
+    if (i >= 0) {
+        if (gui.buttons & (1u << i))
+            HOST_LogInput("button %d up", i + 1);
+        gui.buttons &= ~(1u << i);
+    }
+}
+
+void EMU_TouchAt(int window_x, int window_y)
+{
+    int x = clamp(window_x, 0, LCD_WIDTH - 1);
+    int y = clamp(window_y - EMU_IMAGE_YPOS, 0, LCD_HEIGHT - 1);
+    gui.touching = 1;
+    gui.touch_x = static_cast<uint16_t>(static_cast<int64_t>(calibration.xscale) * x / 65536 + calibration.xoffset);
+    gui.touch_y = static_cast<uint16_t>(static_cast<int64_t>(calibration.yscale) * y / 65536 + calibration.yoffset);
+    HOST_LogInput("touch %d %d", gui.touch_x, gui.touch_y);
+}
+
+void EMU_TouchRelease()
+{
+    if (gui.touching)
+        HOST_LogInput("release");
+    gui.touching = 0;
+}
+
+uint32_t ScanButtons()
+{
+    return gui.buttons;
+}
+
+void Initialize_ButtonMatrix() {}
+
+void SPITouch_Init() {}
+
+int SPITouch_IRQ()
+{
+    return gui.touching;
+}
+
+struct touch SPITouch_GetCoords()
+{
+    struct touch t = {gui.touch_x, gui.touch_y, 0, 0};
+    return t;
+}
+
+void SPITouch_Calibrate(int32_t xscale, int32_t yscale, int32_t xoff, int32_t yoff)
+{
+    calibration = {xscale, yscale, xoff, yoff};
+}

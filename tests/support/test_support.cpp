@@ -1,0 +1,2 @@
+// Shared helpers of the tests.
+#include "support/test_support.h"
