@@ -24,6 +24,11 @@ void CLOCK_StartWatchdog();
 void CLOCK_ResetWatchdog();
 void ALARMhandler();
 
+// True while the tick handler runs (on the tick thread in real time, inside
+// a virtual-clock step otherwise).  Code reachable from both sides uses it to
+// hand work that may block (stdio, heap, opening audio) to the main loop.
+bool CLOCK_InTickContext();
+
 // One turn of a busy-wait on the main thread.  On the real-time host it only
 // relaxes the CPU; on the virtual clock one millisecond of time passes.  Every
 // loop that waits for the clock or for the tick calls it.

@@ -258,6 +258,13 @@ void ALARMhandler()
     }
 }
 
+bool CLOCK_InTickContext()
+{
+    if (mode == ClockMode::Virtual)
+        return vin_tick;
+    return tick_running && pthread_equal(pthread_self(), tick_thread);
+}
+
 void CLOCK_Spin()
 {
     if (mode == ClockMode::Virtual) {
