@@ -34,6 +34,26 @@ bool CLOCK_InTickContext();
 // loop that waits for the clock or for the tick calls it.
 void CLOCK_Spin();
 
+// The main thread is about to block (waiting for events, sleeping): until
+// CLOCK_IdleEnd it touches no shared record, so ticks may run without
+// stopping it.  Callbacks that run inside such a wait (window events) end the
+// idle state for their duration with MainBusy.  No-ops on the virtual clock
+// and inside atomic sections; calls do not nest.
+void CLOCK_IdleBegin();
+void CLOCK_IdleEnd();
+bool CLOCK_IsIdle();
+struct MainBusy {
+    bool was_idle = CLOCK_IsIdle();
+    MainBusy() { CLOCK_IdleEnd(); }
+    ~MainBusy()
+    {
+        if (was_idle)
+            CLOCK_IdleBegin();
+    }
+    MainBusy(const MainBusy &) = delete;
+    MainBusy &operator=(const MainBusy &) = delete;
+};
+
 // Main-thread updates of data that the tick reads (mix lines, limits, trims,
 // templates) happen between these two calls: no tick runs in between.  Calls
 // nest; the cost is one signal-mask change at the outermost level.
@@ -47,11 +67,14 @@ struct ClockAtomic {
 };
 
 // ---- Main loop -------------------------------------------------------------
-void TX_Main();  // the transmitter's start-up sequence and main loop; never returns
+[[noreturn]] void TX_Main();  // the transmitter's start-up sequence and main loop
+void TX_Start();             // the start-up sequence alone, up to the first screen draw
 void Init();
 void EventLoop();
 void medium_priority_cb();
 void TOUCH_Handler();
+// Told the name of each main-loop service just before it runs (tests).
+extern void (*MAIN_ServiceObserver)(const char *service);
 
 // ---- Support routines ------------------------------------------------------
 uint32_t Crc(const void *buffer, uint32_t size);

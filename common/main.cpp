@@ -17,9 +17,40 @@
 #include "pages/pages.h"
 #include "protocol/interface.h"
 
+void (*MAIN_ServiceObserver)(const char *service);
+
 namespace {
 int32_t pen_down_last;
 uint32_t pen_down_long_at;
+
+// Runs one service of the main loop, telling the observer (tests) first.
+inline void run(void (*service)(), const char *name)
+{
+    if (MAIN_ServiceObserver)
+        MAIN_ServiceObserver(name);
+    service();
+}
+
+void battery_service()
+{
+    BATTERY_Check();
+}
+
+// The main loop's services that run once per 100 ms, in this order.
+struct Service {
+    void (*run)();
+    const char *name;
+};
+constexpr Service SLOW_SERVICES[] = {
+    {PAGE_Event, "PAGE_Event"},
+    {PROTOCOL_CheckDialogs, "PROTOCOL_CheckDialogs"},
+    {TIMER_Update, "TIMER_Update"},
+    {TELEMETRY_Alarm, "TELEMETRY_Alarm"},
+    {battery_service, "BATTERY_Check"},
+    {AUTODIMMER_Update, "AUTODIMMER_Update"},
+    {DATALOG_Update, "DATALOG_Update"},
+    {GUI_RefreshScreen, "GUI_RefreshScreen"},
+};
 
 [[noreturn]] void power_off()
 {
@@ -90,23 +121,17 @@ void EventLoop()
     priority_ready = priority_ready & ~(1 << 0);
     if (PWR_CheckPowerSwitch())
         power_off();
-    BUTTON_Handler();
-    TOUCH_Handler();
-    INPUT_CheckChanges();
+    run(BUTTON_Handler, "BUTTON_Handler");
+    run(TOUCH_Handler, "TOUCH_Handler");
+    run(INPUT_CheckChanges, "INPUT_CheckChanges");
     if (!(priority_ready & (1 << 1)))
         return;
     priority_ready = priority_ready & ~(1 << 1);
-    PAGE_Event();
-    PROTOCOL_CheckDialogs();
-    TIMER_Update();
-    TELEMETRY_Alarm();
-    BATTERY_Check();
-    AUTODIMMER_Update();
-    DATALOG_Update();
-    GUI_RefreshScreen();
+    for (const Service &s : SLOW_SERVICES)
+        run(s.run, s.name);
 }
 
-void TX_Main()
+void TX_Start()
 {
     Init();
     if (PWR_CheckPowerSwitch())
@@ -138,6 +163,11 @@ void TX_Main()
         CLOCK_Spin();
     PROTOCOL_InitModules();
     GUI_DrawScreen();
+}
+
+void TX_Main()
+{
+    TX_Start();
     while (true) {
         if (priority_ready)
             EventLoop();

@@ -2,16 +2,20 @@
 // 100-ms services) and the protocol timer, on a real-time or virtual clock.
 //
 // Real time.  A host thread sleeps to absolute deadlines one millisecond
-// apart.  At each deadline it sends SIGUSR2 to the main thread, whose signal
-// handler parks it on a semaphore; the tick thread then runs ALARMhandler and
-// releases the main thread.  So tick work never overlaps main-thread work but
-// may cut into it at any instruction, as on the transmitter.  The handler
-// uses only sem_post/sem_wait (async-signal-safe); tick work must not touch
-// the heap, stdio or the audio library, since the main thread may hold their
-// locks while parked.  CLOCK_BeginAtomic blocks the signal, which holds the
-// tick off until CLOCK_EndAtomic.  A host stall skips the missed host ticks;
-// the slots then catch up one run per tick because their deadlines advance by
-// their period.
+// apart.  Tick work must never overlap main-thread work, and may cut into it
+// at any instruction, as on the transmitter.  Two ways serve that:
+//  - While the main thread is idle (waiting for window events, sleeping in a
+//    busy-wait turn), it has said so with CLOCK_IdleBegin; the tick thread
+//    then claims the run state and runs ALARMhandler at once.  A main thread
+//    that wakes up meanwhile waits in CLOCK_IdleEnd until the tick is over.
+//  - Otherwise the tick thread sends SIGUSR2 to the main thread, whose
+//    signal handler parks it on a semaphore; the tick runs, then releases it.
+// The handler uses only sem_post/sem_wait (async-signal-safe).  Tick work
+// must not touch the heap, stdio or the audio library, since the main thread
+// may hold their locks while parked.  CLOCK_BeginAtomic blocks the signal
+// (and idling), which holds the tick off until CLOCK_EndAtomic.  A host
+// stall skips the missed host ticks; the slots then catch up one run per tick
+// because their deadlines advance by their period.
 //
 // Virtual time.  Time stands still until the main thread advances it (sleep,
 // busy-wait turns, microsecond waits); each millisecond then runs one tick on
@@ -58,6 +62,10 @@ sem_t parked;
 sem_t resume;
 std::atomic<bool> stopping;
 int atomic_depth;
+// Who may touch the shared records now.
+enum RunState : int { MAIN_BUSY, MAIN_IDLE, TICK_ACTIVE };
+std::atomic<int> run_state{MAIN_BUSY};
+bool main_idle;  // main thread only: between IdleBegin and IdleEnd
 std::atomic<uint64_t> stat_ticks;
 std::atomic<uint64_t> stat_catchup;
 void (*volatile lateness_observer)(int64_t);
@@ -107,17 +115,25 @@ void *TimerProc(void *)
         }
         if (stopping.load())
             break;
+        int idle = MAIN_IDLE;
+        bool direct = run_state.compare_exchange_strong(idle, TICK_ACTIVE, std::memory_order_acquire);
+        if (!direct) {
+            pthread_kill(mainThread, SIG_TICK);
+            while (sem_wait(&parked) != 0 && errno == EINTR) {
+            }
+        }
+        // The tick starts now: the main thread is idle or parked.
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
         int64_t late = diff_us(now, deadline);
         if (auto obs = lateness_observer)
             obs(late);
-        pthread_kill(mainThread, SIG_TICK);
-        while (sem_wait(&parked) != 0 && errno == EINTR) {
-        }
         ALARMhandler();
         stat_ticks++;
-        sem_post(&resume);
+        if (direct)
+            run_state.store(MAIN_IDLE, std::memory_order_release);
+        else
+            sem_post(&resume);
         add_ns(deadline, 1000000L);
         if (late > 1000) {  // the host stalled: skip the missed host ticks
             deadline = now;
@@ -130,6 +146,7 @@ void *TimerProc(void *)
 void start_realtime()
 {
     mainThread = pthread_self();
+    stopping = false;
     sem_init(&parked, 0, 0);
     sem_init(&resume, 0, 0);
     struct sigaction sa {};
@@ -273,15 +290,47 @@ void CLOCK_Spin()
         return;
     }
     timespec ts{0, 100000};
+    CLOCK_IdleBegin();
     nanosleep(&ts, nullptr);
+    CLOCK_IdleEnd();
+}
+
+void CLOCK_IdleBegin()
+{
+    if (mode != ClockMode::RealTime || !tick_running || atomic_depth || main_idle ||
+        !pthread_equal(pthread_self(), mainThread))
+        return;
+    main_idle = true;
+    run_state.store(MAIN_IDLE, std::memory_order_release);
+}
+
+void CLOCK_IdleEnd()
+{
+    if (!main_idle)
+        return;
+    int spins = 0;
+    int idle = MAIN_IDLE;
+    while (!run_state.compare_exchange_weak(idle, MAIN_BUSY, std::memory_order_acquire)) {
+        idle = MAIN_IDLE;
+        if (++spins > 100)
+            sched_yield();  // a tick is running on our behalf; it is short
+    }
+    main_idle = false;
+}
+
+bool CLOCK_IsIdle()
+{
+    return main_idle;
 }
 
 void CLOCK_BeginAtomic()
 {
     if (mode != ClockMode::RealTime || !tick_running)
         return;
-    if (atomic_depth++ == 0)
+    if (atomic_depth++ == 0) {
+        CLOCK_IdleEnd();
         set_signal_blocked(true);
+    }
 }
 
 void CLOCK_EndAtomic()
@@ -296,6 +345,7 @@ void CLOCK_Stop()
 {
     if (!tick_running || !pthread_equal(pthread_self(), mainThread))
         return;
+    CLOCK_IdleEnd();
     atomic_depth = 0;
     set_signal_blocked(false);
     stopping = true;
@@ -348,6 +398,11 @@ bool VCLOCK_Step()
     return event;
 }
 
+void VCLOCK_Stall(uint32_t ms)
+{
+    vnow += ms;
+}
+
 void VCLOCK_Advance(uint32_t ms)
 {
     while (ms--)
@@ -387,6 +442,10 @@ void _usleep(uint32_t usec)
         return;
     }
     timespec ts{static_cast<time_t>(usec / 1000000), static_cast<long>(usec % 1000000) * 1000};
+    bool was_idle = CLOCK_IsIdle();
+    CLOCK_IdleBegin();
     while (nanosleep(&ts, &ts) == EINTR) {
     }
+    if (!was_idle)
+        CLOCK_IdleEnd();
 }

@@ -44,6 +44,7 @@ bool event_seen;
 
 int mywin::handle(int event)
 {
+    MainBusy busy;
     switch (event) {
     case FL_KEYDOWN:
     case FL_SHORTCUT:
@@ -83,6 +84,7 @@ void set_readout(Fl_Output *field, int32_t value)
 
 void update_channels(void *)
 {
+    MainBusy busy;
     if (!readouts[0])
         return;
     for (int i = 0; i < 19; i++)
@@ -93,6 +95,7 @@ void update_channels(void *)
 
 void close_window(Fl_Widget *, void *)
 {
+    MainBusy busy;
     char save[64];
     snprintf(save, sizeof(save), "%s && %s\n", _tr("Save"), _tr("Exit"));
     if (fl_choice(" ", save, _tr("Exit"), nullptr) == 0) {
@@ -154,7 +157,9 @@ void window_wait()
     uint32_t start = CLOCK_getms();
     event_seen = false;
     do {
+        CLOCK_IdleBegin();
         Fl::wait(0.002);
+        CLOCK_IdleEnd();
     } while (!event_seen && !priority_ready && CLOCK_getms() - start < 100);
 }
 

@@ -94,6 +94,8 @@ ClockMode CLOCK_GetMode();
 bool VCLOCK_Step();
 void VCLOCK_Advance(uint32_t ms);
 void VCLOCK_SetHook(bool (*hook)(uint32_t now));
+// Time passes without ticks, as when the host stalls the timer thread.
+void VCLOCK_Stall(uint32_t ms);
 // Back to time 0 with nothing armed (tests).
 void VCLOCK_Reset();
 bool VCLOCK_InTick();

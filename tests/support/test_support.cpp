@@ -1,2 +1,68 @@
 // Shared helpers of the tests.
 #include "support/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+std::string TEST_TempDir()
+{
+    std::string tmpl = (std::filesystem::temp_directory_path() / "qovi-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data()))
+        throw std::runtime_error("mkdtemp failed");
+    return tmpl;
+}
+
+std::string TEST_ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void TEST_WriteFile(const std::string &path, const std::string &text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+void TEST_CopyTree(const std::string &src, const std::string &dst)
+{
+    std::filesystem::copy(src, dst,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+}
+
+int TEST_RunEmu(const std::string &args, std::string *out, const std::string &cwd)
+{
+#ifdef QOVI_EMU
+    std::string cmd;
+    if (!cwd.empty())
+        cmd = "cd '" + cwd + "' && ";
+    cmd += std::string("'") + QOVI_EMU + "' " + args + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+        text.append(buf, n);
+    int status = pclose(p);
+    if (out)
+        *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#else
+    (void)args;
+    (void)out;
+    (void)cwd;
+    return -1;
+#endif
+}

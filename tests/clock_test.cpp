@@ -1,0 +1,161 @@
+// The tick: protocol timer, the 5-ms and 100-ms slots, catch-up after a
+// stall, on the virtual clock; and the real-time tick's exclusion.
+#include <gtest/gtest.h>
+
+#include <time.h>
+
+#include <vector>
+
+#include "common/common.h"
+#include "emu/host.h"
+
+namespace {
+std::vector<uint32_t> mixer_runs;
+std::vector<uint32_t> cb_calls;
+std::vector<uint16_t> cb_results;
+
+void record_mixer(uint32_t now)
+{
+    mixer_runs.push_back(now);
+}
+
+uint16_t protocol_cb()
+{
+    cb_calls.push_back(CLOCK_getms());
+    if (cb_results.empty())
+        return 1;
+    uint16_t r = cb_results.front();
+    cb_results.erase(cb_results.begin());
+    return r;
+}
+
+class VirtualClock : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        CLOCK_SetMode(ClockMode::Virtual);
+        VCLOCK_Reset();
+        VCLOCK_SetHook(nullptr);
+        CLOCK_SetMixerObserver(record_mixer);
+        mixer_runs.clear();
+        cb_calls.clear();
+        cb_results.clear();
+        CLOCK_Init();
+    }
+    void TearDown() override { CLOCK_SetMixerObserver(nullptr); }
+};
+}  // namespace
+
+TEST_F(VirtualClock, SlotsRunByTheirPeriods)
+{
+    CLOCK_SetMsecCallback(1, 100);
+    CLOCK_SetMsecCallback(0, 5);
+    int slow = 0;
+    for (int ms = 1; ms <= 1000; ms++) {
+        VCLOCK_Step();
+        if (priority_ready & 2) {
+            slow++;
+            EXPECT_EQ(CLOCK_getms() % 100, 0u);
+            priority_ready = priority_ready & ~2;
+        }
+    }
+    EXPECT_EQ(slow, 10);
+    ASSERT_EQ(mixer_runs.size(), 200u);
+    for (size_t i = 0; i < mixer_runs.size(); i++)
+        EXPECT_EQ(mixer_runs[i], 5 * (i + 1));
+
+    CLOCK_ClearMsecCallback(0);
+    VCLOCK_Advance(50);
+    EXPECT_EQ(mixer_runs.size(), 200u);
+}
+
+TEST_F(VirtualClock, ProtocolTimerAddsResultsAndRepeatsOnZero)
+{
+    cb_results = {3, 0, 0, 10, 1};
+    CLOCK_StartTimer(2, protocol_cb);
+    VCLOCK_Advance(20);
+    // Starts at 2; +3 -> 5; 0 -> again at 6 and 7 (the deadline stays 5);
+    // +10 -> 15; then +1 each time.
+    std::vector<uint32_t> want = {2, 5, 6, 7, 15, 16, 17, 18, 19, 20};
+    EXPECT_EQ(cb_calls, want);
+
+    CLOCK_StopTimer();
+    size_t n = cb_calls.size();
+    VCLOCK_Advance(10);
+    EXPECT_EQ(cb_calls.size(), n) << "a stopped timer is not called";
+}
+
+TEST_F(VirtualClock, StallCatchesUpOneRunPerTick)
+{
+    CLOCK_SetMsecCallback(1, 100);
+    CLOCK_SetMsecCallback(0, 5);
+    VCLOCK_Advance(100);
+    priority_ready = 0;
+    size_t before = mixer_runs.size();
+    TickStats s0 = CLOCK_GetStats();
+
+    VCLOCK_Stall(1000);  // the process was paused for a second
+    std::vector<int> slow;
+    int ticks = 0;
+    // Slot 0 is 1000 ms behind and gains 4 ms per tick: it runs on every
+    // tick until it has caught up; slot 1 catches up one 100-ms step per tick.
+    while (mixer_runs.size() - before < static_cast<size_t>(ticks + 1) || ticks < 5) {
+        size_t runs = mixer_runs.size();
+        VCLOCK_Step();
+        ticks++;
+        if (priority_ready & 2) {
+            slow.push_back(ticks);
+            priority_ready = 0;
+        }
+        if (mixer_runs.size() == runs)
+            break;  // caught up
+        ASSERT_EQ(mixer_runs.size(), runs + 1) << "at most one mixer run per tick";
+        ASSERT_LT(ticks, 400);
+    }
+    EXPECT_NEAR(ticks, 1000 / 4 + 1, 2);
+    // The ten missed 100-ms steps come on the first ten ticks, then the slot
+    // is back on its 100-ms period.
+    ASSERT_GE(slow.size(), 11u);
+    for (int i = 0; i < 10; i++)
+        EXPECT_EQ(slow[i], i + 1);
+    EXPECT_EQ(slow[10], 100);
+    EXPECT_GT(CLOCK_GetStats().catchup_runs, s0.catchup_runs);
+}
+
+namespace {
+// Sleeps through the signals the tick sends the main thread.
+void sleep_ms(uint32_t ms)
+{
+    uint32_t start = CLOCK_getms();
+    while (CLOCK_getms() - start < ms) {
+        timespec ts{0, 1000000L};
+        nanosleep(&ts, nullptr);
+    }
+}
+}  // namespace
+
+TEST(RealTimeTick, RunsEveryMillisecondAndHonoursAtomicSections)
+{
+    CLOCK_SetMode(ClockMode::RealTime);
+    uint64_t start = CLOCK_GetStats().ticks;
+    CLOCK_Init();
+    sleep_ms(250);  // past the first tick at 100 ms
+    uint64_t t0 = CLOCK_GetStats().ticks;
+    EXPECT_GT(t0, start + 50);
+
+    {
+        ClockAtomic hold;
+        uint64_t inside = CLOCK_GetStats().ticks;
+        uint32_t start = CLOCK_getms();
+        while (CLOCK_getms() - start < 30) {
+        }
+        EXPECT_EQ(CLOCK_GetStats().ticks, inside) << "no tick runs inside an atomic section";
+    }
+    sleep_ms(250);
+    EXPECT_GT(CLOCK_GetStats().ticks, t0 + 50) << "ticks resume after the section";
+    CLOCK_Stop();
+    uint64_t stopped = CLOCK_GetStats().ticks;
+    sleep_ms(50);
+    EXPECT_EQ(CLOCK_GetStats().ticks, stopped);
+    CLOCK_SetMode(ClockMode::Virtual);
+}

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The emulator window under a virtual X server: real key events from xdotool
+# move sticks, press trim buttons and step switches, and the power key ends
+# the process with status 0.
+set -euo pipefail
+build=$1
+src=$2
+emu="$build/qovi-emu"
+[ -x "$emu" ] || { echo "no emulator binary at $emu"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$src/filesystem/qovi6" "$work/fs"
+
+cat > "$work/drive.sh" <<SCRIPT
+set -e
+"$emu" --fs "$work/fs" --input-log "$work/input.log" > "$work/out.txt" 2>&1 &
+pid=\$!
+for i in \$(seq 1 100); do
+  wid=\$(xdotool search --class qovi-emu 2>/dev/null | head -1 || true)
+  [ -n "\$wid" ] && break
+  sleep 0.1
+done
+[ -n "\$wid" ] || { echo "window did not appear"; kill \$pid; exit 1; }
+sleep 0.5
+xdotool windowfocus "\$wid" 2>/dev/null || true
+xdotool key --delay 30 q q shift+q e v z b b n
+sleep 0.3
+xdotool key backslash
+status=0
+wait \$pid || status=\$?
+echo "exit=\$status" > "$work/status.txt"
+SCRIPT
+
+timeout 60 xvfb-run -a -s "-screen 0 800x600x24" bash "$work/drive.sh"
+cat "$work/status.txt"
+grep -q '^exit=0$' "$work/status.txt" || { cat "$work/out.txt"; exit 1; }
+
+# Strip the time stamps; compare what the host took in.
+cut -d' ' -f2- "$work/input.log" > "$work/events.txt"
+expected=$(cat <<'EOT'
+stick 2 1
+stick 2 2
+button 2 down
+button 2 up
+stick 3 6
+switch DR 1
+switch GEAR 1
+switch MIX 1
+switch MIX 2
+switch FMODE 1
+power off
+EOT
+)
+if [ "$(cat "$work/events.txt")" != "$expected" ]; then
+  echo "unexpected input log:"; cat "$work/events.txt"; exit 1
+fi
+echo "window test passed"
