@@ -1,0 +1,147 @@
+// The headless runner: scripted runs on the virtual clock give the same
+// bytes every time; the main loop's services keep their virtual-time pace.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "common/common.h"
+#include "emu/headless.h"
+#include "emu/host.h"
+#include "support/test_support.h"
+
+TEST(Script, TapsExpandAndKeysMapLikeTheWindow)
+{
+    std::vector<ScriptEvent> ev;
+    std::string err;
+    ASSERT_TRUE(SCRIPT_Parse("0 key Q tap\n20 stick 2 7 # comment\n", "/base", &ev, &err)) << err;
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].op, ScriptOp::KeyDown);
+    EXPECT_EQ(ev[0].ms, 0u);
+    EXPECT_EQ(ev[1].op, ScriptOp::Stick) << "the stick at 20 ms comes before the tap's release at 50 ms";
+    EXPECT_EQ(ev[2].op, ScriptOp::KeyUp);
+    EXPECT_EQ(ev[2].ms, 50u);
+
+    ASSERT_TRUE(SCRIPT_Parse("5 screenshot shot.png\n6 screenshot /abs/x.png\n", "/base", &ev, &err));
+    EXPECT_EQ(ev[0].path, "/base/shot.png");
+    EXPECT_EQ(ev[1].path, "/abs/x.png");
+
+    std::string text;
+    int code;
+    bool shift;
+    ASSERT_TRUE(SCRIPT_KeyEvent("Q", &text, &code, &shift));
+    memset(&gui, 0, sizeof(gui));
+    EMU_KeyDown(text.c_str(), code, shift);
+    EXPECT_EQ(gui.buttons, 1u << 1) << "Q is Shift+q, TRIMLV+";
+    ASSERT_TRUE(SCRIPT_KeyEvent("q", &text, &code, &shift));
+    EMU_KeyDown(text.c_str(), code, shift);
+    EXPECT_EQ(gui.sticks[1], 1);
+    ASSERT_TRUE(SCRIPT_KeyEvent("Return", &text, &code, &shift));
+    EMU_KeyDown(text.c_str(), code, shift);
+    EXPECT_TRUE(gui.buttons & (1u << 16));
+    for (const char *name : {"Left", "Right", "Up", "Down", "Escape", "backslash", "apostrophe", "comma", "semicolon",
+                             ";", ","})
+        EXPECT_TRUE(SCRIPT_KeyEvent(name, &text, &code, &shift)) << name;
+    for (const char *name : {"", "F1", "Shift", "qq", "1"})
+        EXPECT_FALSE(SCRIPT_KeyEvent(name, &text, &code, &shift)) << name;
+}
+
+namespace {
+std::vector<std::string> seen;
+void wait_like_headless()
+{
+    for (int i = 0; i < 100; i++)
+        if (VCLOCK_Step() || priority_ready)
+            return;
+}
+}  // namespace
+
+TEST(Headless, HundredMillisecondServicesRunTenTimesPerVirtualSecond)
+{
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    std::string fs = TEST_TempDir();
+    static const HostBackend backend = {nullptr, nullptr, nullptr, wait_like_headless, nullptr, nullptr};
+    HOST_SetFsRoot(fs.c_str());
+    HOST_SetBackend(&backend);
+    CLOCK_SetMode(ClockMode::Virtual);
+    VCLOCK_Reset();
+    TX_Start();
+    ASSERT_EQ(chdir(cwd), 0);
+
+    seen.clear();
+    MAIN_ServiceObserver = [](const char *name) { seen.push_back(name); };
+    uint32_t start = CLOCK_getms();
+    int passes = 0;
+    while (CLOCK_getms() - start < 1000) {
+        if (priority_ready) {
+            EventLoop();
+            passes++;
+        }
+        wait_like_headless();
+    }
+    MAIN_ServiceObserver = nullptr;
+    HOST_SetBackend(nullptr);
+    int refreshes = 0, timers = 0, buttons = 0;
+    for (auto &s : seen) {
+        refreshes += s == "GUI_RefreshScreen";
+        timers += s == "TIMER_Update";
+        buttons += s == "BUTTON_Handler";
+    }
+    EXPECT_EQ(refreshes, 10);
+    EXPECT_EQ(timers, 10);
+    EXPECT_EQ(buttons, passes);
+    EXPECT_EQ(passes, 200) << "idle, the main loop wakes for every mixer run";
+}
+
+#ifdef QOVI_EMU
+TEST(Headless, SameScriptSameBytes)
+{
+    std::string dir = TEST_TempDir();
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs");
+    TEST_WriteFile(dir + "/run.txt",
+                   "0 stick 3 5\n"
+                   "200 key r down\n"
+                   "210 key r up\n"
+                   "300 key Q tap\n"
+                   "400 switch FMODE 2\n"
+                   "450 touch 100 100\n"
+                   "500 release\n"
+                   "600 screenshot shot.png\n");
+    std::vector<std::string> outputs[2];
+    for (int run = 0; run < 2; run++) {
+        std::string tag = std::to_string(run);
+        std::string out;
+        ASSERT_EQ(TEST_RunEmu("--headless --fs " + dir + "/fs --script run.txt --until 1000 --channels-csv ch" + tag +
+                                  ".csv --wav s" + tag + ".wav --input-log in" + tag + ".log",
+                              &out, dir),
+                  0)
+            << out;
+        outputs[run] = {TEST_ReadFile(dir + "/ch" + tag + ".csv"), TEST_ReadFile(dir + "/s" + tag + ".wav"),
+                        TEST_ReadFile(dir + "/in" + tag + ".log")};
+        outputs[run].push_back(TEST_ReadFile(dir + "/shot.png"));
+    }
+    for (size_t i = 0; i < outputs[0].size(); i++) {
+        EXPECT_FALSE(outputs[0][i].empty()) << "output " << i;
+        EXPECT_EQ(outputs[0][i], outputs[1][i]) << "output " << i << " differs between runs";
+    }
+    const std::string &wav = outputs[0][1];
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.size() - 44, 1000u * 44100 / 1000 * 8) << "one second of stereo float samples";
+    EXPECT_EQ(outputs[0][3].substr(1, 3), "PNG");
+    EXPECT_NE(outputs[0][2].find("300 button 2 down\n350 button 2 up\n"), std::string::npos) << outputs[0][2];
+    EXPECT_NE(outputs[0][2].find("400 switch FMODE 2\n"), std::string::npos);
+}
+
+TEST(Headless, RealtimePacesTheVirtualClock)
+{
+    std::string dir = TEST_TempDir();
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(TEST_RunEmu("--headless --realtime --fs " + dir + " --until 300"), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
+}
+#endif
