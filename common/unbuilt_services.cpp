@@ -52,8 +52,6 @@ void CONFIG_LoadTx() {}
 void CONFIG_SaveTxIfNeeded() {}
 uint8_t CONFIG_ReadModel(uint8_t) { return 0; }
 void CONFIG_SaveModelIfNeeded() {}
-void CONFIG_ReadLang(uint8_t) {}
-const char *_tr(const char *str) { return str; }
 
 // Display theme and drawing
 DisplayTheme Display;

@@ -1,0 +1,133 @@
+// The INI reader: 200-byte lines, one optional byte-order mark on line 1,
+// "[section]" headers, "key = value" or "key: value" pairs and ";" comments
+// that start after white space.
+#include "config/ini.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "common/common.h"
+#include "config/language.h"
+
+namespace {
+constexpr int MAX_LINE = 200;    // at most 199 characters; the rest is the next line
+constexpr int MAX_SECTION = 50;  // at most 49 characters
+
+bool is_space(char c)
+{
+    return isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+char *rstrip(char *s)
+{
+    char *p = s + strlen(s);
+    while (p > s && is_space(p[-1]))
+        *--p = '\0';
+    return s;
+}
+
+char *lskip(char *s)
+{
+    while (*s && is_space(*s))
+        s++;
+    return s;
+}
+
+// Stops at c, at the end of the text or at a ";" right after white space.
+// Looking back at the byte before s is safe: s never precedes line_start.
+char *find_char_or_comment(char *s, const char *line_start, char c)
+{
+    for (; *s; s++) {
+        if (*s == c)
+            break;
+        if (*s == ';' && s > line_start && is_space(s[-1]))
+            break;
+    }
+    return s;
+}
+}  // namespace
+
+int ini_parse_file(FILE *file, ini_handler handler, void *user)
+{
+    char line[MAX_LINE];
+    char section[MAX_SECTION] = "";
+    int lineno = 0;
+    int error = 0;
+
+    while (fgets(line, sizeof(line), file)) {
+        CLOCK_ResetWatchdog();
+        lineno++;
+        char *start = line;
+        if (lineno == 1 && static_cast<unsigned char>(start[0]) == 0xEF &&
+            static_cast<unsigned char>(start[1]) == 0xBB && static_cast<unsigned char>(start[2]) == 0xBF)
+            start += 3;
+        start = lskip(rstrip(start));
+        if (*start == ';' || *start == '#' || *start == '\0')
+            continue;
+
+        bool bad = false;
+        int result = 1;
+        if (*start == '[') {
+            char *end = find_char_or_comment(start + 1, line, ']');
+            if (*end == ']') {
+                *end = '\0';
+                strlcpy(section, start + 1, sizeof(section));
+            } else {
+                bad = true;
+            }
+        } else {
+            char *end = find_char_or_comment(start, line, '=');
+            if (*end != '=')
+                end = find_char_or_comment(start, line, ':');
+            if (*end == '=' || *end == ':') {
+                *end = '\0';
+                char *name = rstrip(start);
+                char *value = lskip(end + 1);
+                char *comment = find_char_or_comment(value, line, '\0');
+                *comment = '\0';
+                rstrip(value);
+                result = handler(user, section, name, value);
+            } else {
+                bad = true;
+            }
+        }
+        if ((bad || result != 1) && !error)
+            error = lineno;
+        if (result == -1)
+            break;
+    }
+    return error;
+}
+
+FILE *CONFIG_OpenForRead(const char *filename)
+{
+    FILE *fh = fopen(filename, "r");
+    if (!fh)
+        return nullptr;
+    int c = fgetc(fh);
+    if (c == EOF && ferror(fh)) {
+        fclose(fh);
+        return nullptr;
+    }
+    if (c != EOF)
+        ungetc(c, fh);
+    return fh;
+}
+
+int ini_parse(const char *filename, ini_handler handler, void *user)
+{
+    FILE *fh = CONFIG_OpenForRead(filename);
+    if (!fh)
+        return -1;
+    int result = ini_parse_file(fh, handler, user);
+    fclose(fh);
+    return result;
+}
+
+int CONFIG_IniParse(const char *filename, ini_handler handler, void *user)
+{
+    CONFIG_EnableLanguage(0);
+    int result = ini_parse(filename, handler, user);
+    CONFIG_EnableLanguage(1);
+    return result;
+}
