@@ -10,7 +10,8 @@
 //    that wakes up meanwhile waits in CLOCK_IdleEnd until the tick is over.
 //  - Otherwise the tick thread sends SIGUSR2 to the main thread, whose
 //    signal handler parks it on a semaphore; the tick runs, then releases it.
-// The handler uses only sem_post/sem_wait (async-signal-safe).  Tick work
+// The handler uses only a lock-free atomic, sem_post and sem_wait
+// (async-signal-safe).  Tick work
 // must not touch the heap, stdio or the audio library, since the main thread
 // may hold their locks while parked.  CLOCK_BeginAtomic blocks the signal
 // (and idling), which holds the tick off until CLOCK_EndAtomic.  A host
@@ -58,7 +59,8 @@ constexpr int SIG_TICK = SIGUSR2;
 pthread_t mainThread;
 pthread_t tick_thread;
 bool tick_running;
-sem_t parked;
+std::atomic<bool> parked;  // set by the main thread's signal handler
+sem_t parked_sem;          // posted by it as well, for a tick thread that stopped spinning
 sem_t resume;
 std::atomic<bool> stopping;
 int atomic_depth;
@@ -95,7 +97,8 @@ int64_t diff_us(const timespec &a, const timespec &b)
 void on_tick_signal(int)
 {
     int saved = errno;
-    sem_post(&parked);
+    parked.store(true, std::memory_order_release);
+    sem_post(&parked_sem);
     while (sem_wait(&resume) != 0 && errno == EINTR) {
     }
     errno = saved;
@@ -118,9 +121,16 @@ void *TimerProc(void *)
         int idle = MAIN_IDLE;
         bool direct = run_state.compare_exchange_strong(idle, TICK_ACTIVE, std::memory_order_acquire);
         if (!direct) {
+            // Spin first: the handler answers within microseconds and a
+            // sleeping tick thread would add its own wake-up latency.  Then
+            // block, so that a real-time tick thread never starves a main
+            // thread that waits for a CPU.
             pthread_kill(mainThread, SIG_TICK);
-            while (sem_wait(&parked) != 0 && errno == EINTR) {
+            for (int spin = 0; spin < 20000 && !parked.load(std::memory_order_acquire); spin++) {
             }
+            while (sem_wait(&parked_sem) != 0 && errno == EINTR) {
+            }
+            parked.store(false, std::memory_order_relaxed);
         }
         // The tick starts now: the main thread is idle or parked.
         timespec now;
@@ -147,7 +157,8 @@ void start_realtime()
 {
     mainThread = pthread_self();
     stopping = false;
-    sem_init(&parked, 0, 0);
+    parked = false;
+    sem_init(&parked_sem, 0, 0);
     sem_init(&resume, 0, 0);
     struct sigaction sa {};
     sa.sa_handler = on_tick_signal;
