@@ -17,11 +17,6 @@
 #include "pages/pages.h"
 #include "protocol/interface.h"
 
-// Button events and inputs
-void BUTTON_Handler() {}
-char *INPUT_SourceName(char *str, unsigned) { str[0] = '\0'; return str; }
-void INPUT_CheckChanges() {}
-
 // Mixer
 volatile int32_t Channels[NUM_OUT_CHANNELS];
 void MIXER_Init() {}
@@ -48,8 +43,6 @@ void SOUND_Pull(float *out, unsigned frames) { for (unsigned i = 0; i < 2 * fram
 void SOUND_SetCapture(bool) {}
 
 // Configuration files
-void CONFIG_LoadTx() {}
-void CONFIG_SaveTxIfNeeded() {}
 uint8_t CONFIG_ReadModel(uint8_t) { return 0; }
 void CONFIG_SaveModelIfNeeded() {}
 
