@@ -82,6 +82,8 @@ inline constexpr const char *CURVE_TYPE_NAMES[] = {
     "deadband", "3point", "5point", "7point", "9point", "11point", "13point"};
 inline constexpr uint8_t CURVE_POINT_COUNTS[] = {0, 0, 1, 1, 1, 1, 1, 2, 2, 3, 5, 7, 9, 11, 13};
 static_assert(std::size(MODELTYPE_NAMES) == MODELTYPE_LAST);
+static_assert(std::size(MIXERMODE_NAMES) == MIXER_STANDARD + 1);
+static_assert(std::size(PPMIN_MODE_NAMES) == PPM_IN_SOURCE + 1);
 static_assert(std::size(TXPOWER_NAMES) == TXPOWER_LAST);
 static_assert(std::size(SWASH_NAMES) == SWASH_TYPE_LAST);
 static_assert(std::size(MUXTYPE_NAMES) == MUX_LAST);
@@ -210,6 +212,12 @@ static_assert(sizeof(LayoutElement) == 8);
 static_assert(offsetof(LayoutElement, src) == 3);
 static_assert(sizeof(DatalogConfig) == 17);
 static_assert(sizeof(Model) == 3836);
+static_assert(offsetof(struct Model, name) == 48);
+static_assert(offsetof(struct Model, trims) == 328);
+static_assert(offsetof(struct Model, mixers) == 440);
+static_assert(offsetof(struct Model, limits) == 3352);
+static_assert(offsetof(struct Model, layout) == 3592);
+static_assert(offsetof(struct Model, ground_level) == 3832);
 static_assert(offsetof(Curve, points) == 4);
 static_assert(std::is_trivially_copyable_v<Model>);
 

@@ -1,6 +1,7 @@
 // The two global records and their reset rules.
 #include <cstring>
 
+#include "common/common.h"
 #include "config/model.h"
 #include "config/tx.h"
 
@@ -17,6 +18,7 @@ void MIXER_SetDefaultLimit(Limit *limit)
 
 void clear_model(bool full)
 {
+    ClockAtomic atomic;  // the tick's mixer must not see half-cleared mix lines
     if (full) {
         memset(&Model, 0, sizeof(Model));
     } else {

@@ -2,7 +2,6 @@
 // writer's exact format and round trip, the save-once rule and the atomic
 // write keeping the old file.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -15,32 +14,13 @@
 #include "config/config.h"
 #include "config/hardware.h"
 #include "config/tx.h"
+#include "config_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 constexpr mcu_pin PORT_B12 = {0xBBBBBBBB, 1u << 12};
 
-class TxFiles : public ::testing::Test {
-  protected:
-    void SetUp() override
-    {
-        ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
-        dir = TEST_TempDir();
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        memset(&Transmitter, 0, sizeof(Transmitter));
-    }
-    void TearDown() override
-    {
-        EXPECT_EQ(chdir(old_cwd), 0);
-        std::filesystem::remove_all(dir);
-        memset(&Transmitter, 0, sizeof(Transmitter));
-    }
-    void write(const char *name, const std::string &text) { TEST_WriteFile(dir + "/" + name, text); }
-    static bool exists(const char *name) { return std::filesystem::exists(name); }
-
-    std::string dir;
-    char old_cwd[PATH_MAX];
-};
+using TxFiles = InTempDir;
 
 // The record CONFIG_LoadTx builds without any file.
 struct Transmitter default_tx()
