@@ -17,16 +17,6 @@
 #include "pages/pages.h"
 #include "protocol/interface.h"
 
-// Button events and inputs
-void BUTTON_Handler() {}
-char *INPUT_SourceName(char *str, unsigned) { str[0] = '\0'; return str; }
-void INPUT_CheckChanges() {}
-
-// Mixer
-volatile int32_t Channels[NUM_OUT_CHANNELS];
-void MIXER_Init() {}
-void MIXER_CalcChannels() {}
-
 // Flight services
 void MUSIC_Play(uint16_t) {}
 void TIMER_Update() {}
