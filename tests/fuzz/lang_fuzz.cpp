@@ -1,0 +1,85 @@
+// Fuzz target of the language loader: any bytes as a "language/lang*" file,
+// loaded and then looked up with every line of the input (the English texts
+// among them) and with texts that are not in it; fix_crlf on the raw bytes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "common/common.h"
+#include "config/language.h"
+#include "config/tx.h"
+
+namespace {
+char work_dir[] = "/tmp/qovi-lang-fuzz-XXXXXX";
+
+void remove_work_dir()
+{
+    remove("language/lang_fz.txt");
+    rmdir("language");
+    if (chdir("/") == 0)
+        rmdir(work_dir);
+}
+
+// The loader reads "language" relative to the file-system root, which is the
+// working directory: the target runs in a directory of its own.
+bool enter_work_dir()
+{
+    static bool ready = false;
+    if (!ready) {
+        if (!mkdtemp(work_dir) || chdir(work_dir) != 0 || mkdir("language", 0755) != 0)
+            return false;
+        atexit(remove_work_dir);
+        ready = true;
+    }
+    return true;
+}
+
+void look_up(const char *text)
+{
+    const char *t = _tr(text);
+    if (strlen(t) >= LANG_POOL_SIZE && t != text)
+        __builtin_trap();  // a translation runs past the pool
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (!enter_work_dir())
+        return 0;
+    std::string text(reinterpret_cast<const char *>(data), size);
+    FILE *fh = fopen("language/lang_fz.txt", "wb");
+    if (!fh)
+        return 0;
+    fwrite(text.data(), 1, text.size(), fh);
+    fclose(fh);
+
+    CONFIG_ReadLang(1);
+    if (Transmitter.language != 1)
+        __builtin_trap();  // the file exists and is readable: it must count as loaded
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string copy = line;
+        fix_crlf(copy.data());
+        look_up(copy.c_str());
+        if (!copy.empty() && copy[0] == ':')
+            look_up(copy.c_str() + 1);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    look_up("Save");
+    look_up("");
+    CONFIG_EnableLanguage(0);
+    look_up("Save");
+    CONFIG_EnableLanguage(1);
+    CONFIG_ReadLang(0);
+    return 0;
+}
