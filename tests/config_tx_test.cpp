@@ -240,6 +240,22 @@ TEST_F(TxFiles, HardwareRejectionsAndInvalidPins)
     EXPECT_EQ(CONFIG_LoadHardware(), -1);
 }
 
+TEST_F(TxFiles, ShippedFileSystem)
+{
+    const std::string root = std::string(QOVI_SOURCE_DIR) + "/filesystem/qovi6";
+    EXPECT_FALSE(std::filesystem::exists(root + "/tx.ini"));  // the defaults stand until the first save
+    write("hardware.ini", TEST_ReadFile(root + "/hardware.ini"));
+    CONFIG_LoadTx();
+    EXPECT_EQ(CONFIG_LoadHardware(), 0);
+    EXPECT_EQ(Transmitter.module_enable[CYRF6936].port, PORT_B12.port);
+    EXPECT_EQ(Transmitter.module_enable[CYRF6936].pin, PORT_B12.pin);
+    EXPECT_EQ(Transmitter.has_pa, 1u << CYRF6936);
+    EXPECT_EQ(Transmitter.ignore_src, 0xF8000u);
+    EXPECT_EQ(Transmitter.ignore_buttons, 0x1E00u);
+    CONFIG_SaveTxIfNeeded();
+    EXPECT_FALSE(exists("tx.ini"));
+}
+
 TEST(HardwareCfg, SwitchAndButtonTexts)
 {
     struct Case {
