@@ -57,6 +57,14 @@ int ini_parse_file(FILE *file, ini_handler handler, void *user)
     while (fgets(line, sizeof(line), file)) {
         CLOCK_ResetWatchdog();
         lineno++;
+        // A line of exactly 199 characters fills the buffer without its line
+        // feed; that line feed ends this line rather than making another.
+        size_t len = strlen(line);
+        if (len == sizeof(line) - 1 && line[len - 1] != '\n') {
+            int c = fgetc(file);
+            if (c != '\n' && c != EOF)
+                ungetc(c, file);
+        }
         char *start = line;
         if (lineno == 1 && static_cast<unsigned char>(start[0]) == 0xEF &&
             static_cast<unsigned char>(start[1]) == 0xBB && static_cast<unsigned char>(start[2]) == 0xBF)

@@ -115,6 +115,11 @@ TEST(IniReader, LongLineContinuesAsNextLine)
     // A later failure is numbered one higher than an editor would show.
     Seen later;
     EXPECT_EQ(parse_text(key + "a=1\nfine=1\nbare\n", &later), 4);
+
+    // Exactly 199 characters still make one line.
+    Seen exact;
+    EXPECT_EQ(parse_text(key + "\nbare\n", &exact), 2);
+    EXPECT_EQ(exact.pairs, (std::vector<std::string>{"|k|" + std::string(197, 'x')}));
 }
 
 TEST(IniReader, FilesThatCannotBeRead)
