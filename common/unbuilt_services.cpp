@@ -44,14 +44,18 @@ void CONFIG_SaveModelIfNeeded() {}
 // Display theme and drawing
 DisplayTheme Display;
 void CONFIG_ReadDisplay() {}
-void LCD_Clear(unsigned int) {}
-void LCD_DrawUSBLogo(int, int) {}
-void LCD_SetFont(unsigned int) {}
-void LCD_SetFontColor(uint16_t) {}
 
 // GUI toolkit and pages
 void GUI_HandleButtons(uint8_t) {}
-void GUI_DrawScreen() {}
+// Start-up shows the splash picture as its first screen until the page
+// framework draws the real one (which replaces this stand-in).
+void GUI_DrawScreen()
+{
+    uint16_t w = 0, h = 0;
+    if (LCD_ImageDimensions("media/splash.bmp", &w, &h))
+        LCD_DrawImageFromFile((LCD_SCREEN_WIDTH - w) / 2, (LCD_SCREEN_HEIGHT - h) / 2, "media/splash.bmp");
+    LCD_ForceUpdate();
+}
 void GUI_RefreshScreen() {}
 uint8_t GUI_CheckTouch(struct touch *, uint8_t) { return 0; }
 void GUI_TouchRelease() {}

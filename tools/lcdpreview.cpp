@@ -1,0 +1,124 @@
+// lcdpreview: draws pictures and text with the transmitter's own drawing
+// code into the LCD frame buffer and saves it as PNG, for working on the
+// theme, the fonts and the pictures without starting the emulator.
+//
+//   lcdpreview [-C ROOT] OUT.png COMMAND...
+//     clear RRGGBB                       fill the screen
+//     image X Y FILE [W H XOFF YOFF]     a picture, or a window of it
+//     text X Y FONT RRGGBB TEXT          text in media/FONT.fon
+//     rect X Y W H RRGGBB                a filled rectangle
+// Paths are relative to ROOT (default: the current directory).
+#include <png.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "emu/host.h"
+#include "gui/lcd.h"
+
+namespace {
+uint16_t rgb565(const char *hex)
+{
+    const unsigned long v = strtoul(hex, nullptr, 16);
+    return static_cast<uint16_t>(((v >> 19) << 11) | (((v >> 10) << 5) & 0x07E0) | ((v >> 3) & 0x001F));
+}
+
+[[noreturn]] void usage()
+{
+    fprintf(stderr,
+            "usage: lcdpreview [-C ROOT] OUT.png COMMAND...\n"
+            "  clear RRGGBB | image X Y FILE [W H XOFF YOFF] | text X Y FONT RRGGBB TEXT | rect X Y W H RRGGBB\n");
+    exit(2);
+}
+
+bool save_png(const char *path)
+{
+    FILE *f = fopen(path, "wb");
+    if (!f)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, LCD_WIDTH, LCD_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < LCD_HEIGHT; y++)
+        png_write_row(png, &gui.image[y * LCD_WIDTH * 3]);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return fclose(f) == 0;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    int i = 1;
+    const char *root = nullptr;
+    if (i + 1 < argc && strcmp(argv[i], "-C") == 0) {
+        root = argv[i + 1];
+        i += 2;
+    }
+    if (i >= argc)
+        usage();
+    // The output path is made absolute before changing into the root.
+    std::string out = argv[i++];
+    char cwd[4096];
+    if (out[0] != '/' && getcwd(cwd, sizeof(cwd)))
+        out = std::string(cwd) + "/" + out;
+    if (root && chdir(root) != 0) {
+        fprintf(stderr, "lcdpreview: cannot enter %s\n", root);
+        return 1;
+    }
+    while (i < argc) {
+        const std::string cmd = argv[i];
+        auto need = [&](int n) {
+            if (i + n >= argc)
+                usage();
+        };
+        if (cmd == "clear") {
+            need(1);
+            LCD_Clear(rgb565(argv[i + 1]));
+            i += 2;
+        } else if (cmd == "rect") {
+            need(5);
+            LCD_FillRect(static_cast<int16_t>(atoi(argv[i + 1])), static_cast<int16_t>(atoi(argv[i + 2])),
+                         static_cast<int16_t>(atoi(argv[i + 3])), static_cast<int16_t>(atoi(argv[i + 4])),
+                         rgb565(argv[i + 5]));
+            i += 6;
+        } else if (cmd == "image") {
+            need(3);
+            const auto x = static_cast<int16_t>(atoi(argv[i + 1])), y = static_cast<int16_t>(atoi(argv[i + 2]));
+            if (i + 7 < argc && (isdigit(static_cast<unsigned char>(argv[i + 4][0])) || argv[i + 4][0] == '-')) {
+                LCD_DrawWindowedImageFromFile(
+                    x, y, argv[i + 3], static_cast<int16_t>(atoi(argv[i + 4])), static_cast<int16_t>(atoi(argv[i + 5])),
+                    static_cast<uint16_t>(atoi(argv[i + 6])), static_cast<uint16_t>(atoi(argv[i + 7])));
+                i += 8;
+            } else {
+                LCD_DrawImageFromFile(x, y, argv[i + 3]);
+                i += 4;
+            }
+        } else if (cmd == "text") {
+            need(5);
+            LCD_SetFont(FONT_GetFromString(argv[i + 3]));
+            LCD_SetFontColor(rgb565(argv[i + 4]));
+            LCD_PrintStringXY(atoi(argv[i + 1]), atoi(argv[i + 2]), argv[i + 5]);
+            i += 6;
+        } else {
+            usage();
+        }
+    }
+    if (!save_png(out.c_str())) {
+        fprintf(stderr, "lcdpreview: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
