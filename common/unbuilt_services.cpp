@@ -17,26 +17,6 @@
 #include "pages/pages.h"
 #include "protocol/interface.h"
 
-// Flight services
-void MUSIC_Play(uint16_t) {}
-void TIMER_Update() {}
-void TELEMETRY_Alarm() {}
-void DATALOG_Init() {}
-void DATALOG_Update() {}
-uint8_t BATTERY_Check() { return 0; }
-void AUTODIMMER_Init() {}
-void AUTODIMMER_Check() {}
-void AUTODIMMER_Update() {}
-
-// Buzzer
-void SOUND_Init() {}
-void SOUND_SetFrequency(unsigned, unsigned) {}
-void SOUND_Start(unsigned, uint16_t (*)()) {}
-void SOUND_StartWithoutVibrating(unsigned, uint16_t (*)()) {}
-void SOUND_Stop() {}
-void SOUND_Pull(float *out, unsigned frames) { for (unsigned i = 0; i < 2 * frames; i++) out[i] = 0.0f; }
-void SOUND_SetCapture(bool) {}
-
 // Configuration files
 uint8_t CONFIG_ReadModel(uint8_t) { return 0; }
 void CONFIG_SaveModelIfNeeded() {}
@@ -64,6 +44,7 @@ void PAGE_Init() {}
 void PAGE_Event() {}
 void PAGE_Test() {}
 void PAGE_ShowLowBattDialog() {}
+void PAGE_ShowTelemetryAlarm() {}
 
 // Protocol framework
 void PROTOCOL_InitModules() {}

@@ -1,8 +1,14 @@
 // The buzzer's sample stream as the host hands it to the sound card:
-// 44100 frames per second, two channels of 32-bit float.
+// 44100 frames per second, two channels of 32-bit float.  The tone generator
+// itself (emu/sound.cpp) knows no audio library; a sound-card backend
+// (emu/portaudio.cpp, only in the emulator program) registers itself and
+// pulls samples from it.
 #pragma once
 
+#include <cstdint>
+
 constexpr int SOUND_SAMPLE_RATE = 44100;
+constexpr int SOUND_MAX_TABLE = 250;  // samples of one tone period: 176 Hz and up
 
 // Produces the next frames of the stream into out (2 floats per frame),
 // exactly as the sound card's callback would.  The headless runner pulls
@@ -10,3 +16,16 @@ constexpr int SOUND_SAMPLE_RATE = 44100;
 void SOUND_Pull(float *out, unsigned frames);
 // The headless runner takes samples itself; no sound card is opened.
 void SOUND_SetCapture(bool capture);
+
+// A sound card.  open() opens and starts one output stream whose callback
+// calls SOUND_Pull for every buffer; false when there is no usable card.
+struct SoundBackend {
+    bool (*open)();
+};
+// Called by the backend's own file before main (static registration).
+void SOUND_SetBackend(const SoundBackend *backend);
+
+// Whether SOUND_Start makes sound (a card or the capture is open).
+bool SOUND_Available();
+// Whether the generator is playing a tone now (tests).
+bool SOUND_Playing();

@@ -5,3 +5,5 @@ void PAGE_Init();
 void PAGE_Event();
 void PAGE_Test();
 void PAGE_ShowLowBattDialog();
+// The telemetry monitor with its alarm (from the telemetry alarms).
+void PAGE_ShowTelemetryAlarm();

@@ -1,0 +1,59 @@
+// Battery watcher: sounds the battery alarm below the warning level and, once
+// per fall below the critical level, saves the settings, locks the settings
+// storage and tells the user.  Owns the warning state.
+#include "common/battery.h"
+
+#include "common/common.h"
+#include "common/music.h"
+#include "config/config.h"
+#include "config/tx.h"
+#include "pages/pages.h"
+
+namespace {
+constexpr uint8_t BATT_CRITICAL = 0x01;  // settings saved, storage locked
+constexpr uint8_t BATT_WARNING = 0x02;
+constexpr uint16_t HYSTERESIS_MV = 200;
+
+uint8_t warned;
+uint32_t next_battery_warning;
+// An alarm interval of 0 ("Off" on the settings page) sounds the alarm once
+// per fall below the warning level instead of on every check.
+bool sounded_once;
+}  // namespace
+
+uint8_t BATTERY_Check()
+{
+    uint16_t v = PWR_ReadVoltage();
+    uint32_t now = CLOCK_getms();
+    if (v < Transmitter.batt_alarm && !(warned & BATT_WARNING)) {
+        warned |= BATT_WARNING;
+        next_battery_warning = now;
+        sounded_once = false;
+    } else if (v > Transmitter.batt_alarm + HYSTERESIS_MV) {
+        warned &= ~BATT_WARNING;
+    }
+    if ((warned & BATT_WARNING) && now >= next_battery_warning && !sounded_once) {
+        MUSIC_Play(MUSIC_BATT_ALARM);
+        next_battery_warning = now + Transmitter.batt_warning_interval * 1000u;
+        sounded_once = Transmitter.batt_warning_interval == 0;
+    }
+    if (v < Transmitter.batt_critical && !(warned & BATT_CRITICAL)) {
+        PAGE_Test();
+        CONFIG_SaveModelIfNeeded();
+        CONFIG_SaveTxIfNeeded();
+        SPI_FlashBlockWriteEnable(0);
+        warned |= BATT_CRITICAL;
+        PAGE_ShowLowBattDialog();
+    } else if (v > Transmitter.batt_critical + HYSTERESIS_MV) {
+        warned &= ~BATT_CRITICAL;
+        SPI_FlashBlockWriteEnable(1);
+    }
+    return warned;
+}
+
+void BATTERY_ResetState()
+{
+    warned = 0;
+    next_battery_warning = 0;
+    sounded_once = false;
+}
