@@ -1,6 +1,6 @@
-// Fuzz target of the INI reader: any bytes as a file, through the same
-// entry point the configuration readers use.  The handler touches every
-// string it gets so that an overrun or a missing terminator shows at once.
+// Fuzz target of the INI reader: any bytes as an open file.  The handler
+// touches every string it gets, so that an overrun or a missing terminator
+// shows at once, and answers accept, reject or stop by the text's first byte.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +13,6 @@ int touch_all(void *user, const char *section, const char *name, const char *val
 {
     size_t *total = static_cast<size_t *>(user);
     *total += strlen(section) + strlen(name) + strlen(value);
-    // Exercise all three results: accept, reject, stop.
     return value[0] == '!' ? -1 : (name[0] == '?' ? 0 : 1);
 }
 }  // namespace
