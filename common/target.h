@@ -70,6 +70,9 @@ void SPI_ProtoInit();
 void SPI_AVRProgramInit();
 uint8_t PROTOSPI_xfer(uint8_t byte);
 uint8_t PROTOSPI_read3wire();
+// Chip select of a radio module (Radio number) around each transfer sequence;
+// the emulator has no select pins and traces the sequence (--radio-log).
+void PROTOSPI_Select(int module, bool selected);
 int SPI_ConfigSwitch(unsigned csn_high, unsigned csn_low);
 int SPI_ProtoGetPinConfig(int module, int state);
 int A7105_Reset();

@@ -45,7 +45,8 @@ void PAGE_Event() {}
 void PAGE_Test() {}
 void PAGE_ShowLowBattDialog() {}
 void PAGE_ShowTelemetryAlarm() {}
-
-// Protocol framework
-void PROTOCOL_InitModules() {}
-void PROTOCOL_CheckDialogs() {}
+void PAGE_ShowSafetyDialog() {}
+void PAGE_ShowBindingDialog(uint8_t) {}
+void PAGE_CloseBindingDialog() {}
+void PAGE_ShowModuleDialog(const char **) {}
+bool PAGE_DialogVisible() { return false; }

@@ -7,6 +7,7 @@
 #include "emu/headless.h"
 #include "emu/host.h"
 #include "emu/options.h"
+#include "emu/radio.h"
 
 namespace {
 const char HELP[] =
@@ -117,6 +118,8 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
 {
     HOST_SetFsRoot(o.fs_root);
     if (o.input_log && !HOST_OpenInputLog(o.input_log))
+        return false;
+    if (o.radio_log && !RADIO_OpenLog(o.radio_log))
         return false;
     if (o.headless)
         return HEADLESS_Start(o);

@@ -1,20 +1,276 @@
 // The radio bus of the emulator: no chip is attached, so every byte sent is
-// the byte read back, three-wire reads give 0 and chip resets succeed.
+// the byte read back, three-wire reads give 0 and chip resets succeed.  With
+// --radio-log every chip-select framed transaction becomes one trace line.
+//
+// The protocols talk to the bus from the tick, which in real time may cut
+// into the main thread while it holds the stdio or heap locks; there the
+// lines go into a fixed ring that a writer thread empties.  On the virtual
+// clock the tick runs on the main thread and lines are written at once.
+#include "emu/radio.h"
+
+#include <pthread.h>
+#include <semaphore.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/atomic_file.h"
 #include "common/common.h"
+#include "config/tx.h"
+#include "emu/host.h"
+
+namespace {
+// The one test on the bus path while neither the trace nor a test chip is on.
+bool hooked;
+RadioResponder responder;
+int bus_module = -1;  // selected module, while hooked
+unsigned bus_index;
+// The emulator's chips "answer" their resets; tests may take one away.
+bool chip_present[TX_MODULE_LAST] = {true, true, true, true, true};
+
+// ---- Trace state ----------------------------------------------------------------
+bool tracing;
+AtomicFile trace_file;
+
+// The transaction being traced: "<ms> <module>" then " XX" per byte.  Longer
+// transfers than any chip's FIFO plus address are cut and marked.
+constexpr size_t MAX_TRACED_BYTES = 320;
+constexpr size_t LINE_SIZE = 32 + MAX_TRACED_BYTES * 3 + 8;
+char line[LINE_SIZE];
+size_t line_len;
+size_t line_bytes;
+bool selected;
+
+// Real time: lines from tick and main thread pass through this ring (single
+// consumer, the writer thread; producers never overlap because the main
+// thread pushes only with the tick held off).
+constexpr size_t RING_SIZE = 1 << 20;
+char ring[RING_SIZE];
+std::atomic<size_t> ring_head;  // bytes ever pushed
+std::atomic<size_t> ring_tail;  // bytes ever written out
+std::atomic<uint32_t> lines_lost;
+pthread_t writer_thread;
+bool writer_running;
+std::atomic<bool> writer_stop;
+sem_t writer_wake;
+bool exit_hook_set;
+
+constexpr char HEX[] = "0123456789ABCDEF";
+
+void append(const char *s)
+{
+    while (*s && line_len < LINE_SIZE - 2)
+        line[line_len++] = *s++;
+}
+
+void append_uint(uint32_t v)
+{
+    char tmp[10];
+    int n = 0;
+    do {
+        tmp[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    while (n)
+        line[line_len++] = tmp[--n];
+}
+
+void drain_ring()
+{
+    size_t tail = ring_tail.load(std::memory_order_relaxed);
+    size_t head = ring_head.load(std::memory_order_acquire);
+    while (tail != head) {
+        size_t at = tail % RING_SIZE;
+        size_t n = head - tail;
+        if (n > RING_SIZE - at)
+            n = RING_SIZE - at;
+        fwrite(ring + at, 1, n, trace_file.fh);
+        tail += n;
+    }
+    ring_tail.store(tail, std::memory_order_release);
+}
+
+void *writer_main(void *)
+{
+    while (!writer_stop.load()) {
+        timespec deadline;
+        clock_gettime(CLOCK_REALTIME, &deadline);
+        deadline.tv_nsec += 50 * 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) {
+            deadline.tv_nsec -= 1000000000L;
+            deadline.tv_sec++;
+        }
+        sem_timedwait(&writer_wake, &deadline);
+        drain_ring();
+    }
+    return nullptr;
+}
+
+void push_ring(const char *text, size_t len)
+{
+    size_t head = ring_head.load(std::memory_order_relaxed);
+    size_t tail = ring_tail.load(std::memory_order_acquire);
+    if (len > RING_SIZE - (head - tail)) {
+        lines_lost.fetch_add(1);
+        return;
+    }
+    for (size_t i = 0; i < len; i++)
+        ring[(head + i) % RING_SIZE] = text[i];
+    ring_head.store(head + len, std::memory_order_release);
+    sem_post(&writer_wake);
+}
+
+void emit_line()
+{
+    if (line_bytes > MAX_TRACED_BYTES)
+        append(" ...");
+    line[line_len++] = '\n';
+    if (CLOCK_GetMode() == ClockMode::Virtual) {
+        fwrite(line, 1, line_len, trace_file.fh);
+    } else if (CLOCK_InTickContext()) {
+        push_ring(line, line_len);
+    } else {
+        ClockAtomic hold_tick_off;
+        push_ring(line, line_len);
+    }
+    selected = false;
+}
+
+void begin_line(int module)
+{
+    if (selected)  // a select without its release: keep what was sent
+        emit_line();
+    line_len = 0;
+    line_bytes = 0;
+    append_uint(CLOCK_getms());
+    line[line_len++] = ' ';
+    append(module >= 0 && module < TX_MODULE_LAST ? MODULE_NAME[module] : "?");
+    selected = true;
+}
+
+void trace_byte(uint8_t byte)
+{
+    if (!selected)
+        return;
+    if (++line_bytes > MAX_TRACED_BYTES)
+        return;
+    line[line_len++] = ' ';
+    line[line_len++] = HEX[byte >> 4];
+    line[line_len++] = HEX[byte & 0x0F];
+}
+
+void close_at_exit()
+{
+    RADIO_CloseLog();
+}
+}  // namespace
+
+// ---- The trace ---------------------------------------------------------------------
+
+bool RADIO_OpenLog(const char *path)
+{
+    if (tracing)
+        RADIO_CloseLog();
+    char full[PATH_MAX];
+    if (path[0] != '/') {
+        if (!getcwd(full, sizeof(full))) {
+            printf("qovi-emu: cannot resolve '%s': %s\n", path, strerror(errno));
+            return false;
+        }
+        size_t n = strlen(full);
+        tfp_snprintf(full + n, static_cast<int>(sizeof(full) - n), "/%s", path);
+    } else {
+        strlcpy(full, path, sizeof(full));
+    }
+    if (!ATOMIC_Open(&trace_file, full, "w"))
+        return false;
+    selected = false;
+    ring_head = 0;
+    ring_tail = 0;
+    lines_lost = 0;
+    writer_stop = false;
+    sem_init(&writer_wake, 0, 0);
+    writer_running = pthread_create(&writer_thread, nullptr, writer_main, nullptr) == 0;
+    if (!exit_hook_set)
+        exit_hook_set = atexit(close_at_exit) == 0;
+    tracing = true;
+    hooked = true;
+    return true;
+}
+
+bool RADIO_CloseLog()
+{
+    if (!tracing)
+        return true;
+    if (selected)
+        emit_line();
+    tracing = false;
+    hooked = responder != nullptr;
+    if (writer_running) {
+        writer_stop = true;
+        sem_post(&writer_wake);
+        pthread_join(writer_thread, nullptr);
+        writer_running = false;
+    }
+    drain_ring();
+    sem_destroy(&writer_wake);
+    if (uint32_t lost = lines_lost.load())
+        printf("%s: %u radio transactions lost (the trace writer fell behind)\n", trace_file.path, lost);
+    return ATOMIC_Commit(&trace_file);
+}
+
+void RADIO_SetChipPresent(int module, bool present)
+{
+    if (module >= 0 && module < TX_MODULE_LAST)
+        chip_present[module] = present;
+}
+
+void RADIO_SetResponder(RadioResponder r)
+{
+    responder = r;
+    hooked = tracing || responder;
+}
+
+// ---- The bus ----------------------------------------------------------------------
 
 uint8_t PROTOSPI_xfer(uint8_t byte)
 {
-    return byte;
+    if (!hooked)
+        return byte;
+    if (tracing)
+        trace_byte(byte);
+    return responder ? responder(bus_module, bus_index++, byte, false) : byte;
 }
 
 uint8_t PROTOSPI_read3wire()
 {
-    return 0;
+    if (!hooked || !responder)
+        return 0;
+    return responder(bus_module, bus_index++, 0, true);
+}
+
+void PROTOSPI_Select(int module, bool active)
+{
+    if (!hooked)
+        return;
+    bus_module = active ? module : -1;
+    bus_index = 0;
+    if (!tracing)
+        return;
+    if (active)
+        begin_line(module);
+    else if (selected)
+        emit_line();
 }
 
 int SPI_ConfigSwitch(unsigned, unsigned)
 {
-    return 1;
+    return chip_present[MULTIMOD];
 }
 
 int SPI_ProtoGetPinConfig(int, int)
@@ -24,15 +280,15 @@ int SPI_ProtoGetPinConfig(int, int)
 
 int A7105_Reset()
 {
-    return 1;
+    return chip_present[A7105];
 }
 
 int CC2500_Reset()
 {
-    return 1;
+    return chip_present[CC2500];
 }
 
 int CYRF_Reset()
 {
-    return 1;
+    return chip_present[CYRF6936];
 }

@@ -1,0 +1,65 @@
+// What the protocol modules share inside protocol/: the protocol table, the
+// command handlers it points to, and the answers every handler gives from it.
+#pragma once
+
+#include <cstdint>
+
+#include "common/telemetry.h"
+#include "protocol/interface.h"
+
+// Answer to PROTO_CMD_CHECK_AUTOBIND.
+enum class AutoBind : uint8_t { No, Yes, WithoutFixedId, WhenOption };
+// Answer to PROTO_CMD_TELEMETRY_STATE: unsupported (-1), always on (1), or on
+// when option `option` holds (or does not hold) the value text `value`.
+enum class TelemState : uint8_t { Unsupported, On, WhenOption, UnlessOption };
+
+struct OptionIs {
+    uint8_t option;
+    const char *value;
+};
+struct AutoBindRule {
+    AutoBind kind;
+    OptionIs test;
+};
+struct TelemetryRule {
+    TelemState kind;
+    OptionIs test;
+    uint8_t type;  // TELEM_FRSKY, TELEM_QOVI, TELEM_DSM
+};
+
+// Entry flags.
+constexpr uint8_t PROTO_NO_ID = 0x01;          // no id to report (PROTO_CMD_CURRENT_ID 0)
+constexpr uint8_t PROTO_RESET_UNKNOWN = 0x02;  // PROTO_CMD_RESET answers 0
+
+struct ProtocolEntry {
+    const char *name;
+    uint8_t module;              // Radio, or NO_MODULE
+    ProtoCmdHandler cmds;        // null only for "None"
+    const uint8_t *channel_map;  // EATRG, TAERG, AETRG or null
+    uint8_t max_channels;
+    uint8_t default_channels;
+    AutoBindRule autobind;
+    TelemetryRule telemetry;
+    const char *const *options;  // null: no options
+    uint8_t flags = 0;
+    int (*max_channels_fn)() = nullptr;  // when the maximum depends on options
+    void (*fix_options)() = nullptr;     // repairs option values before they are shown
+};
+
+// The entry of a protocol number; numbers beyond the table get the "None"
+// entry without module.
+const ProtocolEntry &PROTOCOL_Entry(unsigned protocol);
+
+// Answers of the table for the current Model.protocol to the questions
+// (PROTO_CMD_CHECK_AUTOBIND .. PROTO_CMD_TELEMETRY_TYPE); 0 for other commands.
+// Handlers pass the commands they have nothing of their own to say about.
+intptr_t PROTOCOL_TableAnswer(ProtoCmds cmd);
+// True when option `option` of the current protocol holds the value text.
+bool PROTOCOL_OptionIs(uint8_t option, const char *value);
+
+// Handler of the protocols whose packets are not built yet: it answers from
+// the table, stops the timer on every start and stop, and sends nothing.
+intptr_t SILENT_Cmds(ProtoCmds cmd);
+intptr_t DSM2_Cmds(ProtoCmds cmd);
+
+extern const char *const dsm_opts[];

@@ -1,0 +1,103 @@
+// CC2500 driver: single writes send the address, reads set bit 7, bursts set
+// bit 6 as well.  The GDO pins that switch the antenna path may be swapped by
+// the hardware file ("config" of the CC2500 module).
+#include "protocol/spi/cc2500.h"
+
+#include "common/common.h"
+#include "config/tx.h"
+#include "protocol/interface.h"
+
+namespace {
+constexpr uint8_t READ = 0x80;
+constexpr uint8_t BURST = 0x40;
+}  // namespace
+
+void CC2500_WriteReg(uint8_t addr, uint8_t value)
+{
+    PROTO_CS_LO(CC2500);
+    PROTOSPI_xfer(addr);
+    PROTOSPI_xfer(value);
+    PROTO_CS_HI(CC2500);
+}
+
+uint8_t CC2500_ReadReg(uint8_t addr)
+{
+    PROTO_CS_LO(CC2500);
+    PROTOSPI_xfer(READ | addr);
+    uint8_t value = PROTOSPI_xfer(0);
+    PROTO_CS_HI(CC2500);
+    return value;
+}
+
+void CC2500_ReadRegisterMulti(uint8_t addr, uint8_t *data, uint8_t len)
+{
+    PROTO_CS_LO(CC2500);
+    PROTOSPI_xfer(READ | BURST | addr);
+    for (uint8_t i = 0; i < len; i++)
+        data[i] = PROTOSPI_xfer(0);
+    PROTO_CS_HI(CC2500);
+}
+
+void CC2500_WriteRegisterMulti(uint8_t addr, const uint8_t *data, uint8_t len)
+{
+    PROTO_CS_LO(CC2500);
+    PROTOSPI_xfer(BURST | addr);
+    for (uint8_t i = 0; i < len; i++)
+        PROTOSPI_xfer(data[i]);
+    PROTO_CS_HI(CC2500);
+}
+
+void CC2500_Strobe(uint8_t cmd)
+{
+    PROTO_CS_LO(CC2500);
+    PROTOSPI_xfer(cmd);
+    PROTO_CS_HI(CC2500);
+}
+
+void CC2500_ReadData(uint8_t *data, uint8_t len)
+{
+    CC2500_ReadRegisterMulti(CC2500_3F_RXFIFO, data, len);
+}
+
+void CC2500_WriteData(const uint8_t *data, uint8_t len)
+{
+    CC2500_Strobe(CC2500_SFTX);
+    CC2500_WriteRegisterMulti(CC2500_3F_TXFIFO, data, len);
+    CC2500_Strobe(CC2500_STX);
+}
+
+int CC2500_ChipReset()
+{
+    CC2500_Strobe(CC2500_SRES);
+    _usleep(1000);
+    CC2500_SetTxRxMode(TXRX_OFF);
+    // FREQ1 reads 0xC4 after a reset: anything else means no chip answered.
+    return CC2500_ReadReg(CC2500_0E_FREQ1) == 0xC4;
+}
+
+void CC2500_SetTxRxMode(uint8_t mode)
+{
+    // 0x2F drives a GDO pin low, 0x6F high (inverted).
+    uint8_t a = CC2500_00_IOCFG2;
+    uint8_t b = CC2500_02_IOCFG0;
+    if (Transmitter.module_config[CC2500] == 1) {
+        a = CC2500_02_IOCFG0;
+        b = CC2500_00_IOCFG2;
+    }
+    if (mode == TX_EN) {
+        CC2500_WriteReg(a, 0x2F);
+        CC2500_WriteReg(b, 0x6F);
+    } else if (mode == RX_EN) {
+        CC2500_WriteReg(b, 0x2F);
+        CC2500_WriteReg(a, 0x6F);
+    } else {
+        CC2500_WriteReg(b, 0x2F);
+        CC2500_WriteReg(a, 0x2F);
+    }
+}
+
+void CC2500_SetPower(uint8_t level)
+{
+    static constexpr uint8_t PATABLE[8] = {0x60, 0xA0, 0x46, 0x57, 0x97, 0xE7, 0xFE, 0xFF};
+    CC2500_WriteReg(CC2500_3E_PATABLE, level < 8 ? PATABLE[level] : 0xFF);
+}
