@@ -21,10 +21,6 @@
 uint8_t CONFIG_ReadModel(uint8_t) { return 0; }
 void CONFIG_SaveModelIfNeeded() {}
 
-// Display theme and drawing
-DisplayTheme Display;
-void CONFIG_ReadDisplay() {}
-
 // GUI toolkit and pages
 void GUI_HandleButtons(uint8_t) {}
 // Start-up shows the splash picture as its first screen until the page
