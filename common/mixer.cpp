@@ -4,10 +4,11 @@
 // All arithmetic is 32-bit signed; divisions truncate toward zero.
 #include "common/mixer.h"
 
+#include <climits>
 #include <cstring>
 
 #include "common/common.h"
-#include "common/curves.h"
+#include "common/curves_eval.h"
 #include "common/inputs.h"
 #include "common/mixer_internal.h"
 #include "config/tx.h"
@@ -23,10 +24,49 @@ namespace {
 // trainer inputs.  Kept between runs: a run starts from the previous results.
 int32_t raw[NUM_SOURCES + 1];
 
-// During a run: the trim (0-9, -1 none) that applies to each source number.
-// It depends only on the trims' sources and the stick mode, neither of which
-// changes while the tick runs.
+// During a run: the trim (0-9, -1 none) that applies to each source number,
+// and each trim's offset.  Which trim applies depends only on the trims'
+// sources and the stick mode, neither of which changes while the tick runs;
+// the offset is fixed for the run too unless the trim's switch positions
+// reach into the channels (TRIM_LIVE: read when used).
 int8_t run_trim_of[NUM_SOURCES + 1];
+int32_t run_trim_offset[NUM_TRIMS];
+constexpr int32_t TRIM_LIVE = INT32_MIN;
+
+// During a run: the last input and output of each line's curve, with the
+// curve it was computed for.  A curve is a pure function of its input, and
+// most inputs stand still from run to run, so most lines skip the
+// evaluation.  All zero is a valid entry (1-to-1 of 0 is 0).
+struct CurveMemo {
+    Curve curve;
+    int32_t in, out;
+};
+CurveMemo curve_memo[NUM_MIXERS];
+
+bool same_curve(const Curve &a, const Curve &b)
+{
+    static_assert(sizeof(Curve) == 20);
+    uint64_t a0, a1, b0, b1;
+    uint32_t a2, b2;
+    memcpy(&a0, &a, 8);
+    memcpy(&b0, &b, 8);
+    memcpy(&a1, reinterpret_cast<const char *>(&a) + 8, 8);
+    memcpy(&b1, reinterpret_cast<const char *>(&b) + 8, 8);
+    memcpy(&a2, reinterpret_cast<const char *>(&a) + 16, 4);
+    memcpy(&b2, reinterpret_cast<const char *>(&b) + 16, 4);
+    return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2)) == 0;
+}
+
+int32_t memo_evaluate(unsigned line, int32_t in, const Curve &curve)
+{
+    CurveMemo &memo = curve_memo[line];
+    if (memo.in == in && same_curve(memo.curve, curve))
+        return memo.out;
+    memo.curve = curve;
+    memo.in = in;
+    memo.out = curve_eval::evaluate(in, &curve);
+    return memo.out;
+}
 
 constexpr int32_t RAW_MIN = -32768, RAW_MAX = 32767;
 constexpr unsigned BEEP_FREQUENCY = 3951;  // Hz
@@ -105,16 +145,26 @@ template <bool IN_RUN>
 int32_t get_trim(unsigned src, const int32_t *values)
 {
     const int t = IN_RUN ? run_trim_of[src] : find_trim(src);
-    return t < 0 ? 0 : trim_offset(t, values);
+    if (t < 0)
+        return 0;
+    if (IN_RUN && run_trim_offset[t] != TRIM_LIVE)
+        return run_trim_offset[t];
+    return trim_offset(t, values);
 }
 
+// After the inputs are read: which trim applies to each source, and the
+// offsets that stay fixed for the run.
 void build_trim_table()
 {
     memset(run_trim_of, -1, sizeof(run_trim_of));
     for (int t = NUM_TRIMS - 1; t >= 0; t--) {
-        const unsigned s = MIXER_MapChannel(Model.trims[t].src);
+        const Trim &trim = Model.trims[t];
+        const unsigned s = MIXER_MapChannel(trim.src);
         if (s <= static_cast<unsigned>(NUM_SOURCES))
             run_trim_of[s] = static_cast<int8_t>(t);
+        const unsigned last_sw = trim.sw + NUM_TRIM_ELEMS - 1;
+        const bool live = trim.sw && last_sw >= INP_CH1 && trim.sw < INP_PPM1;
+        run_trim_offset[t] = live ? TRIM_LIVE : trim_offset(t, raw);
     }
 }
 
@@ -147,17 +197,23 @@ void mux_beep(Mixer *m, int32_t v, int32_t d, const int32_t *orig)
     }
 }
 
-template <bool IN_RUN>
-void apply_mixer(Mixer *m, int32_t *values, const int32_t *orig)
+// A usable line: source number n is 1-53, the destination 0-25.
+bool line_valid(const Mixer &m, unsigned n)
 {
-    const unsigned n = m->src & 0x7F;
-    if (n == INP_NONE || n > static_cast<unsigned>(NUM_SOURCES) || m->dest >= NUM_CHANNELS)
-        return;
+    return n != INP_NONE && n <= static_cast<unsigned>(NUM_SOURCES) && m.dest < NUM_CHANNELS;
+}
+
+// One line whose source number n and destination are valid.
+template <bool IN_RUN>
+void apply_line(Mixer *m, unsigned n, int32_t *values, const int32_t *orig)
+{
     if (m->sw && !switch_is_on(m->sw, values))
         return;
     const bool inv = m->src & SRC_INV;
     int32_t v = inv ? -values[n] : values[n];
-    v = CURVE_Evaluate(v, &m->curve);
+    if (m->curve.type != CURVE_NONE)  // 1-to-1 lines are common
+        v = IN_RUN ? memo_evaluate(static_cast<unsigned>(m - Model.mixers), v, m->curve)
+                   : curve_eval::evaluate(v, &m->curve);
     v = v * m->scalar / 100 + m->offset * 100;
 
     int32_t *dest = &values[INP_CH1 + m->dest];
@@ -188,10 +244,11 @@ void eval_mixers(int32_t *values)
     int32_t orig[NUM_CHANNELS];
     memcpy(orig, values + INP_CH1, sizeof(orig));
     for (Mixer &m : Model.mixers) {
-        if ((m.src & 0x7F) == INP_NONE)
+        const unsigned n = m.src & 0x7F;
+        if (n == INP_NONE)
             break;
-        if (m.dest < NUM_CHANNELS)
-            apply_mixer<IN_RUN>(&m, values, &orig[m.dest]);
+        if (line_valid(m, n))
+            apply_line<IN_RUN>(&m, n, values, &orig[m.dest]);
     }
 }
 
@@ -277,6 +334,7 @@ void MIXER_Init()
     for (volatile int32_t &c : Channels)
         c = 0;
     memset(raw, 0, sizeof(raw));
+    memset(curve_memo, 0, sizeof(curve_memo));
 }
 
 void MIXER_UpdateRawInputs()
@@ -321,7 +379,9 @@ void MIXER_EvalMixers(int32_t *values)
 
 void MIXER_ApplyMixer(Mixer *mixer, int32_t *values, const int32_t *orig)
 {
-    apply_mixer<false>(mixer, values, orig);
+    const unsigned n = mixer->src & 0x7F;
+    if (line_valid(*mixer, n))
+        apply_line<false>(mixer, n, values, orig);
 }
 
 int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned cycnum)

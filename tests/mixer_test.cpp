@@ -187,6 +187,35 @@ TEST_F(MixerTest, AddLineGrowsRunAfterRunUntilTheClamp)
     EXPECT_EQ(raw(INP_CH1), 32767);
 }
 
+TEST_F(MixerTest, CurveEditsTakeEffectAtTheNextRunWithTheSameInput)
+{
+    // Runs reuse a line's curve output while input and curve stay the same.
+    Model.mixers[0] = line(INP_AILERON, 0, CURVE_3POINT);
+    Model.mixers[0].curve.points[0] = -100;
+    Model.mixers[0].curve.points[2] = 100;
+    Model.mixers[1] = line(INP_AILERON, 1, CURVE_3POINT);  // same curve and input on another line
+    Model.mixers[1].curve = Model.mixers[0].curve;
+    set_stick(INP_AILERON, 0);
+    EXPECT_EQ(run(), 0);
+    Model.mixers[0].curve.points[1] = 40;
+    EXPECT_EQ(run(), 4000);
+    EXPECT_EQ(Channels[1], 0);
+    Model.mixers[0].curve.smooth = 1;
+    Model.mixers[0].curve.points[1] = 30;
+    EXPECT_EQ(run(), 3000);
+    Model.mixers[0].curve.type = CURVE_FIXED;
+    EXPECT_EQ(run(), 10000);
+    Model.mixers[0].curve.type = CURVE_13POINT;  // the last point is the record's last byte but three
+    set_stick(INP_AILERON, 10000);
+    EXPECT_EQ(run(), 0);
+    Model.mixers[0].curve.points[12] = -70;
+    EXPECT_EQ(run(), -7000);
+    Model.mixers[0].curve.type = CURVE_3POINT;
+    MIXER_Init();
+    set_stick(INP_AILERON, 0);
+    EXPECT_EQ(run(), 3000);
+}
+
 TEST_F(MixerTest, ChannelWithoutLinesKeepsItsLastValue)
 {
     Model.mixers[0] = line(INP_AILERON, 0);
