@@ -28,6 +28,29 @@ constexpr int32_t STICKS_MOVED = 3000;  // 15 % of the raw range of 20000
 constexpr uint32_t SWITCH_PORT = 0xFFFFFFFF;
 constexpr int MAX_CHANNELS = NUM_OUT_CHANNELS;
 
+// The protocol timer sets and clears the bind flag while the main loop
+// changes the others: a main-loop read-modify-write holds the tick off, so
+// that neither side's change is lost.
+void change_state(uint8_t set, uint8_t clear)
+{
+    if (CLOCK_InTickContext()) {
+        proto_state = (proto_state | set) & ~clear;
+        return;
+    }
+    ClockAtomic hold_tick_off;
+    proto_state = (proto_state | set) & ~clear;
+}
+
+void set_state(uint8_t bits)
+{
+    change_state(bits, 0);
+}
+
+void clear_state(uint8_t bits)
+{
+    change_state(0, bits);
+}
+
 bool has_handler()
 {
     return Model.protocol != PROTOCOL_NONE && PROTO_Cmds;
@@ -146,7 +169,7 @@ void PROTOCOL_Init(uint8_t force)
     proto_state = STATE_LOADED;
     if (!force && PROTOCOL_CheckSafe())
         return;  // loaded but silent until the safety dialog is satisfied
-    proto_state = proto_state | STATE_RUNNING;
+    set_state(STATE_RUNNING);
     if (has_handler())
         send(PROTO_CMD_INIT);
     else
@@ -192,18 +215,18 @@ void PROTOCOL_CheckDialogs()
 {
     if (proto_state & STATE_MODULE_DIALOG) {
         if (!PAGE_DialogVisible()) {
-            proto_state = proto_state & ~STATE_MODULE_DIALOG;
+            clear_state(STATE_MODULE_DIALOG);
             PROTOCOL_Init(0);
         }
     } else if (PROTOCOL_WaitingForSafe()) {
         PAGE_ShowSafetyDialog();
     } else if (PROTOCOL_Binding()) {
         PAGE_ShowBindingDialog(proto_state & STATE_BIND_DIALOG);
-        proto_state = proto_state | STATE_BIND_DIALOG;
+        set_state(STATE_BIND_DIALOG);
     } else if (proto_state & STATE_BIND_DIALOG) {
         PAGE_CloseBindingDialog();
         MUSIC_Play(MUSIC_DONE_BINDING);
-        proto_state = proto_state & ~STATE_BIND_DIALOG;
+        clear_state(STATE_BIND_DIALOG);
     }
 }
 
@@ -241,7 +264,7 @@ void PROTOCOL_InitModules()
     // The last handler tried must not answer for the model's protocol.
     PROTOCOL_Load();
     if (error) {
-        proto_state = proto_state | STATE_MODULE_DIALOG;
+        set_state(STATE_MODULE_DIALOG);
         PAGE_ShowModuleDialog(missing);
     } else {
         PROTOCOL_Init(0);
@@ -254,10 +277,10 @@ void PROTOCOL_SetBindState(int32_t msec)
 {
     if (msec) {
         bind_time = msec == -1 ? BIND_UNLIMITED : CLOCK_getms() + static_cast<uint32_t>(msec);
-        proto_state = proto_state | STATE_BINDING;
+        set_state(STATE_BINDING);
         PROTOCOL_SticksMoved(true);
     } else {
-        proto_state = proto_state & ~STATE_BINDING;
+        clear_state(STATE_BINDING);
     }
 }
 

@@ -25,13 +25,7 @@ std::vector<Bytes> bytes_of(const BusRecorder &bus)
 
 class Drivers : public ::testing::Test {
   protected:
-    void SetUp() override
-    {
-        CLOCK_SetMode(ClockMode::Virtual);
-        VCLOCK_Reset();
-        memset(&Transmitter, 0, sizeof(Transmitter));
-        Transmitter.module_enable[CYRF6936] = {0xBBBBBBBB, 1 << 12};
-    }
+    void SetUp() override { TEST_ResetRadio(); }
 };
 }  // namespace
 

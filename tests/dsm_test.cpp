@@ -60,13 +60,8 @@ class Dsm : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        CLOCK_SetMode(ClockMode::Virtual);
-        VCLOCK_Reset();
-        CLOCK_Init();
-        memset(&Model, 0, sizeof(Model));
-        memset(&Transmitter, 0, sizeof(Transmitter));
+        TEST_ResetRadio();
         memset(&Telemetry, 0, sizeof(Telemetry));
-        Transmitter.module_enable[CYRF6936] = {0xBBBBBBBB, 1 << 12};
         for (auto &c : Channels)
             c = 0;
     }

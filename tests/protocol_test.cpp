@@ -15,6 +15,7 @@
 #include "emu/host.h"
 #include "emu/radio.h"
 #include "protocol/protocols.h"
+#include "support/radio_bus.h"
 
 namespace {
 int timer_calls;
@@ -28,15 +29,8 @@ class Protocol : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        CLOCK_SetMode(ClockMode::Virtual);
-        VCLOCK_Reset();
-        CLOCK_Init();
-        memset(&Model, 0, sizeof(Model));
-        memset(&Transmitter, 0, sizeof(Transmitter));
-        Transmitter.module_enable[CYRF6936] = {0xBBBBBBBB, 1 << 12};
+        TEST_ResetRadio();
         Transmitter.has_pa = 1;
-        for (int m = 0; m < TX_MODULE_LAST; m++)
-            RADIO_SetChipPresent(m, true);
         for (int i = 0; i < NUM_OUT_CHANNELS; i++)
             MIXER_SetDefaultLimit(&Model.limits[i]);
         MIXER_Init();

@@ -75,12 +75,7 @@ class RadioLog : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        CLOCK_SetMode(ClockMode::Virtual);
-        VCLOCK_Reset();
-        CLOCK_Init();
-        memset(&Model, 0, sizeof(Model));
-        memset(&Transmitter, 0, sizeof(Transmitter));
-        Transmitter.module_enable[CYRF6936] = {0xBBBBBBBB, 1 << 12};
+        TEST_ResetRadio();
         dir = TEST_TempDir();
     }
     void TearDown() override

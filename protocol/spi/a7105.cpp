@@ -12,10 +12,7 @@ constexpr uint8_t READ = 0x40;
 
 void A7105_WriteReg(uint8_t addr, uint8_t value)
 {
-    PROTO_CS_LO(A7105);
-    PROTOSPI_xfer(addr);
-    PROTOSPI_xfer(value);
-    PROTO_CS_HI(A7105);
+    SPI_Transfer(A7105, addr, &value, nullptr, 1);
 }
 
 uint8_t A7105_ReadReg(uint8_t addr)
@@ -29,9 +26,7 @@ uint8_t A7105_ReadReg(uint8_t addr)
 
 void A7105_Strobe(uint8_t cmd)
 {
-    PROTO_CS_LO(A7105);
-    PROTOSPI_xfer(cmd);
-    PROTO_CS_HI(A7105);
+    SPI_Transfer(A7105, cmd, nullptr, nullptr, 0);
 }
 
 int A7105_ChipReset()
@@ -47,15 +42,14 @@ int A7105_ChipReset()
 
 void A7105_WriteID(uint32_t id)
 {
-    PROTO_CS_LO(A7105);
-    PROTOSPI_xfer(A7105_06_ID_DATA);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        PROTOSPI_xfer(static_cast<uint8_t>(id >> shift));
-    PROTO_CS_HI(A7105);
+    const uint8_t bytes[4] = {static_cast<uint8_t>(id >> 24), static_cast<uint8_t>(id >> 16),
+                              static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
+    SPI_Transfer(A7105, A7105_06_ID_DATA, bytes, nullptr, 4);
 }
 
 void A7105_WriteData(const uint8_t *data, uint8_t len, uint8_t channel)
 {
+    // The write-pointer reset and the FIFO address share one select.
     PROTO_CS_LO(A7105);
     PROTOSPI_xfer(A7105_RST_WRPTR);
     PROTOSPI_xfer(A7105_05_FIFO_DATA);
@@ -63,9 +57,7 @@ void A7105_WriteData(const uint8_t *data, uint8_t len, uint8_t channel)
         PROTOSPI_xfer(data[i]);
     PROTO_CS_HI(A7105);
     A7105_WriteReg(A7105_0F_PLL_I, channel);
-    PROTO_CS_LO(A7105);
-    PROTOSPI_xfer(A7105_TX);
-    PROTO_CS_HI(A7105);
+    A7105_Strobe(A7105_TX);
 }
 
 int A7105_ReadData(uint8_t *data, uint8_t len)

@@ -14,44 +14,29 @@ constexpr uint8_t BURST = 0x40;
 
 void CC2500_WriteReg(uint8_t addr, uint8_t value)
 {
-    PROTO_CS_LO(CC2500);
-    PROTOSPI_xfer(addr);
-    PROTOSPI_xfer(value);
-    PROTO_CS_HI(CC2500);
+    SPI_Transfer(CC2500, addr, &value, nullptr, 1);
 }
 
 uint8_t CC2500_ReadReg(uint8_t addr)
 {
-    PROTO_CS_LO(CC2500);
-    PROTOSPI_xfer(READ | addr);
-    uint8_t value = PROTOSPI_xfer(0);
-    PROTO_CS_HI(CC2500);
+    uint8_t value;
+    SPI_Transfer(CC2500, READ | addr, nullptr, &value, 1);
     return value;
 }
 
 void CC2500_ReadRegisterMulti(uint8_t addr, uint8_t *data, uint8_t len)
 {
-    PROTO_CS_LO(CC2500);
-    PROTOSPI_xfer(READ | BURST | addr);
-    for (uint8_t i = 0; i < len; i++)
-        data[i] = PROTOSPI_xfer(0);
-    PROTO_CS_HI(CC2500);
+    SPI_Transfer(CC2500, READ | BURST | addr, nullptr, data, len);
 }
 
 void CC2500_WriteRegisterMulti(uint8_t addr, const uint8_t *data, uint8_t len)
 {
-    PROTO_CS_LO(CC2500);
-    PROTOSPI_xfer(BURST | addr);
-    for (uint8_t i = 0; i < len; i++)
-        PROTOSPI_xfer(data[i]);
-    PROTO_CS_HI(CC2500);
+    SPI_Transfer(CC2500, BURST | addr, data, nullptr, len);
 }
 
 void CC2500_Strobe(uint8_t cmd)
 {
-    PROTO_CS_LO(CC2500);
-    PROTOSPI_xfer(cmd);
-    PROTO_CS_HI(CC2500);
+    SPI_Transfer(CC2500, cmd, nullptr, nullptr, 0);
 }
 
 void CC2500_ReadData(uint8_t *data, uint8_t len)

@@ -28,20 +28,12 @@ FrontEnd front_end()
 
 void write_multiple(uint8_t addr, const uint8_t *data, uint8_t len)
 {
-    PROTO_CS_LO(CYRF6936);
-    PROTOSPI_xfer(WRITE | addr);
-    for (uint8_t i = 0; i < len; i++)
-        PROTOSPI_xfer(data[i]);
-    PROTO_CS_HI(CYRF6936);
+    SPI_Transfer(CYRF6936, WRITE | addr, data, nullptr, len);
 }
 
 void read_multiple(uint8_t addr, uint8_t *data, uint8_t len)
 {
-    PROTO_CS_LO(CYRF6936);
-    PROTOSPI_xfer(addr);
-    for (uint8_t i = 0; i < len; i++)
-        data[i] = PROTOSPI_xfer(0);
-    PROTO_CS_HI(CYRF6936);
+    SPI_Transfer(CYRF6936, addr, nullptr, data, len);
 }
 }  // namespace
 

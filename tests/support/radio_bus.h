@@ -4,11 +4,30 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "common/common.h"
+#include "config/model.h"
+#include "config/tx.h"
+#include "emu/host.h"
 #include "emu/radio.h"
+
+// The state the radio tests start from: the virtual clock at 0 with the tick
+// running, an empty model, and a transmitter with only the CYRF6936 fitted
+// (enable pin B12, as the emulator's default) whose chips all answer.
+inline void TEST_ResetRadio()
+{
+    CLOCK_SetMode(ClockMode::Virtual);
+    VCLOCK_Reset();
+    CLOCK_Init();
+    memset(&Model, 0, sizeof(Model));
+    memset(&Transmitter, 0, sizeof(Transmitter));
+    Transmitter.module_enable[CYRF6936] = {0xBBBBBBBB, 1 << 12};
+    for (int m = 0; m < TX_MODULE_LAST; m++)
+        RADIO_SetChipPresent(m, true);
+}
 
 struct BusTransaction {
     uint32_t ms;
