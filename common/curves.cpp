@@ -11,6 +11,32 @@ constexpr const char *CURVE_DISPLAY_NAMES[CURVE_LAST] = {"1-to-1",  "Fixed",   "
                                                          "< 0",     "ABSVAL",  "EXPO %d", "Deadband", "3 Point",
                                                          "5 Point", "7 Point", "9 Point", "11 Point", "13 Point"};
 
+// True when both formats have the same conversions in the same order
+// (flags and widths aside).
+bool same_conversions(const char *a, const char *b)
+{
+    auto next = [](const char *&p) -> char {
+        while (*p) {
+            if (*p++ != '%')
+                continue;
+            while (*p == '-' || *p == '0' || (*p >= '1' && *p <= '9'))
+                p++;
+            if (*p == '%') {
+                p++;
+                continue;
+            }
+            return *p ? *p++ : '?';
+        }
+        return '\0';
+    };
+    while (true) {
+        const char ca = next(a), cb = next(b);
+        if (ca != cb)
+            return false;
+        if (!ca)
+            return true;
+    }
+}
 }  // namespace
 
 int32_t CURVE_Evaluate(int32_t value, const Curve *curve)
@@ -31,7 +57,12 @@ const char *CURVE_GetName(char *str, const Curve *curve)
     if (type == CURVE_GT_ZERO || type == CURVE_LT_ZERO)
         return CURVE_DISPLAY_NAMES[type];
     if (type == CURVE_EXPO) {
-        tfp_sprintf(str, _tr(CURVE_DISPLAY_NAMES[type]), curve->points[0]);
+        const char *format = CURVE_DISPLAY_NAMES[type];
+        const char *translated = _tr(format);
+        // A language file must not change what the formatter reads.
+        if (!same_conversions(translated, format))
+            translated = format;
+        tfp_snprintf(str, CURVE_NAME_SIZE, translated, curve->points[0]);
         return str;
     }
     return _tr(CURVE_DISPLAY_NAMES[type]);

@@ -12,5 +12,7 @@ int32_t CURVE_Evaluate(int32_t value, const Curve *curve);
 // Number of points the curve's type uses (0-13).
 unsigned CURVE_NumPoints(const Curve *curve);
 // Translated name of the type.  Type 7 is formatted into str ("EXPO %d"
-// with points[0]), which must hold 20 bytes; other names are returned as is.
+// with points[0]), which must hold CURVE_NAME_SIZE bytes; other names are
+// returned as they are.
+constexpr int CURVE_NAME_SIZE = 32;
 const char *CURVE_GetName(char *str, const Curve *curve);

@@ -7,6 +7,8 @@
 #include <random>
 
 #include "common/curves.h"
+#include "config/language.h"
+#include "config_fixture.h"
 
 namespace {
 Curve make_curve(unsigned type, std::initializer_list<int> points, bool smooth = false)
@@ -209,7 +211,7 @@ TEST(Curves, PointCurvesMatchTheirDefinitionAtEveryInput)
 
 TEST(Curves, NamesAndPointCounts)
 {
-    char buf[32];
+    char buf[CURVE_NAME_SIZE];
     struct {
         unsigned type;
         int p0;
@@ -239,5 +241,36 @@ TEST(Curves, NamesAndPointCounts)
         const Curve curve = make_curve(type, {});
         EXPECT_EQ(CURVE_NumPoints(&curve), 2 * type - 15);
     }
+}
+}  // namespace
+
+namespace {
+class CurveNames : public InTempDir {
+  protected:
+    void TearDown() override
+    {
+        CONFIG_ReadLang(0);
+        InTempDir::TearDown();
+    }
+};
+
+TEST_F(CurveNames, TranslatedExpoFormatIsUsedOnlyWithTheSameConversions)
+{
+    Curve c = make_curve(CURVE_EXPO, {25});
+    char buf[CURVE_NAME_SIZE];
+    write("language/lang_de.txt", "Deutsch\n:EXPO %d\nExpo %3d%%\n:Fixed\nFest\n");
+    CONFIG_ReadLang(1);
+    EXPECT_STREQ(CURVE_GetName(buf, &c), "Expo  25%");
+    const Curve fixed = make_curve(CURVE_FIXED, {});
+    EXPECT_STREQ(CURVE_GetName(buf, &fixed), "Fest");
+
+    // A translation that would make the formatter read a text from a number
+    // is not used, nor one that outgrows the buffer's end.
+    write("language/lang_de.txt", "Deutsch\n:EXPO %d\nExpo %s\n");
+    CONFIG_ReadLang(1);
+    EXPECT_STREQ(CURVE_GetName(buf, &c), "EXPO 25");
+    write("language/lang_de.txt", "Deutsch\n:EXPO %d\nExponentielle Kurve mit sehr langem Namen %d\n");
+    CONFIG_ReadLang(1);
+    EXPECT_EQ(strlen(CURVE_GetName(buf, &c)), static_cast<size_t>(CURVE_NAME_SIZE - 1));
 }
 }  // namespace
