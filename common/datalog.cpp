@@ -277,13 +277,15 @@ const char *DATALOG_Source(char *buf, int item)
         return TELEMETRY_Name(buf, item - DLOG_TELEMETRY + 1);
     if (item < DLOG_GPSLOC)
         return INPUT_SourceName(buf, item - DLOG_INPUTS + 1);
-    static constexpr const char *GPS_ITEMS[] = {"GPS Coords", "GPS Alt.", "GPS Speed", "GPS Time"};
+    static constexpr const char *GPS_ITEMS[] = {_tr_noop("GPS Coords"), _tr_noop("GPS Alt."), _tr_noop("GPS Speed"),
+                                                _tr_noop("GPS Time")};
     strlcpy(buf, _tr(GPS_ITEMS[item - DLOG_GPSLOC]), DLOG_NAME_LEN);
     return buf;
 }
 
 const char *DATALOG_RateString(int rate)
 {
-    static constexpr const char *RATES[DLOG_NUM_RATES] = {"1 sec", "5 sec", "10 sec", "30 sec", "60 sec"};
+    static constexpr const char *RATES[DLOG_NUM_RATES] = {_tr_noop("1 sec"), _tr_noop("5 sec"), _tr_noop("10 sec"),
+                                                          _tr_noop("30 sec"), _tr_noop("60 sec")};
     return rate >= 0 && rate < DLOG_NUM_RATES ? _tr(RATES[rate]) : "";
 }

@@ -152,6 +152,7 @@ void short_wait()
 void SOUND_SetBackend(const SoundBackend *b)
 {
     backend = b;
+    card_open = false;  // a new card is opened by the next SOUND_Init
 }
 
 void SOUND_SetCapture(bool on)
@@ -194,6 +195,7 @@ void SOUND_Init()
     }
     available = false;
     printf("No sound card: running silently\n");
+    fflush(stdout);
 }
 
 void SOUND_SetFrequency(unsigned frequency, unsigned volume)
@@ -225,7 +227,7 @@ void SOUND_Stop()
     uint32_t before = applied_seq.load(std::memory_order_acquire);
     bool idle = before == request.seq.load(std::memory_order_relaxed) && !gen_playing.load();
     publish(0, 0, 0, nullptr);
-    if (!card_open || idle || context() == 1)
+    if (!card_open || capture || idle || context() == 1)
         return;
     // The card's thread may be inside the old sound's note callback: wait
     // until it has taken the stop.

@@ -22,7 +22,8 @@ void SOUND_SetCapture(bool capture);
 struct SoundBackend {
     bool (*open)();
 };
-// Called by the backend's own file before main (static registration).
+// Called by the backend's own file before main (static registration); the
+// next SOUND_Init opens it.
 void SOUND_SetBackend(const SoundBackend *backend);
 
 // Whether SOUND_Start makes sound (a card or the capture is open).

@@ -14,22 +14,19 @@
 #include "common/common.h"
 #include "common/music.h"
 #include "config/tx.h"
+#include "config_fixture.h"
 #include "emu/host.h"
-#include "support/test_support.h"
 
 namespace {
 constexpr uint16_t SUPPLY = 5000;
 std::vector<uint32_t> alarms;
 
-class BatteryTest : public ::testing::Test {
+class BatteryTest : public InTempDir {
   protected:
     void SetUp() override
     {
         // The critical level saves the settings: keep that in a scratch directory.
-        ASSERT_NE(getcwd(cwd_, sizeof(cwd_)), nullptr);
-        dir_ = TEST_TempDir();
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        memset(&Transmitter, 0, sizeof(Transmitter));
+        InTempDir::SetUp();
         CLOCK_SetMode(ClockMode::Virtual);
         VCLOCK_Reset();
         BATTERY_ResetState();
@@ -42,7 +39,7 @@ class BatteryTest : public ::testing::Test {
     void TearDown() override
     {
         MUSIC_SetObserver(nullptr);
-        ASSERT_EQ(chdir(cwd_), 0);
+        InTempDir::TearDown();
     }
     // Checks every 100 ms for ms; the result of the last check.
     static uint8_t run(uint32_t ms)
@@ -54,8 +51,6 @@ class BatteryTest : public ::testing::Test {
         }
         return r;
     }
-    char cwd_[PATH_MAX];
-    std::string dir_;
 };
 
 TEST_F(BatteryTest, WarningRepeatsAtItsIntervalUntil200mVAboveTheLevel)

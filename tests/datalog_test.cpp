@@ -19,6 +19,7 @@
 #include "common/timer.h"
 #include "config/model.h"
 #include "config/tx.h"
+#include "config_fixture.h"
 #include "emu/host.h"
 #include "support/test_support.h"
 
@@ -26,15 +27,12 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 constexpr uint8_t LOG_SWITCH = INP_SWITCH_FIRST + 3;  // GEAR1
 
-class DatalogTest : public ::testing::Test {
+class DatalogTest : public InTempDir {
   protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(cwd_, sizeof(cwd_)), nullptr);
-        dir_ = TEST_TempDir();
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        InTempDir::SetUp();
         clear_model(true);
-        memset(&Transmitter, 0, sizeof(Transmitter));
         Transmitter.mode = 1;
         memset(&Telemetry, 0, sizeof(Telemetry));
         memset(&gui, 0, sizeof(gui));
@@ -51,13 +49,13 @@ class DatalogTest : public ::testing::Test {
     void TearDown() override
     {
         DATALOG_Close();
-        ASSERT_EQ(chdir(cwd_), 0);
+        InTempDir::TearDown();
     }
-    static void make_log(size_t size, const Bytes &start = {})
+    void make_log(size_t size, const Bytes &start = {})
     {
         Bytes b(size, 0);
         std::copy(start.begin(), start.end(), b.begin());
-        TEST_WriteFile(std::string("./") + DLOG_FILE, std::string(b.begin(), b.end()));
+        write(DLOG_FILE, std::string(b.begin(), b.end()));
     }
     static Bytes log_bytes()
     {
@@ -96,8 +94,6 @@ class DatalogTest : public ::testing::Test {
         return all;
     }
     static Bytes head(const Bytes &b, size_t n) { return Bytes(b.begin(), b.begin() + std::min(n, b.size())); }
-    char cwd_[PATH_MAX];
-    std::string dir_;
 };
 
 // Timer1 (a permanent timer at 65.4 s) and QOVI "Volt1" = 0x1234.
@@ -270,7 +266,7 @@ TEST_F(DatalogTest, DamagedOrMissingLogsAreLeftAsTheyAre)
     std::string text = "this is not a data log\n";
     for (const Case &c : {Case{"record cut short", cut_record}, Case{"header cut short", cut_header},
                           Case{"not a log", Bytes(text.begin(), text.end())}}) {
-        TEST_WriteFile(std::string("./") + DLOG_FILE, std::string(c.content.begin(), c.content.end()));
+        write(DLOG_FILE, std::string(c.content.begin(), c.content.end()));
         DATALOG_Init();
         EXPECT_EQ(DATALOG_Remaining(), 0) << c.what;
         run(3000);
@@ -368,12 +364,12 @@ TEST_F(DatalogTest, ExporterWritesOneTablePerHeader)
 
     // Cut inside the second table's record: the rows before it are kept.
     std::string cut = TEST_ReadFile("datalog.bin").substr(0, 30 + DLOG_HEADER_SIZE + 5);
-    TEST_WriteFile("./cut.bin", cut);
+    write("cut.bin", cut);
     EXPECT_EQ(run_exporter("cut.bin", &out), 1);
     EXPECT_NE(out.find("1,65,4660,0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("cut.bin:48: record cut short (5 of 13 bytes)"), std::string::npos) << out;
 
-    TEST_WriteFile("./text.bin", "hello");
+    write("text.bin", "hello");
     EXPECT_EQ(run_exporter("text.bin", &out), 1);
     EXPECT_NE(out.find("text.bin:0: not a data log"), std::string::npos) << out;
     EXPECT_EQ(run_exporter("missing.bin", &out), 2);

@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/common.h"
 #include "common/music.h"
 #include "config/ini.h"
 #include "config/tx.h"
+#include "config_fixture.h"
 #include "emu/host.h"
 #include "emu/sound.h"
 #include "support/test_support.h"
@@ -21,14 +26,11 @@
 namespace {
 constexpr size_t MS = SOUND_SAMPLE_RATE / 1000;  // 44.1 frames per ms, rounded down
 
-class MusicTest : public ::testing::Test {
+class MusicTest : public InTempDir {
   protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(cwd_, sizeof(cwd_)), nullptr);
-        dir_ = TEST_TempDir();
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        memset(&Transmitter, 0, sizeof(Transmitter));
+        InTempDir::SetUp();
         Transmitter.volume = 10;
         CLOCK_SetMode(ClockMode::Virtual);
         VCLOCK_Reset();
@@ -39,9 +41,9 @@ class MusicTest : public ::testing::Test {
     {
         SOUND_Init();
         SOUND_SetCapture(false);
-        ASSERT_EQ(chdir(cwd_), 0);
+        InTempDir::TearDown();
     }
-    static void sound_ini(const std::string &text) { TEST_WriteFile("media/sound.ini", text); }
+    void sound_ini(const std::string &text) { write("media/sound.ini", text); }
     // The left channel of the next frames; both channels must be equal.
     static std::vector<float> pull(size_t frames)
     {
@@ -53,8 +55,6 @@ class MusicTest : public ::testing::Test {
         }
         return left;
     }
-    char cwd_[PATH_MAX];
-    std::string dir_;
 };
 
 TEST(MusicNotes, NamesAndFrequencies)
@@ -217,6 +217,67 @@ TEST_F(MusicTest, BeepFromTheTickDoesNotRetuneTheMainThreadsTone)
     EXPECT_DOUBLE_EQ(TONE_Analyse(pull(100 * MS), 0, 100 * MS).period, 100)
         << "the main thread's tone keeps its own frequency";
     VCLOCK_Reset();
+}
+
+// A sound card stand-in: its own thread pulls 64-frame buffers, as the
+// audio library's callback does, while the main thread changes melodies.
+struct FakeCard {
+    static inline std::atomic<bool> running;
+    static inline std::thread thread;
+    static inline std::mutex lock;
+    static inline std::vector<float> left;
+    static bool open()
+    {
+        running = true;
+        thread = std::thread([] {
+            float buf[2 * 64];
+            while (running) {
+                SOUND_Pull(buf, 64);
+                {
+                    std::lock_guard<std::mutex> g(lock);
+                    for (int i = 0; i < 64; i++)
+                        left.push_back(buf[2 * i]);
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+            }
+        });
+        return true;
+    }
+    static void close()
+    {
+        running = false;
+        thread.join();
+        SOUND_SetBackend(nullptr);
+    }
+    static size_t size()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        return left.size();
+    }
+};
+const SoundBackend fake_card = {FakeCard::open};
+
+TEST_F(MusicTest, MelodyChangesWhileTheCardsThreadPulls)
+{
+    sound_ini("[alarm1]\na0 = 30\nc2 = 30\na0 = 30\n[alarm2]\nc1 = 2000\n");
+    SOUND_SetCapture(false);
+    SOUND_SetBackend(&fake_card);
+    SOUND_Init();
+    ASSERT_TRUE(SOUND_Available());
+    for (int i = 0; i < 200; i++) {
+        MUSIC_Play(i % 3 ? MUSIC_ALARM1 : MUSIC_ALARM2);
+        std::this_thread::sleep_for(std::chrono::microseconds(100 * (i % 7)));
+    }
+    MUSIC_Play(MUSIC_ALARM2);
+    {
+        std::lock_guard<std::mutex> g(FakeCard::lock);
+        FakeCard::left.clear();
+    }
+    while (FakeCard::size() < 3 * 4410)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    FakeCard::close();
+    EXPECT_DOUBLE_EQ(TONE_Analyse(FakeCard::left, 4410, 3 * 4410).period, 84) << "the last melody plays, c1";
+    SOUND_SetCapture(true);
 }
 
 TEST(SoundFile, ShippedMelodiesParseAndEveryEventHasNotes)
