@@ -206,5 +206,5 @@ void CONFIG_ReadDisplay()
     unknown_role[0] = '\0';
     const int line = CONFIG_IniParse(THEME_FILE, theme_handler, nullptr);
     if (line > 0 && unknown_role[0])
-        tfp_printf("%s:%d: unknown text role '%s'\n", THEME_FILE, line, unknown_role);
+        tfp_fprintf(stdout, "%s:%d: unknown text role '%s'\n", THEME_FILE, line, unknown_role);
 }

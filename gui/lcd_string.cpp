@@ -148,8 +148,8 @@ uint32_t glyph_width(uint32_t c)
 
 // The next code point of a UTF-8 text and the text after it.  A byte that
 // cannot start a sequence, and a sequence cut short by the end of the text
-// or by a byte that is no continuation byte, stand for U+FFFD (drawn with
-// the font's first glyph) and decoding resumes at the following byte.
+// or by a byte that is no continuation byte, stand for one U+FFFD (drawn with
+// the font's first glyph); decoding resumes after the bytes that fitted.
 const char *next_code_point(const char *str, uint32_t *c)
 {
     const uint8_t lead = static_cast<uint8_t>(*str);
@@ -158,13 +158,13 @@ const char *next_code_point(const char *str, uint32_t *c)
                     : (lead & 0xF0) == 0xE0 ? 3
                     : (lead & 0xF8) == 0xF0 ? 4
                                             : 0;
-    bool valid = len > 0;
-    for (int i = 1; valid && i < len; i++)
-        valid = (static_cast<uint8_t>(str[i]) & 0xC0) == 0x80;
-    const char *next = valid ? utf8_to_u32(str, c) : nullptr;
+    int fitting = 1;
+    while (len > 0 && fitting < len && (static_cast<uint8_t>(str[fitting]) & 0xC0) == 0x80)
+        fitting++;
+    const char *next = fitting == len ? utf8_to_u32(str, c) : nullptr;
     if (!next) {
         *c = 0xFFFD;
-        return str + 1;
+        return str + fitting;
     }
     return next;
 }

@@ -335,10 +335,11 @@ TEST_F(ImageTest, TheUsbLogoFillsItsWindowRowByRow)
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++) {
             const bool inside = x >= 10 && x < 310 && y >= 53 && y < 53 + USB_LOGO_HEIGHT;
-            if (!inside)
+            if (!inside) {
                 ASSERT_EQ(px(x, y), lcd_backdrop(x, y)) << x << "," << y;
-            else
+            } else {
                 drawn_white += px(x, y) == LCD_WHITE;
+            }
         }
     EXPECT_EQ(drawn_white, white);
     EXPECT_GT(white, 2000);

@@ -7,6 +7,7 @@
 //     image X Y FILE [W H XOFF YOFF]     a picture, or a window of it
 //     text X Y FONT RRGGBB TEXT          text in media/FONT.fon
 //     rect X Y W H RRGGBB                a filled rectangle
+//     usblogo                            the USB screen's logo
 // Paths are relative to ROOT (default: the current directory).
 #include <png.h>
 #include <unistd.h>
@@ -31,7 +32,8 @@ uint16_t rgb565(const char *hex)
 {
     fprintf(stderr,
             "usage: lcdpreview [-C ROOT] OUT.png COMMAND...\n"
-            "  clear RRGGBB | image X Y FILE [W H XOFF YOFF] | text X Y FONT RRGGBB TEXT | rect X Y W H RRGGBB\n");
+            "  clear RRGGBB | image X Y FILE [W H XOFF YOFF] | text X Y FONT RRGGBB TEXT | rect X Y W H RRGGBB |\n"
+            "  usblogo\n");
     exit(2);
 }
 
@@ -88,6 +90,9 @@ int main(int argc, char **argv)
             need(1);
             LCD_Clear(rgb565(argv[i + 1]));
             i += 2;
+        } else if (cmd == "usblogo") {
+            LCD_DrawUSBLogo(LCD_SCREEN_WIDTH, LCD_SCREEN_HEIGHT);
+            i += 1;
         } else if (cmd == "rect") {
             need(5);
             LCD_FillRect(static_cast<int16_t>(atoi(argv[i + 1])), static_cast<int16_t>(atoi(argv[i + 2])),

@@ -464,21 +464,17 @@ def model_icons():
 
 # ---- Splash, background and USB logo ---------------------------------------------------------
 
-FERN = ("M0,0 C18,-30 46,-62 92,-86 C70,-56 42,-26 10,6 Z")
-
-
-def fern(x, y, scale, fill, opacity):
-    """A quill-like fern frond: a curved stem with leaflets."""
-    out = '<g transform="translate(%g,%g) scale(%g)" fill="%s" fill-opacity="%g">' % (x, y, scale, fill, opacity)
-    out += '<path d="%s"/>' % FERN
-    for i in range(1, 9):
-        t = i / 9.0
-        px, py = 92 * t ** 1.05, -86 * t ** 1.2
-        size = 20 * (1 - t) + 6
-        out += ('<ellipse cx="%.1f" cy="%.1f" rx="%.1f" ry="%.1f" transform="rotate(%d %.1f %.1f)"/>'
-                % (px - size * 0.6, py - size * 0.5, size, size * 0.32, -70, px - size * 0.6, py - size * 0.5))
-        out += ('<ellipse cx="%.1f" cy="%.1f" rx="%.1f" ry="%.1f" transform="rotate(%d %.1f %.1f)"/>'
-                % (px + size * 0.5, py + size * 0.6, size, size * 0.32, -10, px + size * 0.5, py + size * 0.6))
+def quill(x, y, scale, fill, opacity, notch="#16283e"):
+    """A quill feather standing at (x, y), its tip leaning right."""
+    out = ('<g transform="translate(%g,%g) rotate(32) scale(%g)" fill-opacity="%g" stroke-opacity="%g">'
+           % (x, y, scale, opacity, opacity))
+    out += '<path d="M0,-8 C17,-30 19,-78 2,-112 C-15,-80 -17,-32 0,-8 Z" fill="%s"/>' % fill
+    for k, t in enumerate((0.25, 0.42, 0.58, 0.74)):
+        yy = -8 - 104 * t
+        side = 1 if k % 2 else -1
+        out += ('<path d="M0,%.1f L%.1f,%.1f" stroke="%s" stroke-width="2.2"/>'
+                % (yy, side * 16, yy - 9, notch))
+    out += '<path d="M0,18 L0,-100" stroke="%s" stroke-width="2.6" stroke-linecap="round"/>' % INK
     return out + '</g>'
 
 
@@ -488,10 +484,10 @@ def splash():
     d2, shine = gradient("#ffffff", "#9fd3ff")
     body = ('<rect x="1" y="1" width="%d" height="%d" rx="14" fill="%s" stroke="%s" stroke-width="2"/>'
             % (w - 2, h - 2, fill, TILE_EDGE))
-    body += fern(22, 128, 1.05, ACCENT, 0.9)
-    body += text(186, 78, "Quillfern", 42, fill=shine, extra='letter-spacing="-1"')
-    body += '<rect x="104" y="90" width="166" height="2" fill="%s"/>' % ACCENT
-    body += text(187, 116, "qovi6 transmitter", 17, fill=INK_DIM, weight="normal")
+    body += quill(28, 128, 0.95, ACCENT, 1.0, notch="#1a3150")
+    body += text(184, 80, "Quillfern", 40, fill=shine, extra='letter-spacing="-1"')
+    body += '<rect x="98" y="92" width="172" height="2" fill="%s"/>' % ACCENT
+    body += text(184, 118, "qovi6 transmitter", 16, fill=INK_DIM, weight="normal")
     add("splash", w, h, svg(w, h, body, d + d2), "media/splash.bmp", dither=True)
 
 
@@ -502,7 +498,7 @@ def background():
             '<rect x="0" y="32" width="320" height="208" fill="%s"/>' % (head, main))
     body += '<rect x="0" y="31" width="320" height="1" fill="%s"/>' % ACCENT
     body += '<rect x="0" y="32" width="320" height="1" fill="#000000" fill-opacity="0.35"/>'
-    body += fern(236, 236, 0.95, "#5b8fc7", 0.07)
+    body += quill(262, 250, 1.6, "#5b8fc7", 0.08, notch="#0f1b2b")
     add("qovi8", 320, 240, svg(320, 240, body, d1 + d2), "media/qovi8.bmp", layout="rgb565", matte="000000", dither=True)
 
 
