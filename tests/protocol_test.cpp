@@ -31,6 +31,7 @@ class Protocol : public ::testing::Test {
     {
         TEST_ResetRadio();
         Transmitter.has_pa = 1;
+        memcpy(saved_sticks, gui.sticks, sizeof(saved_sticks));
         for (int i = 0; i < NUM_OUT_CHANNELS; i++)
             MIXER_SetDefaultLimit(&Model.limits[i]);
         MIXER_Init();
@@ -40,9 +41,11 @@ class Protocol : public ::testing::Test {
     void TearDown() override
     {
         PROTOCOL_DeInit();
+        memcpy(gui.sticks, saved_sticks, sizeof(saved_sticks));
         for (int m = 0; m < TX_MODULE_LAST; m++)
             RADIO_SetChipPresent(m, true);
     }
+    int32_t saved_sticks[EMU_NUM_STICKS];
     void select(unsigned protocol)
     {
         Model.protocol = protocol;
