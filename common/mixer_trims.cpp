@@ -18,7 +18,7 @@ uint32_t last_trim_music_time;  // ms of the last tone that was not the centre t
 constexpr uint8_t TRIM_STEP_FINE_MAX = 10;
 constexpr uint8_t TRIM_STEP_COARSE = 100;
 constexpr uint8_t TRIM_SWITCH_FIRST = 191;
-constexpr uint8_t TRIM_ONOFF = 191, TRIM_TOGGLE = 192, TRIM_MOMENTARY = 193, TRIM_3POS = 194;
+constexpr uint8_t TRIM_ONOFF = 191, TRIM_MOMENTARY = 193, TRIM_3POS = 194;  // 192 and above 194: Toggle
 constexpr int HELD_MULTIPLIER = 9;
 constexpr uint32_t TONE_GAP_MS = 150;
 constexpr unsigned CENTRE_TONE = 3951, AWAY_TONE = 1300, TOWARD_TONE = 1000;  // Hz
