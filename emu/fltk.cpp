@@ -22,8 +22,6 @@ static_assert(EMU_KEY_Left == FL_Left && EMU_KEY_Right == FL_Right && EMU_KEY_Up
               EMU_KEY_Down == FL_Down && EMU_KEY_Return == FL_Enter && EMU_KEY_Escape == FL_Escape);
 
 namespace {
-const char *const tx_stick_names[4] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
-
 class mywin : public Fl_Window {
   public:
     mywin(int w, int h) : Fl_Window(w, h) {}
