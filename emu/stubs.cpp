@@ -4,15 +4,22 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/common.h"
 #include "config/tx.h"
 #include "emu/host.h"
 
 namespace {
-DIR *dir_handle;
+// The listing is read whole and sorted by name, so that numbering by
+// listing order (language files) is the same on every host.
+std::vector<std::string> dir_entries;
+size_t dir_next;
+bool dir_open;
 
 // Any values do: receivers bind to the ids the protocols derive from these.
 constexpr uint8_t EMU_SERIAL[12] = {0x51, 0x4F, 0x56, 0x49, 0x36, 0x2D, 0x45, 0x4D, 0x55, 0x01, 0x02, 0x03};
@@ -80,26 +87,30 @@ int FS_Mount()
 int FS_OpenDir(const char *path)
 {
     FS_CloseDir();
-    dir_handle = opendir(path);
-    return dir_handle ? 1 : 0;
+    DIR *d = opendir(path);
+    if (!d)
+        return 0;
+    while (struct dirent *e = readdir(d))
+        dir_entries.emplace_back(e->d_name);
+    closedir(d);
+    std::sort(dir_entries.begin(), dir_entries.end());
+    dir_open = true;
+    return 1;
 }
 
 int FS_ReadDir(char *path)
 {
-    if (!dir_handle)
+    if (!dir_open || dir_next >= dir_entries.size())
         return 0;
-    struct dirent *d = readdir(dir_handle);
-    if (!d)
-        return 0;
-    strlcpy(path, d->d_name, 13);
+    strlcpy(path, dir_entries[dir_next++].c_str(), 13);
     return 1;
 }
 
 void FS_CloseDir()
 {
-    if (dir_handle)
-        closedir(dir_handle);
-    dir_handle = nullptr;
+    dir_entries.clear();
+    dir_next = 0;
+    dir_open = false;
 }
 
 void fempty(FILE *fh)

@@ -8,6 +8,9 @@
 #include "common/common.h"
 #include "config/tx.h"
 #include "emu/host.h"
+#include "support/test_support.h"
+
+#include <vector>
 
 namespace {
 class Host : public ::testing::Test {
@@ -256,4 +259,21 @@ TEST(Identity, SerialNumberAndName)
     EXPECT_STREQ(name, "QOVI-06-Emu");
     TxName(reinterpret_cast<uint8_t *>(name), 5);
     EXPECT_STREQ(name, "QOVI");
+}
+
+TEST(FileSystem, ListingIsSortedAndNamesAreCut)
+{
+    std::string dir = TEST_TempDir();
+    for (const char *name : {"lang_fr.txt", "b", "lang_de.txt", "a_very_long_file_name.ini"})
+        TEST_WriteFile(dir + "/" + name, "");
+    ASSERT_EQ(FS_OpenDir(dir.c_str()), 1);
+    std::vector<std::string> names;
+    char buf[13];
+    while (FS_ReadDir(buf))
+        names.push_back(buf);
+    FS_CloseDir();
+    std::vector<std::string> want = {".", "..", "a_very_long_", "b", "lang_de.txt", "lang_fr.txt"};
+    EXPECT_EQ(names, want);
+    EXPECT_EQ(FS_ReadDir(buf), 0) << "nothing after the listing is closed";
+    EXPECT_EQ(FS_OpenDir((dir + "/missing").c_str()), 0);
 }
