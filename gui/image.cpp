@@ -12,6 +12,7 @@
 namespace {
 constexpr int HEADER_BYTES = 70;
 constexpr int MAX_ROW_PIXELS = 480;
+constexpr int64_t MAX_IMAGE_WIDTH = 0xFFFFFF;
 
 enum class Layout { Rejected, Rgb565, Argb1555 };
 
@@ -107,8 +108,10 @@ void LCD_DrawWindowedImageFromFile(int16_t x, int16_t y, const char *file, int16
     const int64_t width = bmp.width;
     const int64_t win_w = w < 0 ? width : w;
     const int64_t win_h = h < 0 ? bmp.height : h;
-    if (bmp.layout == Layout::Rejected || win_w == 0 || win_h == 0 || x_off + win_w > width ||
-        y_off + win_h > bmp.height) {
+    // No file holds a row of more than 2^24 pixels; refusing such widths keeps
+    // the file positions below from overflowing.
+    if (bmp.layout == Layout::Rejected || width > MAX_IMAGE_WIDTH || win_w == 0 || win_h == 0 ||
+        x_off + win_w > width || y_off + win_h > bmp.height) {
         fclose(fh);
         return;
     }

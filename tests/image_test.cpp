@@ -80,6 +80,7 @@ struct RawBmp {
     bool top_down = false;
     uint32_t data_offset = 70;  // as declared in the header; the pixels follow it at 70
     size_t cut = SIZE_MAX;      // truncate the file to this many bytes
+    uint32_t header_width = 0;  // declared instead of w when not 0
 };
 
 void put(std::string &s, uint32_t v, int bytes)
@@ -96,13 +97,13 @@ std::string bmp_bytes(const RawBmp &b)
     put(s, 0, 4);
     put(s, b.data_offset, 4);
     put(s, 56, 4);
-    put(s, static_cast<uint32_t>(b.w), 4);
+    put(s, b.header_width ? b.header_width : static_cast<uint32_t>(b.w), 4);
     put(s, static_cast<uint32_t>(b.top_down ? -b.h : b.h), 4);
     put(s, b.planes, 2);
     put(s, b.bpp, 2);
     put(s, b.compression, 4);
     put(s, static_cast<uint32_t>(row * b.h), 4);
-    put(s, 0, 16);
+    s.append(16, '\0');  // resolution and palette fields
     for (uint32_t m : b.masks)
         put(s, m, 4);
     s.resize(70, '\0');
@@ -262,6 +263,7 @@ TEST_F(ImageTest, FilesThatAreNotAcceptedDrawNothing)
     cases.push_back({"other masks", with([](RawBmp &b) { b.masks[2] = 0x003F; })});
     cases.push_back({"header only", with([](RawBmp &b) { b.cut = 40; })});
     cases.push_back({"pixels far past the end", with([](RawBmp &b) { b.data_offset = 0x7FFFFFF0; })});
+    cases.push_back({"absurd width", with([](RawBmp &b) { b.header_width = 0xFFFFFFF0; })});
     for (const Case &c : cases)
         write(std::string("media/") + c.what + ".bmp", bmp_bytes(c.bmp));
     write("media/text.bmp", "BM but no picture");

@@ -4,7 +4,6 @@
 // theme's fonts all open and hold the characters of the shipped languages.
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -43,11 +42,10 @@ const Named PICTURES[] = {
     {"modelico/multi.bmp", 96, 96},
 };
 
-// Every "media/....bmp" and "modelico/....bmp" written in the sources.
+// Every "media/....bmp" and "modelico/....bmp" string written in the sources.
 std::set<std::string> paths_in_sources()
 {
     std::set<std::string> found;
-    const std::regex literal("\"((media|modelico)/[A-Za-z0-9_]+\\.bmp)\"");
     for (const char *dir : {"common", "config", "gui", "pages", "protocol"}) {
         const std::filesystem::path d = std::filesystem::path(QOVI_SOURCE_DIR) / dir;
         if (!std::filesystem::exists(d))
@@ -59,8 +57,15 @@ std::set<std::string> paths_in_sources()
             std::stringstream ss;
             ss << in.rdbuf();
             const std::string text = ss.str();
-            for (std::sregex_iterator m(text.begin(), text.end(), literal), end; m != end; ++m)
-                found.insert((*m)[1]);
+            for (const char *prefix : {"\"media/", "\"modelico/"}) {
+                for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+                    const size_t end = text.find('"', at + 1);
+                    const std::string path = text.substr(at + 1, end - at - 1);
+                    if (end != std::string::npos && path.size() > 4 && path.ends_with(".bmp") &&
+                        path.find_first_of("%\\ ") == std::string::npos)
+                        found.insert(path);
+                }
+            }
         }
     }
     return found;
