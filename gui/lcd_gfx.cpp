@@ -7,18 +7,12 @@
 #include "gui/lcd.h"
 
 namespace {
-// One point: a pixel at (x, y).  Off-screen points are dropped by the frame buffer.
+// One point: a pixel at (x, y).  Off-screen points are dropped by the frame
+// buffer.  Point-by-point figures open no window (plotting needs none); they
+// end with LCD_DrawStop so the frame buffer notes the change.
 inline void plot(int32_t x, int32_t y, uint16_t color)
 {
     LCD_DrawPixelXY(static_cast<unsigned>(x), static_cast<unsigned>(y), color);
-}
-
-// Opens a window over the bounding box of a point-by-point figure, so the
-// frame buffer notes the change when it closes.
-inline void open_box(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
-{
-    LCD_DrawStart(static_cast<unsigned>(x0), static_cast<unsigned>(y0), static_cast<unsigned>(x1),
-                  static_cast<unsigned>(y1), 0);
 }
 
 // Streams count pixels of one colour into the open window.
@@ -32,7 +26,8 @@ void fill_span(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t color)
 {
     if (w <= 0 || h <= 0)
         return;
-    open_box(x, y, x + w - 1, y + h - 1);
+    LCD_DrawStart(static_cast<unsigned>(x), static_cast<unsigned>(y), static_cast<unsigned>(x + w - 1),
+                  static_cast<unsigned>(y + h - 1), 0);
     stream(w * h, color);
     LCD_DrawStop();
 }
@@ -132,7 +127,6 @@ void LCD_DrawDashedHLine(int16_t x, int16_t y, int16_t w, int16_t space, uint16_
     }
     if (w <= 0)
         return;
-    open_box(x, y, x + w - 1, y);
     for (int32_t i = 0; i < w; i++)
         if ((i / space) & 1)
             plot(x + i, y, color);
@@ -147,7 +141,6 @@ void LCD_DrawDashedVLine(int16_t x, int16_t y, int16_t h, int16_t space, uint16_
     }
     if (h <= 0)
         return;
-    open_box(x, y, x, y + h - 1);
     for (int32_t i = 0; i < h; i++)
         if ((i / space) & 1)
             plot(x, y + i, color);
@@ -157,7 +150,6 @@ void LCD_DrawDashedVLine(int16_t x, int16_t y, int16_t h, int16_t space, uint16_
 void LCD_DrawLine(int16_t x0_, int16_t y0_, int16_t x1_, int16_t y1_, uint16_t color)
 {
     int32_t x0 = x0_, y0 = y0_, x1 = x1_, y1 = y1_;
-    open_box(x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 < x1 ? x1 : x0, y0 < y1 ? y1 : y0);
     const bool steep = (y1 > y0 ? y1 - y0 : y0 - y1) > (x1 > x0 ? x1 - x0 : x0 - x1);
     if (steep) {
         std::swap(x0, y0);
@@ -200,7 +192,6 @@ void LCD_FillRect(int16_t x, int16_t y, int16_t w, int16_t h, uint16_t color)
 
 void LCD_DrawCircle(int16_t x0, int16_t y0, int16_t r, uint16_t color)
 {
-    open_box(x0 - r, y0 - r, x0 + r, y0 + r);
     plot(x0, y0 + r, color);
     plot(x0, y0 - r, color);
     plot(x0 + r, y0, color);
@@ -231,7 +222,6 @@ void LCD_DrawRoundRect(int16_t x, int16_t y, int16_t w, int16_t h, int16_t r, ui
     fill_span(x + r, y + h - 1, w - 2 * r, 1, color);
     fill_span(x, y + r, 1, h - 2 * r, color);
     fill_span(x + w - 1, y + r, 1, h - 2 * r, color);
-    open_box(x, y, x + w - 1, y + h - 1);
     circle_corners(x + r, y + r, r, 1, color);
     circle_corners(x + w - r - 1, y + r, r, 2, color);
     circle_corners(x + w - r - 1, y + h - r - 1, r, 4, color);

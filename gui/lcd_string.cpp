@@ -193,8 +193,8 @@ uint32_t draw_glyph(int32_t x, int32_t y, uint32_t c)
     columns = static_cast<uint32_t>(fread(cur_str.glyph, 1, columns * per_column, cur_str.fh)) / per_column;
     if (columns == 0)
         return width;
-    LCD_DrawStart(static_cast<unsigned>(x), static_cast<unsigned>(y), static_cast<unsigned>(x + columns - 1),
-                  static_cast<unsigned>(y + cur_str.height - 1), 0);
+    // Set bits are plotted one by one (no window needed); LCD_DrawStop tells
+    // the frame buffer that the screen changed.
     for (uint32_t col = 0; col < columns; col++) {
         const int32_t px = advance(x, col);
         if (px < 0 || px >= LCD_SCREEN_WIDTH)

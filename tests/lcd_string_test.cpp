@@ -316,3 +316,30 @@ TEST_F(ShippedFontTest, TextIsDrawnAsFreeTypeRendersIt)
         EXPECT_EQ(mh, f.height);
     }
 }
+
+namespace {
+int repaints;
+void count_repaint()
+{
+    repaints++;
+}
+}  // namespace
+
+TEST_F(LcdStringTest, TextAndOutlinesMarkTheScreenForRepaint)
+{
+    const HostBackend *old = HOST_Backend();
+    HostBackend counting{};
+    counting.repaint = count_repaint;
+    HOST_SetBackend(&counting);
+    LCD_ForceUpdate();
+    repaints = 0;
+    LCD_PrintStringXY(0, 0, "A");
+    LCD_ForceUpdate();
+    EXPECT_EQ(repaints, 1);
+    LCD_ForceUpdate();
+    EXPECT_EQ(repaints, 1);  // nothing new
+    LCD_DrawCircle(50, 50, 5, INK);
+    LCD_ForceUpdate();
+    EXPECT_EQ(repaints, 2);
+    HOST_SetBackend(old);
+}
