@@ -86,14 +86,20 @@ int font_section(const char *role_name, const char *name, const char *value)
     return 1;
 }
 
+// A boolean value (a number, non-zero is true) into a flag of Display.flags.
+void set_flag(uint32_t flag, const char *value)
+{
+    if (atoi(value))
+        Display.flags |= flag;
+    else
+        Display.flags &= ~flag;
+}
+
 void general_section(const char *name, const char *value)
 {
     DisplayMetrics &m = Display.metrics;
     if (is(name, "bat_icon")) {
-        if (atoi(value))
-            Display.flags |= SHOW_BAT_ICON;
-        else
-            Display.flags &= ~SHOW_BAT_ICON;
+        set_flag(SHOW_BAT_ICON, value);
     } else if (is(name, "header_height")) {
         m.header_height = static_cast<uint8_t>(atoi(value));
     } else if (is(name, "header_widget_height")) {
@@ -115,10 +121,7 @@ void graph_section(DisplayBargraph &g, uint32_t transparent_flag, const char *na
         {"fg_color_zero", &g.fg_color_zero}, {"outline_color", &g.outline_color},
     };
     if (is(name, "transparent")) {
-        if (atoi(value))
-            Display.flags |= transparent_flag;
-        else
-            Display.flags &= ~transparent_flag;
+        set_flag(transparent_flag, value);
     } else if (is(name, "fg_color")) {
         g.fg_color_pos = g.fg_color_neg = g.fg_color_zero = CONFIG_ThemeColor(value);
     } else {

@@ -9,7 +9,6 @@
 //     rect X Y W H RRGGBB                a filled rectangle
 //     usblogo                            the USB screen's logo
 // Paths are relative to ROOT (default: the current directory).
-#include <png.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -18,7 +17,7 @@
 #include <cstring>
 #include <string>
 
-#include "emu/host.h"
+#include "emu/headless.h"
 #include "gui/lcd.h"
 
 namespace {
@@ -37,28 +36,6 @@ uint16_t rgb565(const char *hex)
     exit(2);
 }
 
-bool save_png(const char *path)
-{
-    FILE *f = fopen(path, "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, LCD_WIDTH, LCD_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < LCD_HEIGHT; y++)
-        png_write_row(png, &gui.image[y * LCD_WIDTH * 3]);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return fclose(f) == 0;
-}
 }  // namespace
 
 int main(int argc, char **argv)
@@ -121,7 +98,7 @@ int main(int argc, char **argv)
             usage();
         }
     }
-    if (!save_png(out.c_str())) {
+    if (!HEADLESS_WritePNG(out.c_str())) {
         fprintf(stderr, "lcdpreview: cannot write %s\n", out.c_str());
         return 1;
     }
