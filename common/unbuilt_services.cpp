@@ -17,10 +17,6 @@
 #include "pages/pages.h"
 #include "protocol/interface.h"
 
-// Configuration files
-uint8_t CONFIG_ReadModel(uint8_t) { return 0; }
-void CONFIG_SaveModelIfNeeded() {}
-
 // GUI toolkit and pages
 void GUI_HandleButtons(uint8_t) {}
 // Start-up shows the splash picture as its first screen until the page

@@ -10,8 +10,30 @@ void CONFIG_LoadTx();
 void CONFIG_SaveTxIfNeeded();
 void CONFIG_WriteTx();
 int CONFIG_LoadHardware();
-// Model files
+// Model files: "models/model%d.ini", model 0 being "models/default.ini"
+// (config/model.cpp).  CONFIG_ReadModel loads a model (always 1) and takes
+// the change fingerprint; CONFIG_SaveModelIfNeeded writes the current model
+// when it differs from it.
 uint8_t CONFIG_ReadModel(uint8_t model_num);
 void CONFIG_SaveModelIfNeeded();
+bool CONFIG_WriteModel(uint8_t model_num);  // false when the file could not be written
+// The first rejected line of the last CONFIG_ReadModel: 0 when every line was
+// taken, -1 when the file was missing.
+int CONFIG_ModelLoadError();
+bool CONFIG_IsModelChanged();
+// Stops the protocol and loads model 0 under the current model's number.
+void CONFIG_ResetModel();
+// Templates replace the mixing part of the loaded model: "template/" + name,
+// or the n-th (1-based) ".ini" file there.  False on any rejected line.
+bool CONFIG_ReadTemplate(const char *file_name);
+bool CONFIG_ReadTemplateByIndex(unsigned n);
+// The main-page layout (elements and quick pages) of a layout file or of
+// another model's file.  False on any rejected line.
+bool CONFIG_ReadLayout(const char *path);
+// Icons: dst (24 bytes) := "modelico/" + file name.
+void CONFIG_ParseIconName(char *dst, const char *file_name);
+uint32_t CONFIG_ParseModelType(const char *text);  // ModelType; "heli" when unknown
+const char *CONFIG_GetIcon(uint32_t type);
+const char *CONFIG_GetCurrentIcon();
 // Language files
 void CONFIG_ReadLang(uint8_t idx);
