@@ -485,9 +485,9 @@ def splash():
     body = ('<rect x="1" y="1" width="%d" height="%d" rx="14" fill="%s" stroke="%s" stroke-width="2"/>'
             % (w - 2, h - 2, fill, TILE_EDGE))
     body += quill(28, 128, 0.95, ACCENT, 1.0, notch="#1a3150")
-    body += text(184, 80, "Quillfern", 40, fill=shine, extra='letter-spacing="-1"')
+    body += text(184, 80, "QOVI-06", 40, fill=shine, extra='letter-spacing="-1"')
     body += '<rect x="98" y="92" width="172" height="2" fill="%s"/>' % ACCENT
-    body += text(184, 118, "qovi6 transmitter", 16, fill=INK_DIM, weight="normal")
+    body += text(184, 118, "radio transmitter", 16, fill=INK_DIM, weight="normal")
     add("splash", w, h, svg(w, h, body, d + d2), "media/splash.bmp", dither=True)
 
 
