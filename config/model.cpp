@@ -811,7 +811,8 @@ int layout_handler(void *, const char *section, const char *key, const char *val
 }
 
 // Reads a file with a handler: the source-name table is made first.  Returns
-// the reader's result (0 = every line accepted).
+// the reader's result (0 = every line accepted) and names the first rejected
+// line on the console.
 int parse(const char *path, ini_handler handler)
 {
     CONFIG_EnableLanguage(0);
@@ -820,6 +821,8 @@ int parse(const char *path, ini_handler handler)
     const int result = CONFIG_IniParse(path, handler, nullptr);
     cur_mixer = -1;
     CONFIG_EnableLanguage(1);
+    if (result > 0)
+        tfp_printf("%s:%d: line not understood; the rest of the file is applied\n", path, result);
     return result;
 }
 
@@ -1156,8 +1159,6 @@ uint8_t CONFIG_ReadModel(uint8_t model_num)
     char path[PATH_LEN];
     model_path(path, model_num);
     load_error = parse(path, model_handler);
-    if (load_error > 0)
-        tfp_printf("%s:%d: line not understood; the rest of the file is applied\n", path, load_error);
     if (Model.layout.elem[0].x == 0 && Model.layout.elem[0].y == 0)
         CONFIG_ReadLayout(DEFAULT_LAYOUT);
     if (!PROTOCOL_HasPowerAmp(Model.protocol))
