@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
+#include <sstream>
 #include <climits>
 #include <string>
 #include <vector>
@@ -143,5 +146,47 @@ TEST(Headless, RealtimePacesTheVirtualClock)
     auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(TEST_RunEmu("--headless --realtime --fs " + dir + " --until 300"), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
+}
+#endif
+
+#ifdef QOVI_EMU
+namespace {
+// Channel 1 of each mixer run, by virtual time.
+std::map<int, int> channel1(const std::string &csv)
+{
+    std::map<int, int> rows;
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        int ms, ch1;
+        if (sscanf(line.c_str(), "%d,%d", &ms, &ch1) == 2)
+            rows[ms] = ch1;
+    }
+    return rows;
+}
+}  // namespace
+
+TEST(Headless, KeysTakeEffectAtTheirMillisecond)
+{
+    std::string dir = TEST_TempDir();
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs");
+    TEST_WriteFile(dir + "/fs/models/model1.ini",
+                   "name=Timing\n[radio]\nprotocol=None\nnum_channels=4\n\n"
+                   "[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\n\n"
+                   "[trim1]\nsrc=AIL\npos=TRIMLV+\nneg=TRIMLV-\n");
+    TEST_WriteFile(dir + "/run.txt", "500 key r tap\n800 key Q tap\n");
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script run.txt --until 1000 --channels-csv ch.csv", &out, dir), 0)
+        << out;
+    auto rows = channel1(TEST_ReadFile(dir + "/ch.csv"));
+    ASSERT_EQ(rows.size(), 199u);
+    EXPECT_EQ(rows[495], 0);
+    EXPECT_EQ(rows[500], 2000) << "a key at 500 ms is in effect for the mixer run at 500 ms";
+    // The trim button is taken by the main loop after the run at 800 ms; one
+    // step of the trim is 0.1 %.
+    EXPECT_EQ(rows[800], 2000);
+    EXPECT_EQ(rows[805], 2010);
+    EXPECT_EQ(rows[995], 2010);
 }
 #endif
