@@ -1,0 +1,84 @@
+// Speed of the headless runner: virtual time over wall time for a one-hour
+// run of the worst-case mixer model (all 104 mix lines, splines, speed
+// limits, a swash), with the channel trace off and on, and with a script
+// that moves a stick every 100 ms.  Usage: headless_bench [virtual seconds]
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "config/config.h"
+#include "support/worst_case_model.h"
+
+namespace {
+double run(const std::string &cmd)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    int rc = std::system(cmd.c_str());
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (rc != 0) {
+        printf("command failed (%d): %s\n", rc, cmd.c_str());
+        exit(1);
+    }
+    return s;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+#ifndef QOVI_EMU
+    printf("built without the emulator\n");
+    return 1;
+#else
+    long seconds = argc > 1 ? atol(argv[1]) : 3600;
+    if (seconds <= 0) {
+        printf("usage: headless_bench [virtual seconds]\n");
+        return 2;
+    }
+    namespace fs = std::filesystem;
+    std::string dir = (fs::temp_directory_path() / ("qovi-headless-bench-" + std::to_string(getpid()))).string();
+    fs::create_directories(dir);
+    fs::copy(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs", fs::copy_options::recursive);
+    fs::remove(dir + "/fs/tx.ini");
+
+    // The worst-case model becomes model 1 through the model writer.
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof(cwd)) || chdir((dir + "/fs").c_str()) != 0)
+        return 1;
+    WORST_CASE_BuildModel();
+    if (!CONFIG_WriteModel(1)) {
+        printf("could not write the model\n");
+        return 1;
+    }
+    if (chdir(cwd) != 0)
+        return 1;
+
+    FILE *script = fopen((dir + "/moves.txt").c_str(), "w");
+    for (long ms = 100; ms < seconds * 1000; ms += 100)
+        fprintf(script, "%ld stick 1 %ld\n", ms, (ms / 100) % 11);
+    fclose(script);
+
+    const std::string base = std::string("'") + QOVI_EMU + "' --headless --fs '" + dir + "/fs' --until " +
+                             std::to_string(seconds * 1000);
+    struct {
+        const char *what;
+        std::string args;
+    } cases[] = {
+        {"sticks still, no trace", ""},
+        {"sticks still, channel CSV", " --channels-csv '" + dir + "/ch.csv'"},
+        {"stick moves every 100 ms", " --script '" + dir + "/moves.txt'"},
+    };
+    printf("Headless runner, worst-case mixer model, %ld virtual seconds:\n", seconds);
+    for (auto &c : cases) {
+        double wall = run(base + c.args);
+        printf("  %-28s %7.3f s wall   %8.0f x real time\n", c.what, wall, seconds / wall);
+    }
+    printf("goal: >= 2000 x real time without the trace (an hour in under 1.8 s)\n");
+    fs::remove_all(dir);
+    return 0;
+#endif
+}
