@@ -2,7 +2,8 @@
 // 100-ms services) and the protocol timer, on a real-time or virtual clock.
 //
 // Real time.  A host thread sleeps to absolute deadlines one millisecond
-// apart.  Tick work must never overlap main-thread work, and may cut into it
+// apart (waking a little early to look at the main thread).  Tick work must
+// never overlap main-thread work, and may cut into it
 // at any instruction, as on the transmitter.  Two ways serve that:
 //  - While the main thread is idle (waiting for window events, sleeping in a
 //    busy-wait turn), it has said so with CLOCK_IdleBegin; the tick thread
@@ -87,6 +88,10 @@ void add_ns(timespec &t, long ns)
         t.tv_nsec -= 1000000000;
         t.tv_sec++;
     }
+    while (t.tv_nsec < 0) {
+        t.tv_nsec += 1000000000;
+        t.tv_sec--;
+    }
 }
 
 int64_t diff_us(const timespec &a, const timespec &b)
@@ -104,6 +109,31 @@ void on_tick_signal(int)
     errno = saved;
 }
 
+void sleep_until(const timespec &t)
+{
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
+
+// Stops the main thread in its signal handler.  Spins first: the handler
+// answers within microseconds and a sleeping tick thread would add its own
+// wake-up latency.  Then blocks, so that a real-time tick thread never
+// starves a main thread that waits for a CPU.
+void park_main()
+{
+    pthread_kill(mainThread, SIG_TICK);
+    for (int spin = 0; spin < 20000 && !parked.load(std::memory_order_acquire); spin++) {
+    }
+    while (sem_wait(&parked_sem) != 0 && errno == EINTR) {
+    }
+    parked.store(false, std::memory_order_relaxed);
+}
+
+// How long before its deadline the tick thread wakes to look at the main
+// thread: a busy main thread is parked ahead of time, so that the hand-shake
+// does not make the tick late.
+constexpr long TICK_LEAD_NS = 80000;
+
 void *TimerProc(void *)
 {
     sched_param sp{};
@@ -114,23 +144,24 @@ void *TimerProc(void *)
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     add_ns(deadline, 100 * 1000000L);
     while (true) {
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-        }
+        timespec early = deadline;
+        add_ns(early, -TICK_LEAD_NS);
+        sleep_until(early);
         if (stopping.load())
             break;
+        // An idle main thread is held off from here to the end of the tick
+        // (it waits in CLOCK_IdleEnd if it wakes meanwhile); a busy one is
+        // parked now.
         int idle = MAIN_IDLE;
         bool direct = run_state.compare_exchange_strong(idle, TICK_ACTIVE, std::memory_order_acquire);
-        if (!direct) {
-            // Spin first: the handler answers within microseconds and a
-            // sleeping tick thread would add its own wake-up latency.  Then
-            // block, so that a real-time tick thread never starves a main
-            // thread that waits for a CPU.
-            pthread_kill(mainThread, SIG_TICK);
-            for (int spin = 0; spin < 20000 && !parked.load(std::memory_order_acquire); spin++) {
-            }
-            while (sem_wait(&parked_sem) != 0 && errno == EINTR) {
-            }
-            parked.store(false, std::memory_order_relaxed);
+        if (direct) {
+            sleep_until(deadline);
+        } else {
+            park_main();
+            timespec t;
+            do
+                clock_gettime(CLOCK_MONOTONIC, &t);
+            while (diff_us(t, deadline) < 0);
         }
         // The tick starts now: the main thread is idle or parked.
         timespec now;
