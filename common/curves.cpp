@@ -7,9 +7,9 @@
 
 namespace {
 // Display names; the model file uses CURVE_TYPE_NAMES instead.
-constexpr const char *CURVE_DISPLAY_NAMES[CURVE_LAST] = {"1-to-1",  "Fixed",   "Min/Max", "Zero/Max", "> 0",
-                                                         "< 0",     "ABSVAL",  "EXPO %d", "Deadband", "3 Point",
-                                                         "5 Point", "7 Point", "9 Point", "11 Point", "13 Point"};
+constexpr const char *CURVE_DISPLAY_NAMES[CURVE_LAST] = {_tr_noop("1-to-1"),  _tr_noop("Fixed"),   _tr_noop("Min/Max"), _tr_noop("Zero/Max"), _tr_noop("> 0"),
+                                                         _tr_noop("< 0"),     _tr_noop("ABSVAL"),  _tr_noop("EXPO %d"), _tr_noop("Deadband"), _tr_noop("3 Point"),
+                                                         _tr_noop("5 Point"), _tr_noop("7 Point"), _tr_noop("9 Point"), _tr_noop("11 Point"), _tr_noop("13 Point")};
 
 // True when both formats have the same conversions in the same order
 // (flags and widths aside).

@@ -19,14 +19,14 @@ struct InputName {
     int8_t pos;
 };
 constexpr InputName INPUT_NAMES[NUM_INPUTS + 1] = {
-    {"None", -1}, {"AIL", -1}, {"ELE", -1}, {"THR", -1}, {"RUD", -1}, {"DR", 0},    {"DR", 1},
-    {"GEAR", 0},  {"GEAR", 1}, {"MIX", 0},  {"MIX", 1},  {"MIX", 2},  {"FMODE", 0}, {"FMODE", 1},
-    {"FMODE", 2}, {"SW A", 0}, {"SW A", 1}, {"SW A", 2}, {"SW B", 0}, {"SW B", 1},
+    {_tr_noop("None"), -1}, {_tr_noop("AIL"), -1}, {_tr_noop("ELE"), -1}, {_tr_noop("THR"), -1}, {_tr_noop("RUD"), -1}, {_tr_noop("DR"), 0},    {_tr_noop("DR"), 1},
+    {_tr_noop("GEAR"), 0},  {_tr_noop("GEAR"), 1}, {_tr_noop("MIX"), 0},  {_tr_noop("MIX"), 1},  {_tr_noop("MIX"), 2},  {_tr_noop("FMODE"), 0}, {_tr_noop("FMODE"), 1},
+    {_tr_noop("FMODE"), 2}, {_tr_noop("SW A"), 0}, {_tr_noop("SW A"), 1}, {_tr_noop("SW A"), 2}, {_tr_noop("SW B"), 0}, {_tr_noop("SW B"), 1},
 };
 
 constexpr const char *BUTTON_NAMES[BUT_LAST] = {
-    "None",    "TRIMLV-", "TRIMLV+", "TRIMRV-", "TRIMRV+", "TRIMLH-", "TRIMLH+", "TRIMRH-", "TRIMRH+", "TRIM_L-",
-    "TRIM_L+", "TRIM_R-", "TRIM_R+", "Left",    "Right",   "Down",    "Up",      "Enter",   "Exit"};
+    _tr_noop("None"),    _tr_noop("TRIMLV-"), _tr_noop("TRIMLV+"), _tr_noop("TRIMRV-"), _tr_noop("TRIMRV+"), _tr_noop("TRIMLH-"), _tr_noop("TRIMLH+"), _tr_noop("TRIMRH-"), _tr_noop("TRIMRH+"), _tr_noop("TRIM_L-"),
+    _tr_noop("TRIM_L+"), _tr_noop("TRIM_R-"), _tr_noop("TRIM_R+"), _tr_noop("Left"),    _tr_noop("Right"),   _tr_noop("Down"),    _tr_noop("Up"),      _tr_noop("Enter"),   _tr_noop("Exit")};
 
 struct Alias {
     const char *name;

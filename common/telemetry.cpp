@@ -482,7 +482,7 @@ const char *TELEMETRY_GetValueStrByValue(char *buf, unsigned id, int32_t value)
         case Fmt::DsmAmps:
             value_text(buf, static_cast<int64_t>(value) * 196791 / 100000, info->decimals, info->unit);
             break;
-        case Fmt::OnOff: strlcpy(buf, _tr(value ? "On" : "Off"), TELEM_STR_LEN); break;
+        case Fmt::OnOff: strlcpy(buf, value ? _tr("On") : _tr("Off"), TELEM_STR_LEN); break;
         case Fmt::JetStatus: strlcpy(buf, state_text(JET_STATUS, std::size(JET_STATUS), value), TELEM_STR_LEN); break;
         case Fmt::JetOff: strlcpy(buf, state_text(JET_OFF, std::size(JET_OFF), value), TELEM_STR_LEN); break;
     }
