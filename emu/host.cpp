@@ -33,6 +33,8 @@ void HOST_LogInput(const char *fmt, ...)
     vsnprintf(line, sizeof(line), fmt, va);
     va_end(va);
     fprintf(input_log, "%u %s\n", CLOCK_getms(), line);
+    if (CLOCK_GetMode() == ClockMode::RealTime)
+        fflush(input_log);  // readable while the window runs
 }
 
 void HOST_SetBackend(const HostBackend *b)

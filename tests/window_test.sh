@@ -21,8 +21,13 @@ for i in \$(seq 1 100); do
   sleep 0.1
 done
 [ -n "\$wid" ] || { echo "window did not appear"; kill \$pid; exit 1; }
-sleep 0.5
 xdotool windowfocus "\$wid" 2>/dev/null || true
+# Knob keys until the emulator logs one: then it takes keys.
+for i in \$(seq 1 100); do
+  if [ \$((i % 2)) -eq 1 ]; then xdotool key o; else xdotool key l; fi
+  sleep 0.1
+  grep -q knob "$work/input.log" 2>/dev/null && break
+done
 xdotool key --delay 30 q q shift+q e v z b b n
 sleep 0.3
 xdotool key backslash
@@ -36,7 +41,7 @@ cat "$work/status.txt"
 grep -q '^exit=0$' "$work/status.txt" || { cat "$work/out.txt"; exit 1; }
 
 # Strip the time stamps; compare what the host took in.
-cut -d' ' -f2- "$work/input.log" > "$work/events.txt"
+cut -d' ' -f2- "$work/input.log" | grep -v '^knob' > "$work/events.txt"
 expected=$(cat <<'EOT'
 stick 2 1
 stick 2 2
