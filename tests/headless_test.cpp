@@ -190,3 +190,33 @@ TEST(Headless, KeysTakeEffectAtTheirMillisecond)
     EXPECT_EQ(rows[995], 2010);
 }
 #endif
+
+#ifdef QOVI_EMU
+TEST(Headless, RadioTraceOfTheShippedDsmxModel)
+{
+    std::string dir = TEST_TempDir();
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs");
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --until 60000 --radio-log radio.txt", &out, dir), 0) << out;
+    std::istringstream in(TEST_ReadFile(dir + "/radio.txt"));
+    std::string line;
+    int lines = 0;
+    std::vector<std::string> packets;
+    while (std::getline(in, line)) {
+        lines++;
+        std::istringstream words(line);
+        unsigned ms;
+        std::string module, reg;
+        ASSERT_TRUE(words >> ms >> module >> reg) << line;
+        EXPECT_EQ(module, "CYRF6936") << line;
+        EXPECT_EQ(reg.size(), 2u) << line;
+        if (reg == "A0")  // the transmit buffer: one packet
+            packets.push_back(line.substr(line.find(" A0 ") + 4));
+    }
+    EXPECT_GT(lines, 20) << "the chip is set up before the first packet";
+    // A frame lasts 22 ms on the air, 22 s on the emulator's clock.
+    ASSERT_GE(packets.size(), 2u);
+    for (const std::string &p : packets)
+        EXPECT_EQ(p.size(), 16u * 3 - 1) << "16 bytes: " << p;
+}
+#endif
