@@ -101,7 +101,7 @@ void VIDEO_Enable(int on);
 void VIDEO_Brightness(int brightness);
 void VIDEO_Contrast(int contrast);
 
-// ---- Buzzer (emu/sound, Part 4.3) ------------------------------------------------
+// ---- Buzzer (emu/sound.cpp) ---------------------------------------------------------
 void SOUND_Init();
 void SOUND_SetFrequency(unsigned frequency, unsigned volume);
 void SOUND_Start(unsigned msec, uint16_t (*next_note_cb)());
