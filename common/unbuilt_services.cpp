@@ -1,21 +1,10 @@
 // Services that are called at their real places in the start-up sequence and
 // the main loop but are not built yet.  Each is an empty function here until
 // its module exists; a module that lands removes its entries from this file.
-#include "common/battery.h"
-#include "common/buttons.h"
 #include "common/common.h"
-#include "common/datalog.h"
-#include "common/inputs.h"
-#include "common/mixer.h"
-#include "common/music.h"
-#include "common/telemetry.h"
-#include "common/timer.h"
-#include "config/config.h"
-#include "config/display.h"
 #include "gui/gui.h"
 #include "gui/lcd.h"
 #include "pages/pages.h"
-#include "protocol/interface.h"
 
 // GUI toolkit and pages
 void GUI_HandleButtons(uint8_t) {}
