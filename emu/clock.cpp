@@ -46,8 +46,7 @@ ClockMode mode = ClockMode::RealTime;
 
 // Virtual clock.
 uint32_t vnow;
-uint32_t vfirst_tick;
-bool vstarted;
+bool vstarted;  // CLOCK_Init ran: each step now runs a tick
 bool vin_tick;
 bool (*vhook)(uint32_t now);
 bool vpaced;
@@ -195,8 +194,7 @@ void start_realtime()
     sa.sa_handler = on_tick_signal;
     sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
-    if (sigaction(SIG_TICK, &sa, nullptr) != 0 ||
-        pthread_create(&tick_thread, nullptr, TimerProc, nullptr) != 0) {
+    if (sigaction(SIG_TICK, &sa, nullptr) != 0 || pthread_create(&tick_thread, nullptr, TimerProc, nullptr) != 0) {
         printf("Couldn't start timer\n");
         fflush(stdout);
         exit(1);
@@ -218,8 +216,7 @@ void vpace()
         return;
     timespec target = vpace_start;
     add_ns(target, static_cast<long>(vnow - vpace_base) * 1000000L);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &target, nullptr) == EINTR) {
-    }
+    sleep_until(target);
 }
 }  // namespace
 
@@ -240,10 +237,9 @@ void CLOCK_Init()
     timer_callback = nullptr;
     if (mode == ClockMode::Virtual) {
         // Start-up takes no virtual time, so the host timer's 100-ms delay
-        // before its first tick would only make the slots armed at step 19
-        // start with a catch-up burst.  The virtual tick starts at once;
-        // nothing is armed before step 19 either way.
-        vfirst_tick = vnow + 1;
+        // before its first tick would only make the slots, armed late in
+        // start-up, begin with a catch-up burst.  The virtual tick starts at
+        // the next millisecond; nothing is armed before the slots either way.
         vstarted = true;
         return;
     }
@@ -430,7 +426,7 @@ bool VCLOCK_Step()
         return false;
     vnow++;
     bool event = vhook ? vhook(vnow) : false;
-    if (vstarted && static_cast<int32_t>(vnow - vfirst_tick) >= 0) {
+    if (vstarted) {
         vin_tick = true;
         ALARMhandler();
         vin_tick = false;
@@ -454,7 +450,6 @@ void VCLOCK_Advance(uint32_t ms)
 void VCLOCK_Reset()
 {
     vnow = 0;
-    vfirst_tick = 0;
     vstarted = false;
     vin_tick = false;
     vusec_carry = 0;
@@ -464,11 +459,6 @@ void VCLOCK_Reset()
     msec_cbtime[0] = 0;
     msec_cbtime[1] = 0;
     msec_cbtime[2] = 0;
-}
-
-bool VCLOCK_InTick()
-{
-    return vin_tick;
 }
 
 // Microsecond waits: on the virtual clock, whole milliseconds of the waited

@@ -27,7 +27,6 @@ namespace {
 std::vector<ScriptEvent> events;
 size_t next_event;
 long until_ms = -1;
-bool inputs_changed;
 
 AtomicFile csv_file;
 AtomicFile wav_file;
@@ -46,9 +45,9 @@ struct KeyName {
     int keycode;
 };
 constexpr KeyName SPECIAL_KEYS[] = {
-    {"Left", "", EMU_KEY_Left},       {"Right", "", EMU_KEY_Right},      {"Up", "", EMU_KEY_Up},
-    {"Down", "", EMU_KEY_Down},       {"Return", "\r", EMU_KEY_Return},  {"Escape", "\x1b", EMU_KEY_Escape},
-    {"backslash", "\\", '\\'},        {"apostrophe", "'", '\''},         {"comma", ",", ','},
+    {"Left", "", EMU_KEY_Left}, {"Right", "", EMU_KEY_Right},     {"Up", "", EMU_KEY_Up},
+    {"Down", "", EMU_KEY_Down}, {"Return", "\r", EMU_KEY_Return}, {"Escape", "\x1b", EMU_KEY_Escape},
+    {"backslash", "\\", '\\'},  {"apostrophe", "'", '\''},        {"comma", ",", ','},
     {"semicolon", ";", ';'},
 };
 
@@ -56,8 +55,8 @@ struct SwitchName {
     const char *name;
     int counter;
 };
-constexpr SwitchName SWITCHES[] = {{"DR", SW_DR}, {"GEAR", SW_GEAR}, {"MIX", SW_MIX},
-                                   {"FMODE", SW_FMODE}, {"SWA", SW_A}, {"SWB", SW_B}};
+constexpr SwitchName SWITCHES[] = {{"DR", SW_DR},       {"GEAR", SW_GEAR}, {"MIX", SW_MIX},
+                                   {"FMODE", SW_FMODE}, {"SWA", SW_A},     {"SWB", SW_B}};
 
 std::string absolute(const std::string &base, const std::string &path)
 {
@@ -170,45 +169,40 @@ bool apply(const ScriptEvent &e)
     int code = 0;
     bool shift = false;
     switch (e.op) {
-    case ScriptOp::KeyDown:
-        SCRIPT_KeyEvent(e.key, &text, &code, &shift);
-        EMU_KeyDown(text.c_str(), code, shift);
-        return true;
-    case ScriptOp::KeyUp:
-        SCRIPT_KeyEvent(e.key, &text, &code, &shift);
-        EMU_KeyUp(text.c_str(), code, shift);
-        return true;
-    case ScriptOp::Stick:
-        gui.sticks[e.a - 1] = e.b;
-        HOST_LogInput("stick %d %d", e.a, e.b);
-        return true;
-    case ScriptOp::Switch:
-        gui.switches[e.a] = e.b;
-        if (e.a == SW_DR)
-            gui.switches[SW_DR_SECOND] = e.b;
-        HOST_LogInput("switch %s %d", e.key.c_str(), e.b);
-        return true;
-    case ScriptOp::Touch:
-        EMU_TouchAt(e.a, e.b + EMU_IMAGE_YPOS);
-        return true;
-    case ScriptOp::Release:
-        EMU_TouchRelease();
-        return true;
-    case ScriptOp::Screenshot:
-        if (!HEADLESS_WritePNG(e.path.c_str()))
-            fail_write(e.path);
-        return false;
-    case ScriptOp::PowerOff:
-        if (!gui.powerdown)
-            HOST_LogInput("power off");
-        gui.powerdown = 1;
-        return true;
-    case ScriptOp::CloseSave:
-        CONFIG_SaveModelIfNeeded();
-        CONFIG_SaveTxIfNeeded();
-        HOST_Exit(0);
-    case ScriptOp::CloseNoSave:
-        HOST_Exit(0);
+        case ScriptOp::KeyDown:
+            SCRIPT_KeyEvent(e.key, &text, &code, &shift);
+            EMU_KeyDown(text.c_str(), code, shift);
+            return true;
+        case ScriptOp::KeyUp:
+            SCRIPT_KeyEvent(e.key, &text, &code, &shift);
+            EMU_KeyUp(text.c_str(), code, shift);
+            return true;
+        case ScriptOp::Stick:
+            gui.sticks[e.a - 1] = e.b;
+            HOST_LogInput("stick %d %d", e.a, e.b);
+            return true;
+        case ScriptOp::Switch:
+            gui.switches[e.a] = e.b;
+            if (e.a == SW_DR)
+                gui.switches[SW_DR_SECOND] = e.b;
+            HOST_LogInput("switch %s %d", e.key.c_str(), e.b);
+            return true;
+        case ScriptOp::Touch: EMU_TouchAt(e.a, e.b + EMU_IMAGE_YPOS); return true;
+        case ScriptOp::Release: EMU_TouchRelease(); return true;
+        case ScriptOp::Screenshot:
+            if (!HEADLESS_WritePNG(e.path.c_str()))
+                fail_write(e.path);
+            return false;
+        case ScriptOp::PowerOff:
+            if (!gui.powerdown)
+                HOST_LogInput("power off");
+            gui.powerdown = 1;
+            return true;
+        case ScriptOp::CloseSave:
+            CONFIG_SaveModelIfNeeded();
+            CONFIG_SaveTxIfNeeded();
+            HOST_Exit(0);
+        case ScriptOp::CloseNoSave: HOST_Exit(0);
     }
     return false;
 }
@@ -221,7 +215,6 @@ bool clock_hook(uint32_t now)
     bool any = false;
     while (next_event < events.size() && events[next_event].ms <= now)
         any |= apply(events[next_event++]);
-    inputs_changed |= any;
     if (until_ms >= 0 && now >= static_cast<uint32_t>(until_ms))
         HOST_Exit(0);
     return any;
@@ -232,15 +225,6 @@ void headless_init()
     // Events at time 0 hold from the very start, before any input is read.
     while (next_event < events.size() && events[next_event].ms == 0)
         apply(events[next_event++]);
-}
-
-void headless_wait()
-{
-    for (int i = 0; i < 100; i++) {
-        bool event = VCLOCK_Step();
-        if (event || priority_ready)
-            return;
-    }
 }
 
 void headless_exit(int)
@@ -258,7 +242,7 @@ void headless_exit(int)
     }
 }
 
-const HostBackend headless_backend = {headless_init, nullptr, nullptr, headless_wait, nullptr, headless_exit};
+const HostBackend headless_backend = {headless_init, nullptr, nullptr, HEADLESS_Wait, nullptr, headless_exit};
 
 std::string start_dir()
 {
@@ -268,6 +252,15 @@ std::string start_dir()
     return buf;
 }
 }  // namespace
+
+void HEADLESS_Wait()
+{
+    for (int i = 0; i < 100; i++) {
+        bool event = VCLOCK_Step();
+        if (event || priority_ready)
+            return;
+    }
+}
 
 bool SCRIPT_KeyEvent(const std::string &name, std::string *text, int *keycode, bool *shift)
 {
@@ -336,7 +329,6 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
             return fail("missing command");
         ScriptEvent e;
         e.ms = static_cast<uint32_t>(ms);
-        e.line = lineno;
         const std::string &cmd = w[1];
         size_t nargs = w.size() - 2;
         auto want = [&](size_t n) { return nargs == n; };

@@ -23,7 +23,6 @@ struct ScriptEvent {
     std::string key;   // key name, or switch name
     int a = 0, b = 0;  // stick / switch / touch arguments
     std::string path;  // screenshot file (absolute)
-    int line = 0;
 };
 
 // Parses a whole script; on error returns false with "script:<line>: <reason>".
@@ -35,6 +34,10 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
 // Key names of the script mapped to the event text, key code and Shift state
 // that the window would deliver.  Returns false for an unknown name.
 bool SCRIPT_KeyEvent(const std::string &name, std::string *text, int *keycode, bool *shift);
+
+// PWR_Sleep of the headless runner: virtual time passes until an input
+// event, fresh work for the main loop, or 100 ms.
+void HEADLESS_Wait();
 
 // Writes the frame buffer as a 320 x 240 RGB PNG (atomically).
 bool HEADLESS_WritePNG(const char *path);

@@ -98,7 +98,6 @@ void VCLOCK_SetHook(bool (*hook)(uint32_t now));
 void VCLOCK_Stall(uint32_t ms);
 // Back to time 0 with nothing armed (tests).
 void VCLOCK_Reset();
-bool VCLOCK_InTick();
 // Virtual clock: wall-clock pacing (--realtime).
 void VCLOCK_SetPaced(bool paced);
 // Called in the tick right after each mixer run (virtual clock only: the

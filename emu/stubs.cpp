@@ -19,7 +19,6 @@ namespace {
 // listing order (language files) is the same on every host.
 std::vector<std::string> dir_entries;
 size_t dir_next;
-bool dir_open;
 
 // Any values do: receivers bind to the ids the protocols derive from these.
 constexpr uint8_t EMU_SERIAL[12] = {0x51, 0x4F, 0x56, 0x49, 0x36, 0x2D, 0x45, 0x4D, 0x55, 0x01, 0x02, 0x03};
@@ -29,9 +28,8 @@ struct PortCode {
     char letter;
     uint32_t code;
 };
-constexpr PortCode PORTS[] = {
-    {'A', 0xAAAAAAAA}, {'B', 0xBBBBBBBB}, {'C', 0xCCCCCCCC}, {'D', 0xDDDDDDDD},
-    {'E', 0xEEEEEEEE}, {'G', 0xABCDEFAB}, {'F', 0xFFFFFFFF}};
+constexpr PortCode PORTS[] = {{'A', 0xAAAAAAAA}, {'B', 0xBBBBBBBB}, {'C', 0xCCCCCCCC}, {'D', 0xDDDDDDDD},
+                              {'E', 0xEEEEEEEE}, {'G', 0xABCDEFAB}, {'F', 0xFFFFFFFF}};
 
 bool parse_number(const char *s, int base, uint32_t *out)
 {
@@ -94,13 +92,12 @@ int FS_OpenDir(const char *path)
         dir_entries.emplace_back(e->d_name);
     closedir(d);
     std::sort(dir_entries.begin(), dir_entries.end());
-    dir_open = true;
     return 1;
 }
 
 int FS_ReadDir(char *path)
 {
-    if (!dir_open || dir_next >= dir_entries.size())
+    if (dir_next >= dir_entries.size())
         return 0;
     strlcpy(path, dir_entries[dir_next++].c_str(), 13);
     return 1;
@@ -110,7 +107,6 @@ void FS_CloseDir()
 {
     dir_entries.clear();
     dir_next = 0;
-    dir_open = false;
 }
 
 void fempty(FILE *fh)

@@ -9,9 +9,25 @@
 namespace {
 // Index i presses button i+1 (bit i of gui.buttons).  Letters are stored in
 // upper case, so only Shift (or Caps Lock) turns a letter into a button.
-constexpr int keymap[] = {
-    'A', 'Q', 'D', 'E', 'S', 'W', 'F', 'R', 'G', 'T', 'H', 'Y',
-    EMU_KEY_Left, EMU_KEY_Right, EMU_KEY_Down, EMU_KEY_Up, EMU_KEY_Return, EMU_KEY_Escape, 0};
+constexpr int keymap[] = {'A',
+                          'Q',
+                          'D',
+                          'E',
+                          'S',
+                          'W',
+                          'F',
+                          'R',
+                          'G',
+                          'T',
+                          'H',
+                          'Y',
+                          EMU_KEY_Left,
+                          EMU_KEY_Right,
+                          EMU_KEY_Down,
+                          EMU_KEY_Up,
+                          EMU_KEY_Return,
+                          EMU_KEY_Escape,
+                          0};
 
 struct Calibration {
     int32_t xscale, yscale, xoffset, yoffset;
@@ -39,24 +55,28 @@ int get_button(const char *text, int keycode, bool shift)
     return i;
 }
 
-constexpr const char *SWITCH_NAMES[EMU_NUM_SWITCHES] = {"DR", "DR2", "GEAR", "MIX", "FMODE", "SWA", "SWB", "EXTRA1", "EXTRA2"};
+constexpr const char *SWITCH_NAMES[EMU_NUM_SWITCHES] = {"DR",  "DR2", "GEAR",   "MIX",   "FMODE",
+                                                        "SWA", "SWB", "EXTRA1", "EXTRA2"};
 
-void step(int32_t &pos, int delta)
+// Moves stick or knob i (what names it in the input log) one step, 0-10.
+void step(int32_t *positions, const char *what, int i, int delta)
 {
-    int32_t old = pos;
-    pos += delta;
-    if (pos < 0)
-        pos = 0;
-    if (pos > 10)
-        pos = 10;
-    if (pos == old)
+    int32_t &pos = positions[i];
+    int32_t moved = pos + delta < 0 ? 0 : pos + delta > 10 ? 10 : pos + delta;
+    if (moved == pos)
         return;
-    for (int i = 0; i < EMU_NUM_STICKS; i++)
-        if (&pos == &gui.sticks[i])
-            HOST_LogInput("stick %d %d", i + 1, pos);
-    for (int i = 0; i < EMU_NUM_KNOBS; i++)
-        if (&pos == &gui.knobs[i])
-            HOST_LogInput("knob %d %d", i + 1, pos);
+    pos = moved;
+    HOST_LogInput("%s %d %d", what, i + 1, pos);
+}
+
+void stick(int i, int delta)
+{
+    step(gui.sticks, "stick", i, delta);
+}
+
+void knob(int i, int delta)
+{
+    step(gui.knobs, "knob", i, delta);
 }
 
 void next_switch(int sw)
@@ -93,37 +113,40 @@ void EMU_KeyDown(const char *text, int keycode, bool shift)
         return;
     }
     switch (keycode) {
-    case 'r': step(gui.sticks[0], 1); break;
-    case 'f': step(gui.sticks[0], -1); break;
-    case 'q': step(gui.sticks[1], 1); break;
-    case 'a': step(gui.sticks[1], -1); break;
-    case 'e': step(gui.sticks[2], 1); break;
-    case 'd': step(gui.sticks[2], -1); break;
-    case 'w': step(gui.sticks[3], 1); break;
-    case 's': step(gui.sticks[3], -1); break;
-    case 'o': step(gui.knobs[0], 1); break;
-    case 'l': step(gui.knobs[0], -1); break;
-    case 'p': step(gui.knobs[1], 1); break;
-    case ';': step(gui.knobs[1], -1); break;
-    case 't': step(gui.knobs[2], 1); break;
-    case 'g': step(gui.knobs[2], -1); break;
-    case 'y': step(gui.knobs[3], 1); break;
-    case 'h': step(gui.knobs[3], -1); break;
-    case 'u': step(gui.knobs[4], 1); break;
-    case 'j': step(gui.knobs[4], -1); break;
-    case 'i': step(gui.knobs[5], 1); break;
-    case 'k': step(gui.knobs[5], -1); break;
-    case 'v': next_switch(SW_DR); next_switch(SW_DR_SECOND); break;
-    case 'z': next_switch(SW_GEAR); break;
-    case 'b': next_switch(SW_MIX); break;
-    case 'n': next_switch(SW_FMODE); break;
-    case 'c': next_switch(SW_A); break;
-    case 'x': next_switch(SW_B); break;
-    case 'm': next_switch(SW_EXTRA1); break;
-    case ',': next_switch(SW_EXTRA2); break;
-    case '\'':
-    case '\\': power_key(); break;
-    default: break;
+        case 'r': stick(0, 1); break;
+        case 'f': stick(0, -1); break;
+        case 'q': stick(1, 1); break;
+        case 'a': stick(1, -1); break;
+        case 'e': stick(2, 1); break;
+        case 'd': stick(2, -1); break;
+        case 'w': stick(3, 1); break;
+        case 's': stick(3, -1); break;
+        case 'o': knob(0, 1); break;
+        case 'l': knob(0, -1); break;
+        case 'p': knob(1, 1); break;
+        case ';': knob(1, -1); break;
+        case 't': knob(2, 1); break;
+        case 'g': knob(2, -1); break;
+        case 'y': knob(3, 1); break;
+        case 'h': knob(3, -1); break;
+        case 'u': knob(4, 1); break;
+        case 'j': knob(4, -1); break;
+        case 'i': knob(5, 1); break;
+        case 'k': knob(5, -1); break;
+        case 'v':
+            next_switch(SW_DR);
+            next_switch(SW_DR_SECOND);
+            break;
+        case 'z': next_switch(SW_GEAR); break;
+        case 'b': next_switch(SW_MIX); break;
+        case 'n': next_switch(SW_FMODE); break;
+        case 'c': next_switch(SW_A); break;
+        case 'x': next_switch(SW_B); break;
+        case 'm': next_switch(SW_EXTRA1); break;
+        case ',': next_switch(SW_EXTRA2); break;
+        case '\'':
+        case '\\': power_key(); break;
+        default: break;
     }
 }
 

@@ -54,12 +54,6 @@ TEST(Script, TapsExpandAndKeysMapLikeTheWindow)
 
 namespace {
 std::vector<std::string> seen;
-void wait_like_headless()
-{
-    for (int i = 0; i < 100; i++)
-        if (VCLOCK_Step() || priority_ready)
-            return;
-}
 }  // namespace
 
 TEST(Headless, HundredMillisecondServicesRunTenTimesPerVirtualSecond)
@@ -67,7 +61,7 @@ TEST(Headless, HundredMillisecondServicesRunTenTimesPerVirtualSecond)
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
     std::string fs = TEST_TempDir();
-    static const HostBackend backend = {nullptr, nullptr, nullptr, wait_like_headless, nullptr, nullptr};
+    static const HostBackend backend = {nullptr, nullptr, nullptr, HEADLESS_Wait, nullptr, nullptr};
     HOST_SetFsRoot(fs.c_str());
     HOST_SetBackend(&backend);
     CLOCK_SetMode(ClockMode::Virtual);
@@ -84,7 +78,7 @@ TEST(Headless, HundredMillisecondServicesRunTenTimesPerVirtualSecond)
             EventLoop();
             passes++;
         }
-        wait_like_headless();
+        HEADLESS_Wait();
     }
     MAIN_ServiceObserver = nullptr;
     HOST_SetBackend(nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/common.h"
+#include "emu/headless.h"
 #include "emu/host.h"
 #include "support/test_support.h"
 
@@ -22,14 +23,7 @@ void count_mixer(uint32_t)
     mixer_runs++;
 }
 
-void wait_like_headless()
-{
-    for (int i = 0; i < 100; i++)
-        if (VCLOCK_Step() || priority_ready)
-            return;
-}
-
-const HostBackend test_backend = {nullptr, nullptr, nullptr, wait_like_headless, nullptr, nullptr};
+const HostBackend test_backend = {nullptr, nullptr, nullptr, HEADLESS_Wait, nullptr, nullptr};
 
 int csv_rows(const std::string &csv)
 {
@@ -69,7 +63,7 @@ TEST(Startup, FirstPassFollowsTheFirst100msTickAndRunsServicesInOrder)
     EXPECT_EQ(priority_ready, 0);
 
     services.clear();
-    wait_like_headless();
+    HEADLESS_Wait();
     EXPECT_EQ(priority_ready, 1) << "the next wake-up is the next mixer run";
     EventLoop();
     EXPECT_EQ(services.size(), 3u) << "between 100-ms steps only the fast services run";
