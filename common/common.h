@@ -56,7 +56,9 @@ struct MainBusy {
 
 // Main-thread updates of data that the tick reads (mix lines, limits, trims,
 // templates) happen between these two calls: no tick runs in between.  Calls
-// nest; the cost is one signal-mask change at the outermost level.
+// nest; the cost is one signal-mask change at the outermost level.  Inside
+// the tick they do nothing (it runs alone), so code reached from both sides
+// simply takes a section.
 void CLOCK_BeginAtomic();
 void CLOCK_EndAtomic();
 struct ClockAtomic {

@@ -361,9 +361,18 @@ bool CLOCK_IsIdle()
     return main_idle;
 }
 
+namespace {
+// Only the main thread needs holding off: the tick runs alone already, so
+// code shared between the two may take a section wherever it runs.
+bool holds_tick_off()
+{
+    return mode == ClockMode::RealTime && tick_running && pthread_equal(pthread_self(), mainThread);
+}
+}  // namespace
+
 void CLOCK_BeginAtomic()
 {
-    if (mode != ClockMode::RealTime || !tick_running)
+    if (!holds_tick_off())
         return;
     if (atomic_depth++ == 0) {
         CLOCK_IdleEnd();
@@ -373,7 +382,7 @@ void CLOCK_BeginAtomic()
 
 void CLOCK_EndAtomic()
 {
-    if (mode != ClockMode::RealTime || !tick_running || atomic_depth == 0)
+    if (!holds_tick_off() || atomic_depth == 0)
         return;
     if (--atomic_depth == 0)
         set_signal_blocked(false);

@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <atomic>
 #include <vector>
 
 #include "common/common.h"
@@ -153,6 +154,20 @@ TEST(RealTimeTick, RunsEveryMillisecondAndHonoursAtomicSections)
     }
     sleep_ms(250);
     EXPECT_GT(CLOCK_GetStats().ticks, t0 + 50) << "ticks resume after the section";
+
+    // Code the tick shares with the main thread takes sections too; in the
+    // tick they must not wait for the (idle or parked) main thread.
+    static std::atomic<int> tick_sections;
+    CLOCK_StartTimer(1, [] {
+        ClockAtomic hold;
+        tick_sections++;
+        return static_cast<uint16_t>(1);
+    });
+    uint32_t begin = CLOCK_getms();
+    while (CLOCK_getms() - begin < 50)
+        CLOCK_Spin();  // idle, so the tick runs without parking us
+    CLOCK_StopTimer();
+    EXPECT_GT(tick_sections.load(), 20);
     CLOCK_Stop();
     uint64_t stopped = CLOCK_GetStats().ticks;
     sleep_ms(50);
