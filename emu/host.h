@@ -18,8 +18,10 @@ constexpr int EMU_NUM_SWITCHES = 9;
 enum EmuSwitch { SW_DR, SW_DR_SECOND, SW_GEAR, SW_MIX, SW_FMODE, SW_A, SW_B, SW_EXTRA1, SW_EXTRA2 };
 
 struct EmuState {
-    uint16_t xstart, xend, ystart, yend;
-    uint16_t x, y;
+    // The drawing window and the streaming cursor, signed so that a window
+    // that starts left of or above the screen still wraps at its own edge.
+    int16_t xstart, xend, ystart, yend;
+    int16_t x, y;
     int8_t dir;
     uint32_t buttons;
     int32_t sticks[EMU_NUM_STICKS];

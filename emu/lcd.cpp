@@ -29,16 +29,17 @@ void LCD_Init()
 
 void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int dir)
 {
-    gui.xstart = x0;
-    gui.xend = x1;
-    gui.ystart = y0;
-    gui.yend = y1;
-    gui.x = x0;
+    // Coordinates arrive as 16-bit two's complement: 65531 is -5.
+    gui.xstart = static_cast<int16_t>(x0);
+    gui.xend = static_cast<int16_t>(x1);
+    gui.ystart = static_cast<int16_t>(y0);
+    gui.yend = static_cast<int16_t>(y1);
+    gui.x = gui.xstart;
     if (dir == 0) {
-        gui.y = y0;
+        gui.y = gui.ystart;
         gui.dir = 1;
     } else if (dir == 1) {
-        gui.y = y1;
+        gui.y = gui.yend;
         gui.dir = -1;
     }
     const HostBackend *b = HOST_Backend();
@@ -50,7 +51,7 @@ void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int dir)
 
 void LCD_DrawPixel(unsigned int color)
 {
-    if (gui.x <= LCD_WIDTH - 1 && gui.y <= LCD_HEIGHT - 1) {
+    if (gui.x >= 0 && gui.x < LCD_WIDTH && gui.y >= 0 && gui.y < LCD_HEIGHT) {
         uint8_t *p = &gui.image[(gui.y * LCD_WIDTH + gui.x) * 3];
         p[0] = (color >> 8) & 0xF8;
         p[1] = (color >> 3) & 0xFC;
@@ -65,9 +66,9 @@ void LCD_DrawPixel(unsigned int color)
 
 void LCD_DrawPixelXY(unsigned int x, unsigned int y, unsigned int color)
 {
-    gui.xstart = x;
-    gui.x = x;
-    gui.y = y;
+    gui.xstart = static_cast<int16_t>(x);
+    gui.x = gui.xstart;
+    gui.y = static_cast<int16_t>(y);
     LCD_DrawPixel(color);
 }
 

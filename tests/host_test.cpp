@@ -203,6 +203,19 @@ TEST_F(Host, FrameBufferWindowsAndColours)
     EXPECT_EQ(memcmp(before, gui.image, sizeof(before)), 0);
 }
 
+TEST_F(Host, WindowStartingOffScreenShowsItsVisiblePart)
+{
+    // x = -5 and y = -2 as 16-bit values: the window still wraps at its own
+    // right edge, so columns 0-14 of rows 0-2 are drawn.
+    LCD_DrawStart(static_cast<uint16_t>(-5), static_cast<uint16_t>(-2), 14, 2, 0);
+    for (int i = 0; i < 20 * 5; i++)
+        LCD_DrawPixel(0x07E0);
+    LCD_DrawStop();
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 16; x++)
+            EXPECT_EQ(EMU_PixelRGB565(x, y), x < 15 && y < 3 ? 0x07E0 : 0) << x << "," << y;
+}
+
 TEST(Pins, ParseAndName)
 {
     struct {
