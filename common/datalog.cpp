@@ -41,7 +41,6 @@ FILE *fh;
 long dlog_size;
 long write_pos;
 uint32_t next_update;
-uint16_t data_size;
 bool need_header_update;
 // The selection and rate of the last header written this run: a record
 // whose selection differs (another model was loaded) gets a header first.
@@ -95,7 +94,7 @@ long find_write_position()
             pos += record_len;
             continue;
         }
-        if (b[0] != DLOG_HEADER_ID0 || (got > 1 && b[1] != DLOG_HEADER_ID1) || (got > 2 && b[2] >= DLOG_NUM_RATES)) {
+        if (!DATALOG_IsHeaderStart(b, static_cast<size_t>(got))) {
             tfp_printf("%s:%ld: not a data log; logging stays off until the log is erased\n", DLOG_FILE, pos);
             return dlog_size;
         }
@@ -145,6 +144,12 @@ int DATALOG_ItemSize(int item)
     return item_size(item);
 }
 
+bool DATALOG_IsHeaderStart(const uint8_t *bytes, size_t avail)
+{
+    return avail > 0 && bytes[0] == DLOG_HEADER_ID0 && (avail < 2 || bytes[1] == DLOG_HEADER_ID1) &&
+           (avail < 3 || bytes[2] < DLOG_NUM_RATES);
+}
+
 bool DATALOG_IsSelected(const uint8_t *mask, int item)
 {
     return item >= 0 && item < DLOG_NUM_ITEMS && (mask[item / 8] >> (item % 8) & 1);
@@ -186,8 +191,6 @@ void DATALOG_Init()
         return;
     }
     write_pos = find_write_position();
-    fseek(fh, write_pos, SEEK_SET);
-    data_size = static_cast<uint16_t>(DATALOG_GetSize(Model.datalog.source));
     next_update = CLOCK_getms();
 }
 
@@ -198,7 +201,7 @@ void DATALOG_Update()
     uint8_t rate = current_rate();
     if (rate != header_rate || memcmp(header_mask, Model.datalog.source, DLOG_SOURCE_BYTES) != 0)
         need_header_update = true;
-    data_size = static_cast<uint16_t>(DATALOG_GetSize(Model.datalog.source));
+    const int data_size = DATALOG_GetSize(Model.datalog.source);
     // A record only goes in whole, with its header, inside the file's size.
     int needed = 1 + data_size + (need_header_update ? DLOG_HEADER_SIZE : 0);
     uint32_t now = CLOCK_getms();
@@ -234,7 +237,6 @@ void DATALOG_Update()
 
 void DATALOG_UpdateState()
 {
-    data_size = static_cast<uint16_t>(DATALOG_GetSize(Model.datalog.source));
     need_header_update = true;
     next_update = CLOCK_getms() + UPDATE_DELAY_MS;
 }

@@ -10,6 +10,7 @@
 // header before it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "config/model.h"
@@ -47,6 +48,10 @@ int DATALOG_Remaining();
 int DATALOG_GetSize(const uint8_t *mask);
 int DATALOG_ItemSize(int item);
 bool DATALOG_IsSelected(const uint8_t *mask, int item);
+// Whether the avail bytes at the start of a block (only the first three are
+// looked at) can begin a header block: the file is a log there, though the
+// header may still be cut short.
+bool DATALOG_IsHeaderStart(const uint8_t *bytes, size_t avail);
 // Sets or clears item i in Model.datalog.source.
 void DATALOG_ApplyMask(int item, bool on);
 // Names of the items and rates as the model file stores them.  buf needs

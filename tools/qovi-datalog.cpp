@@ -129,8 +129,7 @@ class Exporter {
             }
             const uint8_t *h = &data[pos];
             size_t avail = data.size() - pos;
-            if (h[0] != DLOG_HEADER_ID0 || (avail > 1 && h[1] != DLOG_HEADER_ID1) ||
-                (avail > 2 && h[2] >= DLOG_NUM_RATES)) {
+            if (!DATALOG_IsHeaderStart(h, avail)) {
                 fprintf(stderr, "%s:%zu: not a data log here (a block may not start with 0x%02x)\n", name, pos,
                         h[0] == DLOG_HEADER_ID0 ? h[avail > 1 && h[1] != DLOG_HEADER_ID1 ? 1 : 2] : h[0]);
                 return 1;
