@@ -6,7 +6,7 @@
 #include "config/tx.h"
 
 namespace {
-uint32_t last_time;          // last user activity, or the last dimming
+uint32_t last_time;          // last user activity, or the start
 uint32_t auto_dimmer_state;  // 0 full level, 1 dimmed
 
 bool dimming_off()
@@ -38,7 +38,6 @@ void AUTODIMMER_Update()
         return;
     uint32_t now = CLOCK_getms();
     if (now - last_time >= Transmitter.autodimmer.timer) {
-        last_time = now;
         BACKLIGHT_Brightness(Transmitter.autodimmer.dimvalue);
         auto_dimmer_state = 1;
     }

@@ -16,9 +16,6 @@ constexpr uint16_t HYSTERESIS_MV = 200;
 
 uint8_t warned;
 uint32_t next_battery_warning;
-// An alarm interval of 0 ("Off" on the settings page) sounds the alarm once
-// per fall below the warning level instead of on every check.
-bool sounded_once;
 }  // namespace
 
 uint8_t BATTERY_Check()
@@ -28,14 +25,15 @@ uint8_t BATTERY_Check()
     if (v < Transmitter.batt_alarm && !(warned & BATT_WARNING)) {
         warned |= BATT_WARNING;
         next_battery_warning = now;
-        sounded_once = false;
     } else if (v > Transmitter.batt_alarm + HYSTERESIS_MV) {
         warned &= ~BATT_WARNING;
     }
-    if ((warned & BATT_WARNING) && now >= next_battery_warning && !sounded_once) {
+    if ((warned & BATT_WARNING) && now >= next_battery_warning) {
         MUSIC_Play(MUSIC_BATT_ALARM);
-        next_battery_warning = now + Transmitter.batt_warning_interval * 1000u;
-        sounded_once = Transmitter.batt_warning_interval == 0;
+        // An alarm interval of 0 ("Off" on the settings page) sounds the alarm
+        // once per fall below the warning level instead of on every check.
+        const uint32_t interval = Transmitter.batt_warning_interval;
+        next_battery_warning = interval ? now + interval * 1000u : UINT32_MAX;
     }
     if (v < Transmitter.batt_critical && !(warned & BATT_CRITICAL)) {
         PAGE_Test();
@@ -55,5 +53,4 @@ void BATTERY_ResetState()
 {
     warned = 0;
     next_battery_warning = 0;
-    sounded_once = false;
 }

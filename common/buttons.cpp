@@ -92,7 +92,6 @@ void BUTTON_Handler()
         exec_callbacks(pressed, BUTTON_PRESS);
         last_buttons_pressed = pressed;
         long_press_at = now + LONG_PRESS_DELAY;
-        longpress_release = 0;
         interrupt_longpress = 0;
     }
     if (released) {

@@ -45,16 +45,7 @@ CurveMemo curve_memo[NUM_MIXERS];
 
 bool same_curve(const Curve &a, const Curve &b)
 {
-    static_assert(sizeof(Curve) == 20);
-    uint64_t a0, a1, b0, b1;
-    uint32_t a2, b2;
-    memcpy(&a0, &a, 8);
-    memcpy(&b0, &b, 8);
-    memcpy(&a1, reinterpret_cast<const char *>(&a) + 8, 8);
-    memcpy(&b1, reinterpret_cast<const char *>(&b) + 8, 8);
-    memcpy(&a2, reinterpret_cast<const char *>(&a) + 16, 4);
-    memcpy(&b2, reinterpret_cast<const char *>(&b) + 16, 4);
-    return ((a0 ^ b0) | (a1 ^ b1) | (a2 ^ b2)) == 0;
+    return memcmp(&a, &b, sizeof(Curve)) == 0;
 }
 
 int32_t memo_evaluate(unsigned line, int32_t in, const Curve &curve)

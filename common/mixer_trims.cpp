@@ -74,7 +74,6 @@ void trim_tone(int increment, int value)
 
 void MIXER_RegisterTrimButtons()
 {
-    BUTTON_UnregisterCallback(&button_action);
     uint32_t buttons = 0;
     for (const Trim &trim : Model.trims)
         buttons |= BUTTON_Mask(trim.pos) | BUTTON_Mask(trim.neg);

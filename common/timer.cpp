@@ -4,6 +4,7 @@
 #include "common/timer.h"
 
 #include "common/common.h"
+#include "common/inputs.h"
 #include "common/mixer.h"
 #include "common/music.h"
 #include "config/model.h"
@@ -188,11 +189,8 @@ void TIMER_Power()
     uint32_t period = Transmitter.power_alarm * 60000u;
     if (power_deadline == 0)
         power_deadline = now + period;
-    bool mode_2_4 = Transmitter.mode == 2 || Transmitter.mode == 4;
-    int throttle_input = mode_2_4 ? INP_ELEVATOR : INP_THROTTLE;
-    int other_input = mode_2_4 ? INP_THROTTLE : INP_ELEVATOR;
-    int32_t throttle = magnitude(CHAN_ReadInput(throttle_input));
-    bool active = magnitude(CHAN_ReadInput(other_input)) >= ACTIVITY ||
+    int32_t throttle = magnitude(CHAN_ReadInput(MIXER_MapChannel(INP_THROTTLE)));
+    bool active = magnitude(CHAN_ReadInput(MIXER_MapChannel(INP_ELEVATOR))) >= ACTIVITY ||
                   magnitude(CHAN_ReadInput(INP_AILERON)) >= ACTIVITY ||
                   magnitude(throttle - power_throttle) >= ACTIVITY ||
                   magnitude(CHAN_ReadInput(INP_RUDDER)) >= ACTIVITY || ScanButtons() != 0 || SPITouch_IRQ();
