@@ -37,6 +37,10 @@ void LCD_FillTriangle(int16_t x0, int16_t y0, int16_t x1, int16_t y1, int16_t x2
 // Font numbers are 1-10 (0 = no font); each names a file "media/<name>.fon".
 constexpr int NUM_FONT_SLOTS = 10;
 constexpr int FONT_NAME_LEN = 8;
+// A font file holds at most 20 code-point ranges.  Of a glyph, at most its
+// first 80 bytes are drawn; a longer one is cut but keeps its full width.
+constexpr int FONT_MAX_RANGES = 20;
+constexpr int FONT_MAX_GLYPH_BYTES = 80;
 // The font number of name (compared without regard to case, cut to 8
 // characters), registering it in the first free slot when it is new.  0 when
 // every slot holds another name, or when the name holds a path separator.

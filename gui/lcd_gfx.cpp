@@ -196,17 +196,7 @@ void LCD_DrawCircle(int16_t x0, int16_t y0, int16_t r, uint16_t color)
     plot(x0, y0 - r, color);
     plot(x0 + r, y0, color);
     plot(x0 - r, y0, color);
-    MidpointCircle c(r);
-    while (c.next()) {
-        plot(x0 + c.x, y0 + c.y, color);
-        plot(x0 - c.x, y0 + c.y, color);
-        plot(x0 + c.x, y0 - c.y, color);
-        plot(x0 - c.x, y0 - c.y, color);
-        plot(x0 + c.y, y0 + c.x, color);
-        plot(x0 - c.y, y0 + c.x, color);
-        plot(x0 + c.y, y0 - c.x, color);
-        plot(x0 - c.y, y0 - c.x, color);
-    }
+    circle_corners(x0, y0, r, 15, color);
     LCD_DrawStop();
 }
 

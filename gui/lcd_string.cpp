@@ -14,9 +14,6 @@
 #include "gui/lcd.h"
 
 namespace {
-constexpr int MAX_RANGES = 20;
-constexpr int GLYPH_BUFFER = 80;
-
 struct FontRange {
     uint16_t first;
     uint16_t last;
@@ -25,10 +22,10 @@ struct FontRange {
 struct TextState {
     uint8_t font;  // 1-10, 0 = none open
     FILE *fh;
-    uint8_t glyph[GLYPH_BUFFER];
-    uint8_t height;
-    FontRange range[MAX_RANGES + 1];  // ended by (0, 0), which is kept
-    int32_t x_start;                  // origin x: a newline returns here
+    uint8_t height;                        // 0 when no font is open
+    FontRange range[FONT_MAX_RANGES + 1];  // ended by (0, 0), which is kept
+    long offsets;                          // file position of the offset table
+    int32_t x_start;                       // origin x: a newline returns here
     int32_t x, y;
     uint16_t color;
 };
@@ -69,7 +66,7 @@ bool open_font(uint8_t idx)
     int n = 0;
     while (ok) {
         uint8_t entry[4];
-        if (n > MAX_RANGES || fread(entry, 4, 1, fh) != 1) {
+        if (n > FONT_MAX_RANGES || fread(entry, 4, 1, fh) != 1) {
             ok = false;
             break;
         }
@@ -86,6 +83,7 @@ bool open_font(uint8_t idx)
     }
     cur_str.fh = fh;
     cur_str.height = height;
+    cur_str.offsets = 1 + 4L * (n + 1);
     cur_str.font = idx;
     return true;
 }
@@ -98,6 +96,7 @@ void close_font()
     cur_str.font = 0;
     cur_str.height = 0;
     memset(cur_str.range, 0, sizeof(cur_str.range));
+    cur_str.offsets = 0;
 }
 
 // The glyph index of c: the characters of all ranges before the one that
@@ -124,12 +123,8 @@ bool glyph_extent(uint32_t c, uint32_t *offset, uint32_t *length)
 {
     if (!cur_str.fh)
         return false;
-    int n = 0;
-    while (cur_str.range[n].first || cur_str.range[n].last)
-        n++;
-    const long table = 1 + 4L * (n + 1);
     uint8_t entry[6];
-    if (fseek(cur_str.fh, table + 3L * glyph_index(c), SEEK_SET) != 0 || fread(entry, 6, 1, cur_str.fh) != 1)
+    if (fseek(cur_str.fh, cur_str.offsets + 3L * glyph_index(c), SEEK_SET) != 0 || fread(entry, 6, 1, cur_str.fh) != 1)
         return false;
     *offset = read_u24(entry);
     const uint32_t end = read_u24(entry + 3);
@@ -185,12 +180,13 @@ uint32_t draw_glyph(int32_t x, int32_t y, uint32_t c)
     const unsigned per_column = bytes_per_column(cur_str.height);
     const uint32_t width = length / per_column;
     uint32_t columns = width;
-    if (columns > GLYPH_BUFFER / per_column)
-        columns = GLYPH_BUFFER / per_column;
+    if (columns > FONT_MAX_GLYPH_BYTES / per_column)
+        columns = FONT_MAX_GLYPH_BYTES / per_column;
     if (columns == 0 || fseek(cur_str.fh, static_cast<long>(offset), SEEK_SET) != 0)
         return width;
     // A glyph cut short by the end of the file draws the columns it has.
-    columns = static_cast<uint32_t>(fread(cur_str.glyph, 1, columns * per_column, cur_str.fh)) / per_column;
+    uint8_t glyph[FONT_MAX_GLYPH_BYTES];
+    columns = static_cast<uint32_t>(fread(glyph, 1, columns * per_column, cur_str.fh)) / per_column;
     if (columns == 0)
         return width;
     // Set bits are plotted one by one (no window needed); LCD_DrawStop tells
@@ -199,7 +195,7 @@ uint32_t draw_glyph(int32_t x, int32_t y, uint32_t c)
         const int32_t px = advance(x, col);
         if (px < 0 || px >= LCD_SCREEN_WIDTH)
             continue;
-        const uint8_t *bits = &cur_str.glyph[col * per_column];
+        const uint8_t *bits = &glyph[col * per_column];
         for (unsigned row = 0; row < cur_str.height; row++) {
             const int32_t py = y + static_cast<int32_t>(row);
             if (py >= 0 && py < LCD_SCREEN_HEIGHT && (bits[row / 8] & (1u << (row % 8))))
@@ -295,7 +291,7 @@ void LCD_GetCharDimensions(uint32_t c, uint16_t *width, uint16_t *height)
 {
     const uint32_t w = glyph_width(c);
     *width = static_cast<uint16_t>(w > 0xFFFF ? 0xFFFF : w);
-    *height = cur_str.fh ? cur_str.height : 0;
+    *height = cur_str.height;
 }
 
 // Sizes beyond 16 bits are held at 0xFFFF.

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/lcd.h"
+
 namespace {
 struct Options {
     std::string ttf, out, dump;
@@ -57,15 +59,15 @@ struct Cell {
     exit(2);
 }
 
-std::vector<Range> parse_ranges(const std::string &spec)
+std::vector<Range> parse_ranges(const std::string &list)
 {
     std::vector<Range> ranges;
     size_t pos = 0;
-    while (pos < spec.size()) {
-        size_t comma = spec.find(',', pos);
+    while (pos < list.size()) {
+        size_t comma = list.find(',', pos);
         if (comma == std::string::npos)
-            comma = spec.size();
-        const std::string item = spec.substr(pos, comma - pos);
+            comma = list.size();
+        const std::string item = list.substr(pos, comma - pos);
         char *end;
         Range r;
         r.first = static_cast<uint32_t>(strtoul(item.c_str(), &end, 16));
@@ -75,8 +77,8 @@ std::vector<Range> parse_ranges(const std::string &spec)
         ranges.push_back(r);
         pos = comma + 1;
     }
-    if (ranges.empty() || ranges.size() > 20)
-        usage("between 1 and 20 ranges are needed");
+    if (ranges.empty() || ranges.size() > FONT_MAX_RANGES)
+        usage(("between 1 and " + std::to_string(FONT_MAX_RANGES) + " ranges are needed").c_str());
     return ranges;
 }
 
@@ -161,7 +163,7 @@ void put_u24(std::vector<uint8_t> &out, uint32_t v)
 int write_font(const Options &opt, const Renderer &ren)
 {
     const std::vector<Range> ranges = parse_ranges(opt.ranges);
-    const int per_column = opt.height ? (opt.height - 1) / 8 + 1 : 1;
+    const int per_column = (opt.height - 1) / 8 + 1;
     std::vector<uint8_t> head, glyphs;
     head.push_back(static_cast<uint8_t>(opt.height));
     size_t count = 0;
@@ -184,8 +186,8 @@ int write_font(const Options &opt, const Renderer &ren)
                 fprintf(stderr, "fontconv: U+%04X renders no pixel at this size\n", c);
             if (cell.clipped)
                 fprintf(stderr, "fontconv: U+%04X loses %d pixels outside the cell\n", c, cell.clipped);
-            // The transmitter reads at most 80 bytes of a glyph.
-            too_wide += cell.width * per_column > 80;
+            // The transmitter draws at most FONT_MAX_GLYPH_BYTES bytes of a glyph.
+            too_wide += cell.width * per_column > FONT_MAX_GLYPH_BYTES;
             for (int x = 0; x < cell.width; x++)
                 for (int b = 0; b < per_column; b++) {
                     uint8_t byte = 0;
@@ -209,8 +211,9 @@ int write_font(const Options &opt, const Renderer &ren)
     }
     printf(
         "%s: %zu glyphs, %zu bytes, baseline at row %d, %d ink pixels outside the %d-pixel cell, %d glyphs over "
-        "80 bytes\n",
-        opt.out.c_str(), count, head.size() + glyphs.size(), ren.baseline_row(), clipped, opt.height, too_wide);
+        "%d bytes\n",
+        opt.out.c_str(), count, head.size() + glyphs.size(), ren.baseline_row(), clipped, opt.height, too_wide,
+        FONT_MAX_GLYPH_BYTES);
     return 0;
 }
 
