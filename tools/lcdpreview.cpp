@@ -17,16 +17,11 @@
 #include <cstring>
 #include <string>
 
+#include "config/display.h"
 #include "emu/headless.h"
 #include "gui/lcd.h"
 
 namespace {
-uint16_t rgb565(const char *hex)
-{
-    const unsigned long v = strtoul(hex, nullptr, 16);
-    return static_cast<uint16_t>(((v >> 19) << 11) | (((v >> 10) << 5) & 0x07E0) | ((v >> 3) & 0x001F));
-}
-
 [[noreturn]] void usage()
 {
     fprintf(stderr,
@@ -65,7 +60,7 @@ int main(int argc, char **argv)
         };
         if (cmd == "clear") {
             need(1);
-            LCD_Clear(rgb565(argv[i + 1]));
+            LCD_Clear(CONFIG_ThemeColor(argv[i + 1]));
             i += 2;
         } else if (cmd == "usblogo") {
             LCD_DrawUSBLogo(LCD_SCREEN_WIDTH, LCD_SCREEN_HEIGHT);
@@ -74,7 +69,7 @@ int main(int argc, char **argv)
             need(5);
             LCD_FillRect(static_cast<int16_t>(atoi(argv[i + 1])), static_cast<int16_t>(atoi(argv[i + 2])),
                          static_cast<int16_t>(atoi(argv[i + 3])), static_cast<int16_t>(atoi(argv[i + 4])),
-                         rgb565(argv[i + 5]));
+                         CONFIG_ThemeColor(argv[i + 5]));
             i += 6;
         } else if (cmd == "image") {
             need(3);
@@ -91,7 +86,7 @@ int main(int argc, char **argv)
         } else if (cmd == "text") {
             need(5);
             LCD_SetFont(FONT_GetFromString(argv[i + 3]));
-            LCD_SetFontColor(rgb565(argv[i + 4]));
+            LCD_SetFontColor(CONFIG_ThemeColor(argv[i + 4]));
             LCD_PrintStringXY(atoi(argv[i + 1]), atoi(argv[i + 2]), argv[i + 5]);
             i += 6;
         } else {

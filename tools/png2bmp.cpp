@@ -2,7 +2,7 @@
 // black-and-white PNG into a run-length picture compiled into the program.
 //
 //   png2bmp [--argb1555] [--matte RRGGBB] [--dither] IN.png OUT.bmp
-//   png2bmp --rle NAME IN.png OUT.cpp
+//   png2bmp --rle NAME [--source DRAWING] IN.png OUT.cpp
 //
 // RGB565 (the default) composes the picture over the matte colour (black
 // unless given).  ARGB1555 keeps pixels of at least half opacity, composed
@@ -15,6 +15,7 @@
 //
 // Run-length output: rows top to bottom, each byte a run of 1-127 pixels,
 // bit 7 set for white (luminance of at least one half) and clear for black.
+// The file's comment names DRAWING (default: IN.png) as the one to edit.
 #include <png.h>
 
 #include <cstdint>
@@ -83,8 +84,9 @@ void put32(std::vector<uint8_t> &out, uint32_t v)
     put16(out, v >> 16);
 }
 
-int write_bmp(const Picture &pic, const char *path, bool argb, bool dither, const int matte[3])
+int write_bmp(const Picture &pic, const char *path, bool argb, bool dither, const int matte[3], bool matte_given)
 {
+    const bool compose = matte_given || !argb;
     const uint32_t row_bytes = (2 * pic.width + 3) & ~3u;
     const uint32_t data_offset = 14 + 108;
     std::vector<uint8_t> out;
@@ -123,11 +125,9 @@ int write_bmp(const Picture &pic, const char *path, bool argb, bool dither, cons
             const uint8_t *p = &pic.rgba[(static_cast<size_t>(y) * pic.width + x) * 4];
             const int a = p[3];
             const int t = dither ? bayer(x, y) : 8;
-            static const int black[3] = {0, 0, 0};
-            const int *under = matte ? matte : black;
             int c[3];
             for (int k = 0; k < 3; k++)
-                c[k] = (matte || !argb) ? (p[k] * a + under[k] * (255 - a) + 127) / 255 : p[k];
+                c[k] = compose ? (p[k] * a + matte[k] * (255 - a) + 127) / 255 : p[k];
             uint32_t v;
             if (argb) {
                 v = a >= 128
@@ -187,8 +187,8 @@ int write_rle(const Picture &pic, const char *name, const char *path, const char
 int main(int argc, char **argv)
 {
     bool argb = false, dither = false;
-    int matte_rgb[3] = {0, 0, 0};
-    const int *matte = nullptr;
+    int matte[3] = {0, 0, 0};
+    bool matte_given = false;
     const char *rle = nullptr;
     const char *source_name = nullptr;
     int i = 1;
@@ -200,10 +200,10 @@ int main(int argc, char **argv)
             dither = true;
         } else if (a == "--matte" && i + 1 < argc) {
             const unsigned long v = strtoul(argv[++i], nullptr, 16);
-            matte_rgb[0] = static_cast<int>((v >> 16) & 0xFF);
-            matte_rgb[1] = static_cast<int>((v >> 8) & 0xFF);
-            matte_rgb[2] = static_cast<int>(v & 0xFF);
-            matte = matte_rgb;
+            matte[0] = static_cast<int>((v >> 16) & 0xFF);
+            matte[1] = static_cast<int>((v >> 8) & 0xFF);
+            matte[2] = static_cast<int>(v & 0xFF);
+            matte_given = true;
         } else if (a == "--rle" && i + 1 < argc) {
             rle = argv[++i];
         } else if (a == "--source" && i + 1 < argc) {
@@ -219,5 +219,5 @@ int main(int argc, char **argv)
     const Picture pic = read_png(argv[i]);
     if (rle)
         return write_rle(pic, rle, argv[i + 1], source_name ? source_name : argv[i]);
-    return write_bmp(pic, argv[i + 1], argb, dither, matte);
+    return write_bmp(pic, argv[i + 1], argb, dither, matte, matte_given);
 }

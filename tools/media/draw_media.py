@@ -55,12 +55,12 @@ def uid(prefix):
     return "%s%d" % (prefix, defs_counter[0])
 
 
-def gradient(top, bottom, x1=0, y1=0, x2=0, y2=1):
+def gradient(top, bottom):
     """A vertical linear gradient; returns (defs, url)."""
     gid = uid("g")
-    d = ('<linearGradient id="%s" x1="%g" y1="%g" x2="%g" y2="%g">'
+    d = ('<linearGradient id="%s" x1="0" y1="0" x2="0" y2="1">'
          '<stop offset="0" stop-color="%s"/><stop offset="1" stop-color="%s"/></linearGradient>'
-         % (gid, x1, y1, x2, y2, top, bottom))
+         % (gid, top, bottom))
     return d, "url(#%s)" % gid
 
 
@@ -75,9 +75,9 @@ def add(name, width, height, content, target, layout="argb1555", matte=BODY_MATT
         f.write(content)
 
 
-def text(x, y, s, size, fill=INK, weight="bold", anchor="middle", family=FONT, extra=""):
+def text(x, y, s, size, fill=INK, weight="bold", anchor="middle", extra=""):
     return ('<text x="%g" y="%g" font-family="%s" font-size="%g" font-weight="%s" fill="%s" '
-            'text-anchor="%s" %s>%s</text>' % (x, y, family, size, weight, fill, anchor, extra, s))
+            'text-anchor="%s" %s>%s</text>' % (x, y, FONT, size, weight, fill, anchor, extra, s))
 
 
 # ---- Buttons and spin boxes ------------------------------------------------------
@@ -320,11 +320,9 @@ def pill(label, fill, fg=INK, size=9.5, w=28):
 
 def lever(pos):
     """A toggle switch seen from the side: pos -1 up, 0 centre, 1 down."""
-    tip = {-1: (22, 5), 0: (16, 4), 1: (22, 26)}[pos]
+    tip = {-1: (22, 5), 0: (16, 3.5), 1: (22, 26)}[pos]
     base = ('<rect x="6" y="11" width="20" height="10" rx="3" fill="%s"/>'
             '<circle cx="16" cy="16" r="3" fill="%s"/>' % (INK_DIM, "#2b3e55"))
-    if pos == 0:
-        tip = (16, 3.5)
     stem = ('<path d="M16,16 L%g,%g" fill="none" stroke="%s" stroke-width="3" stroke-linecap="round"/>'
             '<circle cx="%g" cy="%g" r="3.4" fill="%s"/>' % (tip[0], tip[1], INK, tip[0], tip[1], ACCENT))
     return base + stem
