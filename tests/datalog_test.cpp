@@ -4,7 +4,6 @@
 // logger wrote.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -321,17 +320,7 @@ TEST_F(DatalogTest, NamesSizesAndMask)
 #ifdef QOVI_BINARY_DIR
 int run_exporter(const std::string &args, std::string *out)
 {
-    std::string cmd = std::string("'") + QOVI_BINARY_DIR + "/tools/qovi-datalog' " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
-    char buf[4096];
-    size_t n;
-    out->clear();
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        out->append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return TEST_RunCommand(std::string("'") + QOVI_BINARY_DIR + "/tools/qovi-datalog' " + args + " 2>&1", out);
 }
 
 TEST_F(DatalogTest, ExporterWritesOneTablePerHeader)

@@ -3,20 +3,15 @@
 // the frame buffer filled with a known pattern, so untouched pixels show.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/target.h"
+#include "config_fixture.h"
 #include "emu/host.h"
 #include "gui/lcd.h"
-#include "support/test_support.h"
 
 // The pattern behind every test: no picture or glyph of the tests uses it.
 inline uint16_t lcd_backdrop(int x, int y)
@@ -24,13 +19,11 @@ inline uint16_t lcd_backdrop(int x, int y)
     return static_cast<uint16_t>(0x0841 * ((x + 3 * y) % 7) + 0x0020);
 }
 
-class LcdTest : public ::testing::Test {
+class LcdTest : public InTempDir {
   protected:
     void SetUp() override
     {
-        ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
-        dir = TEST_TempDir();
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        InTempDir::SetUp();
         std::filesystem::create_directories("media");
         LCD_ResetFonts();
         fill_backdrop();
@@ -38,8 +31,7 @@ class LcdTest : public ::testing::Test {
     void TearDown() override
     {
         LCD_ResetFonts();
-        EXPECT_EQ(chdir(old_cwd), 0);
-        std::filesystem::remove_all(dir);
+        InTempDir::TearDown();
     }
 
     static void fill_backdrop()
@@ -71,8 +63,4 @@ class LcdTest : public ::testing::Test {
         }
         return s;
     }
-    void write(const std::string &name, const std::string &bytes) { TEST_WriteFile(dir + "/" + name, bytes); }
-
-    std::string dir;
-    char old_cwd[PATH_MAX];
 };

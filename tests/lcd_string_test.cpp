@@ -2,7 +2,6 @@
 // points, measurement and the handling of damaged fonts; the shipped fonts
 // are drawn and compared with FreeType's own rendering of the same text
 // (fontconv --dump), which also shows that they are up to date.
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -268,20 +267,6 @@ std::vector<FontSpec> shipped_fonts()
     }
     return fonts;
 }
-
-std::string run(const std::string &cmd)
-{
-    FILE *p = popen(cmd.c_str(), "r");
-    std::string out;
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
 }  // namespace
 
 class ShippedFontTest : public LcdTest {};
@@ -299,9 +284,11 @@ TEST_F(ShippedFontTest, TextIsDrawnAsFreeTypeRendersIt)
     for (const FontSpec &f : fonts) {
         SCOPED_TRACE(f.name);
         std::filesystem::copy_file(media + f.name + ".fon", "media/" + f.name + ".fon");
-        const std::string want = run("'" + fontconv + "' --ttf /usr/share/fonts/truetype/dejavu/" + f.ttf +
-                                     " --height " + std::to_string(f.height) + " --ppem " + std::to_string(f.ppem) +
-                                     " " + f.options + " --dump '" + sample + "'");
+        std::string want;
+        TEST_RunCommand("'" + fontconv + "' --ttf /usr/share/fonts/truetype/dejavu/" + f.ttf + " --height " +
+                            std::to_string(f.height) + " --ppem " + std::to_string(f.ppem) + " " + f.options +
+                            " --dump '" + sample + "'",
+                        &want);
         ASSERT_FALSE(want.empty());
         const int w = static_cast<int>(want.find('\n'));
         ASSERT_LE(w, LCD_SCREEN_WIDTH);

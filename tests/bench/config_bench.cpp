@@ -2,28 +2,21 @@
 // found last, a text not in the table), loading that language, and reading
 // and writing "tx.ini".
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 
 #include "common/common.h"
 #include "config/config.h"
 #include "config/language.h"
+#include "support/test_support.h"
 
 namespace {
 // Runs the benchmarks in a directory of their own holding a language file of
 // 429 entries and a complete "tx.ini".
-struct WorkDir {
-    std::string path;
+struct WorkDir : TEST_ScratchDir {
     WorkDir()
     {
-        char tmpl[] = "/tmp/qovi-config-bench-XXXXXX";
-        path = mkdtemp(tmpl);
-        if (chdir(path.c_str()) != 0)
-            abort();
         std::filesystem::create_directory("language");
         FILE *fh = fopen("language/lang_xx.txt", "w");
         fprintf(fh, "Bench\n");
@@ -33,7 +26,6 @@ struct WorkDir {
         CONFIG_LoadTx();
         CONFIG_WriteTx();
     }
-    ~WorkDir() { std::filesystem::remove_all(path); }
 };
 void BM_TrLastEntry(benchmark::State &state)
 {

@@ -3,12 +3,10 @@
 // telemetry value text, one data-log record of every item, and one pass of
 // the 100-ms timer and alarm services.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <string>
+#include <filesystem>
+#include <fstream>
 
 #include "common/datalog.h"
 #include "common/mixer.h"
@@ -19,22 +17,25 @@
 #include "config/tx.h"
 #include "emu/host.h"
 #include "emu/sound.h"
+#include "support/test_support.h"
 
 namespace {
 // A scratch file system with the shipped melodies and an empty 1-MiB log.
+struct FlightFs : TEST_ScratchDir {
+    FlightFs()
+    {
+        std::filesystem::create_directory("media");
+        std::filesystem::copy_file(QOVI_SOURCE_DIR "/filesystem/qovi6/media/sound.ini", "media/sound.ini");
+        std::ofstream("datalog.bin", std::ios::binary).close();
+        std::filesystem::resize_file("datalog.bin", 1 << 20);
+    }
+};
+
+// Enters the scratch file system (made on the first call, removed at exit)
+// and resets the transmitter, the model, the clock and the sound.
 void scratch_fs()
 {
-    static bool done = [] {
-        char tmpl[] = "/tmp/qovi-flight-bench-XXXXXX";
-        if (!mkdtemp(tmpl))
-            return false;
-        std::string cmd = std::string("mkdir -p '") + tmpl + "/media' && cp '" + QOVI_SOURCE_DIR +
-                          "/filesystem/qovi6/media/sound.ini' '" + tmpl + "/media/' && truncate -s 1M '" + tmpl +
-                          "/datalog.bin'";
-        return system(cmd.c_str()) == 0 && chdir(tmpl) == 0;
-    }();
-    if (!done)
-        abort();
+    static const FlightFs fs;
     memset(&Transmitter, 0, sizeof(Transmitter));
     Transmitter.volume = 10;
     clear_model(true);

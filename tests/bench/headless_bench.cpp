@@ -12,9 +12,11 @@
 #include <string>
 
 #include "config/config.h"
+#include "support/test_support.h"
 #include "support/worst_case_model.h"
 
 namespace {
+// The wall time of the command in seconds, or -1 when it fails.
 double run(const std::string &cmd)
 {
     auto t0 = std::chrono::steady_clock::now();
@@ -22,7 +24,7 @@ double run(const std::string &cmd)
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (rc != 0) {
         printf("command failed (%d): %s\n", rc, cmd.c_str());
-        exit(1);
+        return -1;
     }
     return s;
 }
@@ -40,8 +42,8 @@ int main(int argc, char **argv)
         return 2;
     }
     namespace fs = std::filesystem;
-    std::string dir = (fs::temp_directory_path() / ("qovi-headless-bench-" + std::to_string(getpid()))).string();
-    fs::create_directories(dir);
+    const TEST_ScratchDir scratch(nullptr, false);
+    const std::string &dir = scratch.path;
     fs::copy(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs", fs::copy_options::recursive);
     fs::remove(dir + "/fs/tx.ini");
 
@@ -75,10 +77,11 @@ int main(int argc, char **argv)
     printf("Headless runner, worst-case mixer model, %ld virtual seconds:\n", seconds);
     for (auto &c : cases) {
         double wall = run(base + c.args);
+        if (wall < 0)
+            return 1;
         printf("  %-28s %7.3f s wall   %8.0f x real time\n", c.what, wall, seconds / wall);
     }
     printf("goal: >= 2000 x real time without the trace (an hour in under 1.8 s)\n");
-    fs::remove_all(dir);
     return 0;
 #endif
 }

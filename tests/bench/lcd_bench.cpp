@@ -25,9 +25,6 @@ int glyphs_per_line()
 
 void enter_root()
 {
-    static bool done = false;
-    if (done)
-        return;
     if (chdir(QOVI_SOURCE_DIR "/filesystem/qovi6") != 0) {
         fprintf(stderr, "lcd_bench: no file system at %s\n", QOVI_SOURCE_DIR "/filesystem/qovi6");
         exit(1);
@@ -41,7 +38,6 @@ void enter_root()
         exit(1);
     }
     LCD_SetFontColor(0xFFFF);
-    done = true;
 }
 
 void draw_text()

@@ -3,32 +3,22 @@
 // one, applying the helicopter template, and moving channels 1-5 to another
 // stick order.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 #include "common/remap_channels.h"
 #include "config/config.h"
 #include "config/model.h"
 #include "protocol/interface.h"
+#include "support/test_support.h"
 
 namespace {
 constexpr uint8_t FULL_MODEL = 9;
 
 // The shipped file tree plus "models/model9.ini", the full model.
-struct WorkDir {
-    std::string path;
-    WorkDir()
+struct WorkDir : TEST_ScratchDir {
+    WorkDir() : TEST_ScratchDir(QOVI_SOURCE_DIR "/filesystem/qovi6")
     {
-        char tmpl[] = "/tmp/qovi-model-bench-XXXXXX";
-        path = mkdtemp(tmpl);
-        std::filesystem::copy(std::string(QOVI_SOURCE_DIR) + "/filesystem/qovi6", path,
-                              std::filesystem::copy_options::recursive);
-        if (chdir(path.c_str()) != 0)
-            abort();
         FILE *fh = fopen("models/model9.ini", "w");
         fprintf(fh, "name=Full\n[radio]\nprotocol=DSMX\n");
         for (int line = 0; line < NUM_MIXERS; line++) {
@@ -45,7 +35,6 @@ struct WorkDir {
         fclose(fh);
         CONFIG_LoadTx();
     }
-    ~WorkDir() { std::filesystem::remove_all(path); }
 };
 
 void BM_ReadShippedModel(benchmark::State &state)

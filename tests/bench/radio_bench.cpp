@@ -4,16 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "common/common.h"
 #include "config/model.h"
-#include "config/tx.h"
-#include "emu/host.h"
 #include "emu/radio.h"
 #include "protocol/interface.h"
 #include "protocol/spi/cyrf6936.h"
+#include "support/radio_bus.h"
 
 namespace {
 std::string trace_path()
@@ -21,16 +18,9 @@ std::string trace_path()
     return std::string(P_tmpdir) + "/qovi-radio-bench.txt";
 }
 
-void setup_clock()
-{
-    CLOCK_SetMode(ClockMode::Virtual);
-    VCLOCK_Reset();
-    CLOCK_Init();
-}
-
 void BM_RegisterWrite(benchmark::State &state)
 {
-    setup_clock();
+    TEST_ResetRadio();
     bool trace = state.range(0);
     if (trace)
         RADIO_OpenLog(trace_path().c_str());
@@ -45,10 +35,7 @@ BENCHMARK(BM_RegisterWrite)->Arg(0)->Arg(1);
 
 void BM_DsmxFrame(benchmark::State &state)
 {
-    setup_clock();
-    memset(&Model, 0, sizeof(Model));
-    memset(&Transmitter, 0, sizeof(Transmitter));
-    Transmitter.module_enable[CYRF6936] = {0xBBBBBBBB, 1 << 12};
+    TEST_ResetRadio();
     Model.protocol = PROTOCOL_DSMX;
     Model.num_channels = static_cast<uint8_t>(state.range(0));
     Model.proto_opts[0] = 1;  // telemetry windows too
@@ -71,7 +58,7 @@ BENCHMARK(BM_DsmxFrame)->Args({7, 0})->Args({12, 0})->Args({12, 1})->Unit(benchm
 
 void BM_EmptyTicks(benchmark::State &state)
 {
-    setup_clock();
+    TEST_ResetRadio();
     for (auto _ : state)
         VCLOCK_Advance(22000);
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +41,22 @@ void TEST_CopyTree(const std::string &src, const std::string &dst)
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
+int TEST_RunCommand(const std::string &cmd, std::string *out)
+{
+    if (out)
+        out->clear();
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
+        if (out)
+            out->append(buf, n);
+    const int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int TEST_RunEmu(const std::string &args, std::string *out, const std::string &cwd)
 {
 #ifdef QOVI_EMU
@@ -47,22 +64,31 @@ int TEST_RunEmu(const std::string &args, std::string *out, const std::string &cw
     if (!cwd.empty())
         cmd = "cd '" + cwd + "' && ";
     cmd += std::string("'") + QOVI_EMU + "' " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-        return -1;
-    std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), p)) > 0)
-        text.append(buf, n);
-    int status = pclose(p);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return TEST_RunCommand(cmd, out);
 #else
     (void)args;
     (void)out;
     (void)cwd;
     return -1;
 #endif
+}
+
+TEST_ScratchDir::TEST_ScratchDir(const char *copy_from, bool enter) : path(TEST_TempDir())
+{
+    if (copy_from)
+        TEST_CopyTree(copy_from, path);
+    if (!enter)
+        return;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof(cwd)) || chdir(path.c_str()) != 0)
+        throw std::runtime_error("cannot enter " + path);
+    old_cwd = cwd;
+}
+
+TEST_ScratchDir::~TEST_ScratchDir()
+{
+    if (!old_cwd.empty() && chdir(old_cwd.c_str()) != 0)
+        perror(old_cwd.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
 }

@@ -1,5 +1,5 @@
-// Shared helpers of the tests: temporary directories, files, and running the
-// emulator binary as a subprocess.
+// Shared helpers of the tests and benchmarks: temporary directories, files,
+// and running commands and the emulator binary as subprocesses.
 #pragma once
 
 #include <string>
@@ -10,6 +10,24 @@ std::string TEST_ReadFile(const std::string &path);
 void TEST_WriteFile(const std::string &path, const std::string &text);
 // Copies a directory tree (e.g. the shipped file system) into dst.
 void TEST_CopyTree(const std::string &src, const std::string &dst);
+// Runs a shell command; returns its exit status (or -1), its standard output
+// in out.
+int TEST_RunCommand(const std::string &cmd, std::string *out = nullptr);
 // Runs the emulator with the given arguments (shell words) from the
 // directory cwd; returns its exit status (or -1), its standard output in out.
 int TEST_RunEmu(const std::string &args, std::string *out = nullptr, const std::string &cwd = "");
+
+// A fresh temporary directory for the life of the object, holding a copy of
+// the tree copy_from if given and made the current directory if enter is set.
+// The destructor changes back to the previous directory and removes it.
+struct TEST_ScratchDir {
+    explicit TEST_ScratchDir(const char *copy_from = nullptr, bool enter = true);
+    ~TEST_ScratchDir();
+    TEST_ScratchDir(const TEST_ScratchDir &) = delete;
+    TEST_ScratchDir &operator=(const TEST_ScratchDir &) = delete;
+
+    std::string path;
+
+  private:
+    std::string old_cwd;  // empty when not entered
+};
