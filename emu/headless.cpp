@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -243,14 +242,6 @@ void headless_exit(int)
 }
 
 const HostBackend headless_backend = {headless_init, nullptr, nullptr, HEADLESS_Wait, nullptr, headless_exit};
-
-std::string start_dir()
-{
-    char buf[PATH_MAX];
-    if (!getcwd(buf, sizeof(buf)))
-        return ".";
-    return buf;
-}
 }  // namespace
 
 void HEADLESS_Wait()
@@ -437,7 +428,9 @@ bool HEADLESS_WritePNG(const char *path)
 
 bool HEADLESS_Start(const EmuOptions &o)
 {
-    std::string base = start_dir();
+    std::string base = HOST_AbsolutePath("");
+    if (base.empty())
+        base = ".";  // the directory cannot be read: paths stay relative
     if (o.script) {
         FILE *f = fopen(o.script, "r");
         if (!f) {

@@ -1,5 +1,8 @@
 // The host backend in use (window or headless), the file-system root and
 // the one way out of the process.
+#include <unistd.h>
+
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +58,16 @@ void HOST_SetFsRoot(const char *path)
 const char *HOST_FsRoot()
 {
     return fs_root;
+}
+
+std::string HOST_AbsolutePath(const char *path)
+{
+    if (path[0] == '/')
+        return path;
+    char dir[PATH_MAX];
+    if (!getcwd(dir, sizeof(dir)))
+        return "";
+    return path[0] ? std::string(dir) + "/" + path : dir;
 }
 
 void HOST_Exit(int status)

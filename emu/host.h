@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int LCD_WIDTH = 320;
 constexpr int LCD_HEIGHT = 240;
@@ -60,6 +61,11 @@ void HOST_LogInput(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 // File-system root given on the command line ("filesystem/qovi6").
 void HOST_SetFsRoot(const char *path);
 const char *HOST_FsRoot();
+// A path of the command line made absolute against the current directory:
+// the one the emulator starts in, until start-up changes into the file
+// system.  An empty path gives the directory itself; the result is empty
+// when the directory cannot be read (errno tells why).
+std::string HOST_AbsolutePath(const char *path);
 
 // Key map: the same code serves window key events and scripted keys.
 // text is the event text (may be empty), keycode the key symbol (X11/FLTK

@@ -11,11 +11,9 @@
 #include <pthread.h>
 #include <semaphore.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,24 +60,6 @@ bool exit_hook_set;
 
 constexpr char HEX[] = "0123456789ABCDEF";
 
-void append(const char *s)
-{
-    while (*s && line_len < LINE_SIZE - 2)
-        line[line_len++] = *s++;
-}
-
-void append_uint(uint32_t v)
-{
-    char tmp[10];
-    int n = 0;
-    do {
-        tmp[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (n)
-        line[line_len++] = tmp[--n];
-}
-
 void drain_ring()
 {
     size_t tail = ring_tail.load(std::memory_order_relaxed);
@@ -95,6 +75,7 @@ void drain_ring()
     ring_tail.store(tail, std::memory_order_release);
 }
 
+// Empties the ring every 50 ms; RADIO_CloseLog wakes it to stop.
 void *writer_main(void *)
 {
     while (!writer_stop.load()) {
@@ -122,18 +103,15 @@ void push_ring(const char *text, size_t len)
     for (size_t i = 0; i < len; i++)
         ring[(head + i) % RING_SIZE] = text[i];
     ring_head.store(head + len, std::memory_order_release);
-    sem_post(&writer_wake);
 }
 
 void emit_line()
 {
     if (line_bytes > MAX_TRACED_BYTES)
-        append(" ...");
+        line_len += tfp_snprintf(line + line_len, static_cast<int>(LINE_SIZE - line_len), " ...");
     line[line_len++] = '\n';
     if (CLOCK_GetMode() == ClockMode::Virtual) {
         fwrite(line, 1, line_len, trace_file.fh);
-    } else if (CLOCK_InTickContext()) {
-        push_ring(line, line_len);
     } else {
         ClockAtomic hold_tick_off;
         push_ring(line, line_len);
@@ -145,11 +123,9 @@ void begin_line(int module)
 {
     if (selected)  // a select without its release: keep what was sent
         emit_line();
-    line_len = 0;
     line_bytes = 0;
-    append_uint(CLOCK_getms());
-    line[line_len++] = ' ';
-    append(module >= 0 && module < TX_MODULE_LAST ? MODULE_NAME[module] : "?");
+    line_len = tfp_snprintf(line, LINE_SIZE, "%u %s", CLOCK_getms(),
+                            module >= 0 && module < TX_MODULE_LAST ? MODULE_NAME[module] : "?");
     selected = true;
 }
 
@@ -176,18 +152,12 @@ bool RADIO_OpenLog(const char *path)
 {
     if (tracing)
         RADIO_CloseLog();
-    char full[PATH_MAX];
-    if (path[0] != '/') {
-        if (!getcwd(full, sizeof(full))) {
-            printf("qovi-emu: cannot resolve '%s': %s\n", path, strerror(errno));
-            return false;
-        }
-        size_t n = strlen(full);
-        tfp_snprintf(full + n, static_cast<int>(sizeof(full) - n), "/%s", path);
-    } else {
-        strlcpy(full, path, sizeof(full));
+    std::string full = HOST_AbsolutePath(path);
+    if (full.empty()) {
+        printf("qovi-emu: cannot resolve '%s': %s\n", path, strerror(errno));
+        return false;
     }
-    if (!ATOMIC_Open(&trace_file, full, "w"))
+    if (!ATOMIC_Open(&trace_file, full.c_str(), "w"))
         return false;
     selected = false;
     ring_head = 0;

@@ -10,12 +10,12 @@
 // newest request at the start of its next buffer.  The record is a sequence
 // lock: the writer makes the counter odd, writes, makes it even; a reader
 // that sees an odd or changed counter keeps its old state for one buffer.
-// Main-thread writers hold the tick off (ClockAtomic) so the two writers
-// never interleave; each of them stages its own SOUND_SetFrequency.  A note
-// change asked for by the callback inside SOUND_Pull retunes the generator
-// directly.  SOUND_Stop on the main thread waits (at most 50 ms) until the
-// generator has dropped the old sound, so that the melody player may rewrite
-// the notes its callback reads.
+// A writer holds the tick off (ClockAtomic) so that the main thread's and
+// the tick's requests never interleave; each side stages its own
+// SOUND_SetFrequency.  A note change asked for by the callback inside
+// SOUND_Pull retunes the generator directly.  SOUND_Stop on the main thread
+// waits (at most 50 ms) until the generator has dropped the old sound, so
+// that the melody player may rewrite the notes its callback reads.
 #include "emu/sound.h"
 
 #include <time.h>
@@ -27,6 +27,8 @@
 #include "common/common.h"
 
 namespace {
+constexpr int SOUND_MAX_TABLE = 250;  // samples of one tone period: 176 Hz and up
+
 using NextNote = uint16_t (*)();
 
 struct Generator {
@@ -97,9 +99,7 @@ uint64_t samples_of(unsigned msec)
 
 void publish(unsigned freq, unsigned volume, unsigned msec, NextNote next_cb)
 {
-    bool main_thread = !CLOCK_InTickContext();
-    if (main_thread)
-        CLOCK_BeginAtomic();
+    ClockAtomic hold_tick_off;
     uint32_t s = request.seq.load(std::memory_order_relaxed);
     request.seq.store(s + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
@@ -108,8 +108,6 @@ void publish(unsigned freq, unsigned volume, unsigned msec, NextNote next_cb)
     request.msec.store(msec, std::memory_order_relaxed);
     request.next_cb.store(next_cb, std::memory_order_relaxed);
     request.seq.store(s + 2, std::memory_order_release);
-    if (main_thread)
-        CLOCK_EndAtomic();
 }
 
 // Generator side: acts on a new, completely written request.
@@ -172,19 +170,19 @@ bool SOUND_Playing()
 
 void SOUND_Init()
 {
+    staged[0] = staged[1] = Tone{};
+    if (card_open) {
+        // The stream stays open for the whole run and its thread owns the
+        // generator: silence it through a request.
+        SOUND_Stop();
+        return;
+    }
     gen = Generator{};
     gen.len = SOUND_MAX_TABLE;
     gen_playing = false;
-    request.msec = 0;
-    request.next_cb = nullptr;
     taken_seq = request.seq.load();
     applied_seq = taken_seq;
-    staged[0] = staged[1] = Tone{};
     if (capture) {
-        available = true;
-        return;
-    }
-    if (card_open) {  // the stream stays open for the whole run
         available = true;
         return;
     }

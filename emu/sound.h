@@ -5,10 +5,7 @@
 // pulls samples from it.
 #pragma once
 
-#include <cstdint>
-
 constexpr int SOUND_SAMPLE_RATE = 44100;
-constexpr int SOUND_MAX_TABLE = 250;  // samples of one tone period: 176 Hz and up
 
 // Produces the next frames of the stream into out (2 floats per frame),
 // exactly as the sound card's callback would.  The headless runner pulls
