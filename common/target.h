@@ -63,6 +63,8 @@ struct mcu_pin {
     uint32_t port;
     uint32_t pin;
 };
+// The port of a module whose select line the module switch drives.
+constexpr uint32_t SWITCH_PORT = 0xFFFFFFFF;
 void MCU_InitModules();
 int MCU_SetPin(struct mcu_pin *, const char *name);
 const char *MCU_GetPinName(char *str, const struct mcu_pin *);

@@ -29,7 +29,7 @@ struct PortCode {
     uint32_t code;
 };
 constexpr PortCode PORTS[] = {{'A', 0xAAAAAAAA}, {'B', 0xBBBBBBBB}, {'C', 0xCCCCCCCC}, {'D', 0xDDDDDDDD},
-                              {'E', 0xEEEEEEEE}, {'G', 0xABCDEFAB}, {'F', 0xFFFFFFFF}};
+                              {'E', 0xEEEEEEEE}, {'G', 0xABCDEFAB}, {'F', SWITCH_PORT}};
 
 bool parse_number(const char *s, int base, uint32_t *out)
 {
@@ -168,7 +168,7 @@ int MCU_SetPin(struct mcu_pin *pin, const char *name)
     char c = static_cast<char>(toupper(static_cast<unsigned char>(name[0])));
     mcu_pin parsed{};
     if (c == 'F' || c == 'S') {
-        parsed.port = 0xFFFFFFFF;
+        parsed.port = SWITCH_PORT;
         if (!parse_number(name + 1, 16, &parsed.pin))
             return 0;
     } else {

@@ -129,16 +129,19 @@ uint16_t crc;
 uint8_t crcidx;
 uint8_t sop_col;
 uint8_t data_col;
-uint8_t model;
 uint8_t num_channels;
 uint16_t state;
-volatile bool binding;
 uint16_t pktTelem[8];
 uint8_t altitude;  // high byte of the GPS altitude, from the last statistics packet
 
 bool is_dsmx()
 {
     return Model.protocol == PROTOCOL_DSMX;
+}
+
+bool binding()
+{
+    return PROTOCOL_GetState() & STATE_BINDING;
 }
 
 bool option_on(DsmOpt opt)
@@ -170,7 +173,7 @@ void build_bind_packet()
     packet[0] = crc >> 8;
     packet[1] = crc & 0xFF;
     packet[2] = ~id[2];
-    packet[3] = static_cast<uint8_t>(~id[3] + model);
+    packet[3] = static_cast<uint8_t>(~id[3]);
     memcpy(packet + 4, packet, 4);
     uint16_t sum = 0x170;
     for (int i = 0; i < 8; i++)
@@ -196,7 +199,7 @@ uint16_t channel_value(uint8_t ch)
     const int32_t scale = (range * 100 / 150) / 2;  // +-100 % spans two thirds of the range
     int32_t value;
     const Limit &limit = Model.limits[ch];
-    if (binding && (limit.flags & CH_FAILSAFE_EN))
+    if (binding() && (limit.flags & CH_FAILSAFE_EN))
         value = range / 2 + limit.failsafe * scale / 100;  // the receiver learns failsafe at bind
     else
         value = range / 2 + Channels[ch] * scale / 10000;
@@ -209,17 +212,15 @@ uint16_t channel_value(uint8_t ch)
 
 void build_data_packet(bool upper)
 {
-    if (binding && PROTOCOL_SticksMoved(false)) {
+    if (binding() && PROTOCOL_SticksMoved(false))
         PROTOCOL_SetBindState(0);
-        binding = false;
-    }
     const uint8_t *id = cyrfmfg_id;
     if (is_dsmx()) {
         packet[0] = id[2];
-        packet[1] = static_cast<uint8_t>(id[3] + model);
+        packet[1] = id[3];
     } else {
         packet[0] = ~id[2];
-        packet[1] = static_cast<uint8_t>(~id[3] + model);
+        packet[1] = static_cast<uint8_t>(~id[3]);
     }
     const uint8_t *map;
     if (num_channels <= 7)
@@ -404,7 +405,6 @@ void initialize(bool bind)
     crcidx = 0;
     sop_col = (id[0] + id[1] + id[2] + 2) & 0x07;
     data_col = 7 - sop_col;
-    model = 0;
     num_channels = Model.num_channels < 6 ? 6 : Model.num_channels > 12 ? 12 : Model.num_channels;
 
     if (bind) {
@@ -415,10 +415,8 @@ void initialize(bool bind)
         CYRF_ConfigDataCode(pncodes[0][8], 8);
         CYRF_ConfigDataCode(pncodes[0][8], 8);
         build_bind_packet();
-        binding = true;
     } else {
         state = DSM2_CHANSEL;
-        binding = false;
     }
     CYRF_SetTxRxMode(TX_EN);
     CLOCK_StartTimer(10000, dsm2_cb);

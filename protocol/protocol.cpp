@@ -25,7 +25,6 @@ int32_t ele_start, ail_start;
 
 constexpr uint32_t BIND_UNLIMITED = 0xFFFFFFFF;
 constexpr int32_t STICKS_MOVED = 3000;  // 15 % of the raw range of 20000
-constexpr uint32_t SWITCH_PORT = 0xFFFFFFFF;
 constexpr int MAX_CHANNELS = NUM_OUT_CHANNELS;
 
 // The protocol timer sets and clears the bind flag while the main loop
@@ -33,10 +32,6 @@ constexpr int MAX_CHANNELS = NUM_OUT_CHANNELS;
 // that neither side's change is lost.
 void change_state(uint8_t set, uint8_t clear)
 {
-    if (CLOCK_InTickContext()) {
-        proto_state = (proto_state | set) & ~clear;
-        return;
-    }
     ClockAtomic hold_tick_off;
     proto_state = (proto_state | set) & ~clear;
 }
@@ -172,8 +167,6 @@ void PROTOCOL_Init(uint8_t force)
     set_state(STATE_RUNNING);
     if (has_handler())
         send(PROTO_CMD_INIT);
-    else
-        CLOCK_StopTimer();
 }
 
 int PROTOCOL_Bind()
@@ -243,8 +236,9 @@ void PROTOCOL_InitModules()
             if (PROTOCOL_GetModule(p) != m)
                 continue;
             Model.protocol = p;
-            PROTOCOL_Load();
-            intptr_t answer = PROTO_Cmds ? send(PROTO_CMD_RESET) : 0;
+            PROTOCOL_SetSwitch(m);
+            ProtoCmdHandler h = PROTOCOL_Entry(p).cmds;
+            intptr_t answer = h ? h(PROTO_CMD_RESET) : 0;
             if (answer == 0)
                 continue;  // this handler cannot tell; ask the next one
             if (answer < 0) {
@@ -261,7 +255,8 @@ void PROTOCOL_InitModules()
         error = true;
     }
     Model.protocol = protocol;
-    // The last handler tried must not answer for the model's protocol.
+    // Probing left the switch on the last module tried: the model's protocol
+    // takes the bus again.
     PROTOCOL_Load();
     if (error) {
         set_state(STATE_MODULE_DIALOG);

@@ -3,8 +3,6 @@
 // answers and options table.  Readers, writers, pages and the framework all
 // take these facts from here.  Also the options tables of the protocols whose
 // packets are not built yet, and the handler that stands in for them.
-#include <cstring>
-
 #include "common/common.h"
 #include "config/model.h"
 #include "protocol/protocols.h"
@@ -384,7 +382,7 @@ intptr_t SILENT_Cmds(ProtoCmds cmd)
     switch (cmd) {
         case PROTO_CMD_INIT:
         case PROTO_CMD_BIND:
-        case PROTO_CMD_DEINIT: CLOCK_StopTimer(); return 0;
+        case PROTO_CMD_DEINIT: return 0;
         case PROTO_CMD_RESET:
             CLOCK_StopTimer();
             if (current().flags & PROTO_RESET_UNKNOWN)

@@ -58,7 +58,7 @@ intptr_t PROTOCOL_TableAnswer(ProtoCmds cmd);
 bool PROTOCOL_OptionIs(uint8_t option, const char *value);
 
 // Handler of the protocols whose packets are not built yet: it answers from
-// the table, stops the timer on every start and stop, and sends nothing.
+// the table, checks for the chip on a reset, and sends nothing.
 intptr_t SILENT_Cmds(ProtoCmds cmd);
 intptr_t DSM2_Cmds(ProtoCmds cmd);
 

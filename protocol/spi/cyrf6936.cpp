@@ -10,7 +10,6 @@
 
 namespace {
 constexpr uint8_t WRITE = 0x80;
-constexpr uint32_t SWITCH_PORT = 0xFFFFFFFF;  // the module switch drives the select line
 
 enum class FrontEnd { Plain, Awa24s, BuyChina };
 
