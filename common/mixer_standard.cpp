@@ -28,7 +28,7 @@ constexpr uint8_t DEFAULT_SWITCHES[SWITCHFUNC_LAST] = {12, 7, 9, 5, 5, 12};
 
 const uint8_t *stick_order()
 {
-    const uint8_t *map = Model.protocol < PROTOCOL_COUNT ? ProtocolChannelMap[Model.protocol] : nullptr;
+    const uint8_t *map = PROTOCOL_ChannelMap();
     return map ? map : EATRG;
 }
 
@@ -37,8 +37,8 @@ bool is_replace(const Mixer &m)
     return m.muxtype == MUX_REPLACE;
 }
 
-// Steps 2-4 of the preset: the fixed places, the default switches and the
-// throttle channel of the protocol's order.
+// The fixed places, the default switches and the throttle channel of the
+// protocol's order.
 void preset_assignment()
 {
     StdChannels &s = mapped_std_channels;
@@ -179,7 +179,6 @@ int STDMIXER_ValidateTraditionModel()
 
 void STDMIXER_SetChannelOrderByProtocol()
 {
-    CLOCK_ResetWatchdog();
     StdChannels &s = mapped_std_channels;
     const uint8_t *map = stick_order();
     {
@@ -229,5 +228,4 @@ void STDMIXER_SetChannelOrderByProtocol()
             Model.timers[t].src = static_cast<uint8_t>(INP_CH1 + s.throttle);
         TIMER_Reset(t);
     }
-    CLOCK_ResetWatchdog();
 }

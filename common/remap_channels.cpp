@@ -43,7 +43,7 @@ unsigned layout_base(unsigned type)
 
 void RemapChannelsForProtocol(const uint8_t *old_map)
 {
-    RemapChannels(old_map, Model.protocol < PROTOCOL_COUNT ? ProtocolChannelMap[Model.protocol] : nullptr);
+    RemapChannels(old_map, PROTOCOL_ChannelMap());
 }
 
 void RemapChannels(const uint8_t *old_map, const uint8_t *new_map)

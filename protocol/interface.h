@@ -83,6 +83,10 @@ constexpr uint8_t NO_MODULE = TX_MODULE_LAST;
 // number and taken from the one protocol table.
 extern const std::array<const char *, PROTOCOL_COUNT> ProtocolNames;
 extern const std::array<const uint8_t *, PROTOCOL_COUNT> ProtocolChannelMap;
+// The name of any protocol number ("None" beyond the table), and the stick
+// order of the model's protocol (null when it has none).
+const char *PROTOCOL_Name(unsigned protocol);
+const uint8_t *PROTOCOL_ChannelMap();
 // Five input sources, entry k carried by output channel k + 1.
 extern const uint8_t EATRG[5], TAERG[5], AETRG[5];
 

@@ -355,7 +355,7 @@ void PROTOCOL_ResetTelemetry()
 
 int PROTOCOL_MapChannel(int input, int def)
 {
-    const uint8_t *map = PROTOCOL_Entry(Model.protocol).channel_map;
+    const uint8_t *map = PROTOCOL_ChannelMap();
     if (!map)
         return def;
     for (int k = 0; k < 5; k++)

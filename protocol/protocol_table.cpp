@@ -336,6 +336,16 @@ const ProtocolEntry &PROTOCOL_Entry(unsigned protocol)
     return protocol < PROTOCOL_COUNT ? TABLE[protocol] : OUT_OF_RANGE;
 }
 
+const char *PROTOCOL_Name(unsigned protocol)
+{
+    return PROTOCOL_Entry(protocol).name;
+}
+
+const uint8_t *PROTOCOL_ChannelMap()
+{
+    return current().channel_map;
+}
+
 bool PROTOCOL_OptionIs(uint8_t option, const char *value)
 {
     const char *const *opt = PROTOCOL_Option(current().options, option);
