@@ -37,3 +37,7 @@ const char *CONFIG_GetIcon(uint32_t type);
 const char *CONFIG_GetCurrentIcon();
 // Language files
 void CONFIG_ReadLang(uint8_t idx);
+// The n-th (1-based) file of dir, in directory order, among those whose name
+// passes match: its name in name_out (13 bytes).  False when there are fewer;
+// name_out is then scratch.
+bool CONFIG_FindNthFile(const char *dir, bool (*match)(const char *name), unsigned n, char *name_out);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/common.h"
+#include "config/config.h"
 #include "config/ini.h"
 #include "config/tx.h"
 
@@ -26,26 +27,20 @@ char strings[LANG_POOL_SIZE];
 uint16_t disable;        // the first entry's offset while translation is off
 unsigned disable_depth;  // nesting of CONFIG_EnableLanguage(0)
 
+bool is_language_file(const char *name)
+{
+    return strncasecmp(name, "lang", 4) == 0;
+}
+
 // Finds the n-th (1-based) file named "lang*" in "language"; false if there
 // are fewer.
 bool find_language_file(unsigned n, char *path, unsigned size)
 {
-    if (!FS_OpenDir("language"))
-        return false;
     char name[13];
-    unsigned count = 0;
-    bool found = false;
-    while (FS_ReadDir(name)) {
-        if (strncasecmp(name, "lang", 4) != 0)
-            continue;
-        if (++count == n) {
-            tfp_snprintf(path, size, "language/%s", name);
-            found = true;
-            break;
-        }
-    }
-    FS_CloseDir();
-    return found;
+    if (!CONFIG_FindNthFile("language", is_language_file, n, name))
+        return false;
+    tfp_snprintf(path, size, "language/%s", name);
+    return true;
 }
 
 void load_tables(FILE *fh)

@@ -47,10 +47,14 @@ constexpr int LAYOUT_NUMBERS = 5;
 inline constexpr const char *MODEL_ICONS[] = {"modelico/heli.bmp", "modelico/plane.bmp", "modelico/multi.bmp"};
 static_assert(std::size(MODEL_ICONS) == MODELTYPE_LAST);
 
-uint32_t model_crc;  // Crc of Model right after loading
-int load_error;      // reader result of the last model load
-int automap;         // set by the top-level key "automap" of the file being read
-int cur_mixer = -1;  // index of the mix line being assembled, -1 = none
+uint32_t model_crc;             // Crc of Model right after loading
+int load_error;                 // reader result of the last model load
+int automap;                    // set by the top-level key "automap" of the file being read
+int cur_mixer = -1;             // index of the mix line being assembled, -1 = none
+bool template_top;              // the top level of CONFIG_ReadTemplate's file is being read
+const uint8_t *template_order;  // non-null: the model is in EATRG, moved from this order
+
+constexpr const char *INV_KEYS[] = {"ele_inv", "ail_inv", "col_inv"};  // swash_inv bits 0, 1, 2
 
 // ---- Name matching -------------------------------------------------------------
 
@@ -142,6 +146,12 @@ int find_abbrev_switch(const char *value)
         if (mapstrcasecmp(value, INPUT_SourceNameAbbrevSwitchReal(name, i)) == 0)
             return static_cast<int>(i);
     return -1;
+}
+
+bool is_ini_file(const char *name)
+{
+    const size_t len = strlen(name);
+    return len >= 4 && strcasecmp(name + len - 4, ".ini") == 0;
 }
 
 int to_int(const char *value)
@@ -329,6 +339,21 @@ void reset_line(Mixer *m)
     m->usetrim = 1;
 }
 
+// An automapped template is written in the EATRG order.  What the model
+// keeps (limits, safety entries, data-log items, timers, layout) is in the
+// protocol's order: it goes to EATRG while the template is read, so that it
+// comes back in place afterwards.  "automap" is a top-level key: the last one
+// counts once the top level is over, before any channel data.
+void end_template_top()
+{
+    if (!template_top)
+        return;
+    template_top = false;
+    template_order = automap ? PROTOCOL_ChannelMap() : nullptr;
+    if (template_order)
+        RemapChannels(template_order, EATRG);
+}
+
 int top_key(const char *key, const char *value)
 {
     if (exact(key, "name")) {
@@ -359,9 +384,9 @@ int top_key(const char *key, const char *value)
         return 1;
     }
     if (exact(key, "mixermode")) {
-        for (unsigned m = MIXER_ADVANCED; m <= MIXER_STANDARD; m++)
-            if (exact(value, STDMIXER_ModeName(m)))
-                Model.mixer_mode = m;
+        const int m = find_exact(value, MIXERMODE_NAMES);
+        if (m >= 0)
+            Model.mixer_mode = static_cast<uint32_t>(m);
         return 1;
     }
     return store_generic(&Model, TOP_FIELDS, key, value);
@@ -535,15 +560,11 @@ int trim_key(int t, const char *key, const char *value)
 int swash_key(const char *key, const char *value)
 {
     if (exact(key, "type")) {
-        for (unsigned t = 0; t < SWASH_TYPE_LAST; t++) {
-            if (exact(value, MIXER_SwashType(t))) {
-                Model.swash_type = t;
-                break;
-            }
-        }
+        const int t = find_exact(value, SWASH_NAMES);
+        if (t >= 0)
+            Model.swash_type = static_cast<uint32_t>(t);
         return 1;
     }
-    constexpr const char *INV_KEYS[] = {"ele_inv", "ail_inv", "col_inv"};  // bits 0, 1, 2
     const int bit = find_exact(key, INV_KEYS);
     if (bit >= 0) {
         if (to_int(value))
@@ -655,14 +676,6 @@ int ppmin_key(const char *key, const char *value)
 
 int layout_handler(void *user, const char *section, const char *key, const char *value);
 
-// Looks only for the top-level "automap" key.
-int automap_handler(void *, const char *section, const char *key, const char *value)
-{
-    if (section[0] == '\0' && exact(key, "automap"))
-        automap = to_int(value);
-    return 1;
-}
-
 // ---- Sections --------------------------------------------------------------
 
 enum class Match : uint8_t { Exact, Prefix, Numbered };
@@ -691,8 +704,9 @@ constexpr SectionRule SECTIONS[] = {
 
 int model_handler(void *user, const char *section, const char *key, const char *value)
 {
-    CLOCK_ResetWatchdog();
     ClockAtomic atomic;  // the tick never sees a half-applied key
+    if (section[0])
+        end_template_top();
     if (strncasecmp(section, "gui-", 4) == 0)
         return layout_handler(user, section, key, value);
     for (const SectionRule &r : SECTIONS) {
@@ -731,7 +745,6 @@ uint8_t box_code(const char *name)
 
 int layout_handler(void *, const char *section, const char *key, const char *value)
 {
-    CLOCK_ResetWatchdog();
     ModelLayout &layout = Model.layout;
     if (strncasecmp(key, QUICKPAGE, QUICKPAGE_LEN) == 0) {
         const int k = key[QUICKPAGE_LEN] - '1';
@@ -818,7 +831,7 @@ int parse(const char *path, ini_handler handler)
     CONFIG_EnableLanguage(0);
     load_source_names();
     cur_mixer = -1;
-    const int result = CONFIG_IniParse(path, handler, nullptr);
+    const int result = ini_parse(path, handler, nullptr);
     cur_mixer = -1;
     CONFIG_EnableLanguage(1);
     if (result > 0)
@@ -855,6 +868,13 @@ class Writer {
     void number(const char *key, int32_t value) { tfp_fprintf(fh_, "%s=%d\n", key, static_cast<int>(value)); }
     void source(const char *key, unsigned src) { text(key, INPUT_SourceNameReal(name_, src)); }
     void blank() { tfp_fprintf(fh_, "\n"); }
+    void list(const char *key, const int8_t *values, unsigned n)
+    {
+        tfp_fprintf(fh_, "%s=", key);
+        for (unsigned i = 0; i < n; i++)
+            tfp_fprintf(fh_, i ? ",%d" : "%d", values[i]);
+        tfp_fprintf(fh_, "\n");
+    }
     FILE *file() { return fh_; }
 
     void generic(const void *record, std::span<const Field> fields)
@@ -895,7 +915,7 @@ void write_top(Writer &w)
 void write_radio(Writer &w)
 {
     w.section("radio");
-    w.text("protocol", Model.protocol < PROTOCOL_COUNT ? ProtocolNames[Model.protocol] : ProtocolNames[0]);
+    w.text("protocol", PROTOCOL_Name(Model.protocol));
     w.generic(&Model, RADIO_FIELDS);
     w.text("tx_power", TXPOWER_NAMES[Model.tx_power < TXPOWER_LAST ? Model.tx_power : TXPOWER_LAST - 1]);
     w.blank();
@@ -936,12 +956,8 @@ bool write_mix_lines(Writer &w, unsigned dest)
         if (m.curve.type != CURVE_NONE && m.curve.type < CURVE_LAST) {
             w.text("curvetype", CURVE_TYPE_NAMES[m.curve.type]);
             const unsigned points = CURVE_NumPoints(&m.curve);
-            if (points) {
-                tfp_fprintf(w.file(), "%s=", "points");
-                for (unsigned i = 0; i < points; i++)
-                    tfp_fprintf(w.file(), i ? ",%d" : "%d", m.curve.points[i]);
-                tfp_fprintf(w.file(), "\n");
-            }
+            if (points)
+                w.list("points", m.curve.points, points);
             if (m.curve.smooth)
                 w.number("smooth", 1);
         }
@@ -1037,8 +1053,7 @@ void write_trims(Writer &w)
         for (int8_t v : trim.value)
             any |= v != 0;
         if (any)
-            tfp_fprintf(w.file(), "%s=%d,%d,%d,%d,%d,%d\n", "value", trim.value[0], trim.value[1], trim.value[2],
-                        trim.value[3], trim.value[4], trim.value[5]);
+            w.list("value", trim.value, NUM_TRIM_ELEMS);
     }
 }
 
@@ -1047,11 +1062,10 @@ void write_swash(Writer &w)
     if (Model.swash_type == SWASH_TYPE_NONE)
         return;
     w.section("swash");
-    w.text("type", MIXER_SwashType(Model.swash_type));
-    constexpr const char *INV_KEYS[] = {"ele_inv", "ail_inv", "col_inv"};
+    w.text("type", SWASH_NAMES[Model.swash_type]);
     for (int bit = 0; bit < 3; bit++)
         if (Model.swash_inv & (1 << bit))
-            tfp_fprintf(w.file(), "%s=1\n", INV_KEYS[bit]);
+            w.number(INV_KEYS[bit], 1);
     w.generic(&Model, SWASH_FIELDS);
 }
 
@@ -1189,20 +1203,14 @@ bool CONFIG_ReadTemplate(const char *file_name)
     clear_model(false);
     char path[PATH_LEN];
     tfp_snprintf(path, sizeof(path), "%s/%s", TEMPLATE_DIR, file_name);
-    // An automapped template is written in the EATRG order and is moved to
-    // the protocol's order after reading.  What the model keeps (limits,
-    // safety entries, data-log items, timers, layout) is in the protocol's
-    // order already: it goes to EATRG first, so that it comes back in place.
     automap = 0;
-    CONFIG_IniParse(path, automap_handler, nullptr);
-    const uint8_t *order = Model.protocol < PROTOCOL_COUNT ? ProtocolChannelMap[Model.protocol] : nullptr;
-    const bool remap = automap != 0;
-    if (remap)
-        RemapChannels(order, EATRG);
-    automap = 0;
+    template_top = true;
     const int result = parse(path, model_handler);
-    if (remap)
-        RemapChannels(EATRG, order);
+    end_template_top();  // a file of top-level keys only
+    if (template_order) {
+        RemapChannels(EATRG, template_order);
+        template_order = nullptr;
+    }
     if (result != 0)
         return false;
     MIXER_RegisterTrimButtons();
@@ -1214,21 +1222,8 @@ bool CONFIG_ReadTemplate(const char *file_name)
 
 bool CONFIG_ReadTemplateByIndex(unsigned n)
 {
-    if (!FS_OpenDir(TEMPLATE_DIR))
-        return false;
     char name[13];
-    unsigned count = 0;
-    while (FS_ReadDir(name)) {
-        const size_t len = strlen(name);
-        if (len < 4 || strcasecmp(name + len - 4, ".ini") != 0)
-            continue;
-        if (++count == n) {
-            FS_CloseDir();
-            return CONFIG_ReadTemplate(name);
-        }
-    }
-    FS_CloseDir();
-    return false;
+    return CONFIG_FindNthFile(TEMPLATE_DIR, is_ini_file, n, name) && CONFIG_ReadTemplate(name);
 }
 
 bool CONFIG_ReadLayout(const char *path)

@@ -13,7 +13,6 @@
 #include "config/config.h"
 #include "config/hardware.h"
 #include "config/ini.h"
-#include "config/language.h"
 #include "config/tx.h"
 
 namespace {
@@ -169,19 +168,15 @@ void set_defaults()
 {
     memset(&Transmitter, 0, sizeof(Transmitter));
     Transmitter.current_model = 1;
-    Transmitter.music_shutdown = 0;
     Transmitter.mode = 2;
     Transmitter.brightness = 5;
     Transmitter.contrast = 5;
     Transmitter.volume = 10;
-    Transmitter.vibration = 0;
-    Transmitter.power_alarm = 0;
     Transmitter.batt_alarm = 4000;
     Transmitter.batt_critical = 3800;
     Transmitter.batt_warning_interval = 30;
     Transmitter.splash_delay = 35;
     Transmitter.autodimmer.timer = 20000;
-    Transmitter.autodimmer.dimvalue = 0;
     Transmitter.countdowntimersettings.prealerttime = 30000;
     Transmitter.countdowntimersettings.prealertinterval = 10000;
     Transmitter.countdowntimersettings.timeupinterval = 10000;
@@ -205,7 +200,6 @@ void CONFIG_WriteTx()
     FILE *fh = ATOMIC_Open(&af, TX_FILE, "w");
     if (!fh)
         return;
-    CONFIG_EnableLanguage(0);
     // The line formats of the file are fixed; %d and %u print the field's
     // bytes as a signed or unsigned 32-bit number.
     write_fields(fh, tx_bytes(), TOP_FIELDS, "%s=%d\n");
@@ -221,7 +215,6 @@ void CONFIG_WriteTx()
     tfp_fprintf(fh, "[%s]\n", SECTION_TELEMETRY);
     tfp_fprintf(fh, "%s=%s\n", "temp", (Transmitter.telem_units & TELEMUNIT_FAREN) ? UNIT_FAHRENHEIT : UNIT_CELSIUS);
     tfp_fprintf(fh, "%s=%s\n", "length", (Transmitter.telem_units & TELEMUNIT_FEET) ? UNIT_FEET : UNIT_METRES);
-    CONFIG_EnableLanguage(1);
     ATOMIC_Commit(&af);
 }
 
