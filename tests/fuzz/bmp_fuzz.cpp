@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/test_support.h"
 #include "gui/lcd.h"
 
 namespace {
@@ -17,10 +18,7 @@ const char *picture_path()
 {
     static char path[64];
     if (!path[0]) {
-        char tmpl[] = "/tmp/qovi-bmp-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl))
-            abort();
-        snprintf(path, sizeof(path), "%s/p.bmp", tmpl);
+        snprintf(path, sizeof(path), "%s/p.bmp", TEST_TempDir().c_str());
     }
     return path;
 }

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/test_support.h"
 #include "common/datalog.h"
 #include "common/mixer.h"
 #include "config/model.h"
@@ -20,8 +21,7 @@ namespace {
 bool in_scratch_dir()
 {
     static bool done = [] {
-        char tmpl[] = "/tmp/qovi-datalog-fuzz-XXXXXX";
-        return mkdtemp(tmpl) && chdir(tmpl) == 0;
+        return chdir(TEST_TempDir().c_str()) == 0;
     }();
     return done;
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/test_support.h"
 #include "gui/lcd.h"
 
 namespace {
@@ -19,9 +20,7 @@ const char *work_dir()
 {
     static char dir[64];
     if (!dir[0]) {
-        strcpy(dir, "/tmp/qovi-font-fuzz-XXXXXX");
-        if (!mkdtemp(dir))
-            abort();
+        snprintf(dir, sizeof(dir), "%s", TEST_TempDir().c_str());
         char media[80];
         snprintf(media, sizeof(media), "%s/media", dir);
         if (mkdir(media, 0700) != 0)

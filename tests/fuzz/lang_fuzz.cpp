@@ -11,20 +11,12 @@
 #include <cstring>
 #include <string>
 
+#include "support/test_support.h"
 #include "common/common.h"
 #include "config/language.h"
 #include "config/tx.h"
 
 namespace {
-char work_dir[] = "/tmp/qovi-lang-fuzz-XXXXXX";
-
-void remove_work_dir()
-{
-    remove("language/lang_fz.txt");
-    rmdir("language");
-    if (chdir("/") == 0)
-        rmdir(work_dir);
-}
 
 // The loader reads "language" relative to the file-system root, which is the
 // working directory: the target runs in a directory of its own.
@@ -32,9 +24,8 @@ bool enter_work_dir()
 {
     static bool ready = false;
     if (!ready) {
-        if (!mkdtemp(work_dir) || chdir(work_dir) != 0 || mkdir("language", 0755) != 0)
+        if (chdir(TEST_TempDir().c_str()) != 0 || mkdir("language", 0755) != 0)
             return false;
-        atexit(remove_work_dir);
         ready = true;
     }
     return true;

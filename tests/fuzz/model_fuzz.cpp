@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/test_support.h"
 #include "config/config.h"
 #include "config/model.h"
 #include "config/tx.h"
@@ -34,13 +35,14 @@ void put(const char *path, const char *text)
     put(path, text, strlen(text));
 }
 
-char sandbox[] = "/tmp/qovi-model-fuzz-XXXXXX";
+char sandbox[4096];
 char home[4096];  // the fuzzer's own directory: it reads its corpus from there
 
-// Made once: the run's root, left behind in the system's temporary directory.
+// Made once: the run's root, a temporary directory removed when the run ends.
 void make_sandbox()
 {
-    if (!getcwd(home, sizeof(home)) || !mkdtemp(sandbox) || chdir(sandbox) != 0)
+    snprintf(sandbox, sizeof(sandbox), "%s", TEST_TempDir().c_str());
+    if (!getcwd(home, sizeof(home)) || chdir(sandbox) != 0)
         abort();
     for (const char *sub : {"models", "template", "layout", "modelico"})
         if (mkdir(sub, 0700) != 0)

@@ -11,12 +11,34 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
+#include <vector>
+
+namespace {
+// Every directory handed out is removed when the test process ends, so that
+// runs leave nothing behind in the temporary directory.
+std::vector<std::string> &made_dirs()
+{
+    static std::vector<std::string> dirs;
+    return dirs;
+}
+
+void remove_made_dirs()
+{
+    std::error_code ec;
+    for (const std::string &d : made_dirs())
+        std::filesystem::remove_all(d, ec);
+}
+}  // namespace
 
 std::string TEST_TempDir()
 {
     std::string tmpl = (std::filesystem::temp_directory_path() / "qovi-test-XXXXXX").string();
     if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("mkdtemp failed");
+    if (made_dirs().empty())
+        atexit(remove_made_dirs);
+    made_dirs().push_back(tmpl);
     return tmpl;
 }
 

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// A fresh empty directory under the system's temporary directory.
+// A fresh empty directory under the system's temporary directory, removed
+// with all it holds when the process ends.
 std::string TEST_TempDir();
 std::string TEST_ReadFile(const std::string &path);
 void TEST_WriteFile(const std::string &path, const std::string &text);
