@@ -350,8 +350,16 @@ void end_template_top()
         return;
     template_top = false;
     template_order = automap ? PROTOCOL_ChannelMap() : nullptr;
-    if (template_order)
-        RemapChannels(template_order, EATRG);
+    if (!template_order)
+        return;
+    RemapChannels(template_order, EATRG);
+    // The template's lines are still to come, but moving the channels also
+    // compacted the emptied line slots to zeros: give them back the line
+    // defaults the reset set, or every line read without a scalar of its own
+    // would scale by 0.
+    ClockAtomic hold;
+    for (Mixer &m : Model.mixers)
+        reset_line(&m);
 }
 
 int top_key(const char *key, const char *value)

@@ -688,6 +688,27 @@ TEST_F(ModelFile, TemplateReplacesOnlyTheMixingPart)
     EXPECT_FALSE(CONFIG_ReadTemplate("missing.ini"));
 }
 
+TEST_F(ModelFile, AutomappedTemplateLinesKeepTheirDefaultsInEveryOrder)
+{
+    // Models on TAERG (DSMX), AETRG (Frsky) and EATRG (None) orders: lines that
+    // state no scalar or trim get 100 % and the trim, whatever the order.
+    for (int n : {1, 4, 0}) {
+        SCOPED_TRACE(n);
+        CONFIG_ReadModel(static_cast<uint8_t>(n));
+        ASSERT_TRUE(CONFIG_ReadTemplate("plane.ini"));
+        int lines = 0, full_scale = 0;
+        for (const Mixer &m : Model.mixers) {
+            if (!m.src)
+                break;
+            lines++;
+            full_scale += m.scalar == 100;
+            EXPECT_TRUE(m.usetrim || Model.templates[m.dest] == MIXERTEMPLATE_COMPLEX) << "line to " << +m.dest;
+        }
+        EXPECT_GT(lines, 5);
+        EXPECT_EQ(full_scale, lines - 3) << "only the three lines with a scalar of their own differ";
+    }
+}
+
 TEST_F(ModelFile, TemplateByIndexCountsIniFilesOnly)
 {
     write("template/readme.txt", "not a template\n");
