@@ -10,7 +10,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool
   imagemagick gettext
-  libfreetype-dev fonts-dejavu-core librsvg2-bin python3
+  libfreetype-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-bin python3
 )
 
 missing=()

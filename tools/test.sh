@@ -8,18 +8,18 @@ bash tools/bootstrap.sh
 jobs=$(nproc)
 
 echo "== release build"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash tools/configure.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 echo "== sanitizer build (ASan + UBSan)"
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQOVI_SANITIZE=ON -DQOVI_BENCH=OFF >/dev/null
+bash tools/configure.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DQOVI_SANITIZE=ON -DQOVI_BENCH=OFF
 cmake --build build/asan
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 echo "== fuzz targets (clang, libFuzzer)"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOVI_FUZZ=ON \
-  -DQOVI_WINDOW=OFF -DQOVI_BENCH=OFF >/dev/null
+CC=clang CXX=clang++ bash tools/configure.sh build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOVI_FUZZ=ON \
+  -DQOVI_WINDOW=OFF -DQOVI_BENCH=OFF
 cmake --build build/fuzz
 ctest --test-dir build/fuzz --output-on-failure -j "$jobs" -L fuzz
 
