@@ -202,6 +202,13 @@ void start_realtime()
     tick_running = true;
 }
 
+// Deadlines are compared by their difference, so slots keep their periods
+// across the wrap of the 32-bit millisecond clock (after 49.7 days).
+bool due(uint32_t now, uint32_t at)
+{
+    return static_cast<int32_t>(now - at) >= 0;
+}
+
 void set_signal_blocked(bool blocked)
 {
     sigset_t set;
@@ -289,13 +296,13 @@ void CLOCK_ResetWatchdog()
 void ALARMhandler()
 {
     uint32_t now = CLOCK_getms();
-    if (timer_callback && (timer_enable & (1 << 2)) && now >= msec_cbtime[2]) {
+    if (timer_callback && (timer_enable & (1 << 2)) && due(now, msec_cbtime[2])) {
         uint16_t us = timer_callback();
         if (us)
             msec_cbtime[2] = msec_cbtime[2] + us;
     }
     now = CLOCK_getms();
-    if ((timer_enable & (1 << 0)) && now >= msec_cbtime[0]) {
+    if ((timer_enable & (1 << 0)) && due(now, msec_cbtime[0])) {
         if (now - msec_cbtime[0] >= 5)
             stat_catchup++;
         medium_priority_cb();
@@ -305,7 +312,7 @@ void ALARMhandler()
         msec_cbtime[0] = msec_cbtime[0] + 5;
     }
     now = CLOCK_getms();
-    if ((timer_enable & (1 << 1)) && now >= msec_cbtime[1]) {
+    if ((timer_enable & (1 << 1)) && due(now, msec_cbtime[1])) {
         if (now - msec_cbtime[1] >= 100)
             stat_catchup++;
         priority_ready = priority_ready | 1 << 1;

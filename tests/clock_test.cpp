@@ -70,6 +70,27 @@ TEST_F(VirtualClock, SlotsRunByTheirPeriods)
     EXPECT_EQ(mixer_runs.size(), 200u);
 }
 
+TEST_F(VirtualClock, SlotsKeepTheirPeriodsAcrossTheMillisecondWrap)
+{
+    VCLOCK_Stall(UINT32_MAX - 250);  // 250 ms before the clock wraps to 0
+    CLOCK_SetMsecCallback(1, 100);
+    CLOCK_SetMsecCallback(0, 5);
+    cb_results = {};
+    CLOCK_StartTimer(200, protocol_cb);
+    int slow = 0;
+    for (int ms = 1; ms <= 1000; ms++) {
+        VCLOCK_Step();
+        if (priority_ready & 2) {
+            slow++;
+            priority_ready = priority_ready & ~2;
+        }
+    }
+    EXPECT_EQ(slow, 10);
+    EXPECT_EQ(mixer_runs.size(), 200u);
+    EXPECT_EQ(cb_calls.size(), 801u) << "the protocol timer runs once per ms from its start";
+    CLOCK_StopTimer();
+}
+
 TEST_F(VirtualClock, ProtocolTimerAddsResultsAndRepeatsOnZero)
 {
     cb_results = {3, 0, 0, 10, 1};
