@@ -448,3 +448,13 @@ bool PROTOCOL_OptionNumeric(const char *const *option, ProtoOptionRange *range)
     range->large_step = steps > 0xFFFF ? steps >> 16 : range->small_step;
     return true;
 }
+
+int32_t scale_channel(uint8_t channel, int32_t low, int32_t high)
+{
+    int32_t v = Channels[channel];
+    if (v > 10000)
+        v = 10000;
+    else if (v < -10000)
+        v = -10000;
+    return low + (v + 10000) * (high - low) / 20000;
+}

@@ -57,6 +57,11 @@ intptr_t PROTOCOL_TableAnswer(ProtoCmds cmd);
 // True when option `option` of the current protocol holds the value text.
 bool PROTOCOL_OptionIs(uint8_t option, const char *value);
 
+// Output channel `channel` (0-based) scaled linearly from -10000..10000 onto
+// low..high, the value limited to +-10000 first; low may exceed high for a
+// reversed air range.
+int32_t scale_channel(uint8_t channel, int32_t low, int32_t high);
+
 // Handler of the protocols whose packets are not built yet: it answers from
 // the table, checks for the chip on a reset, and sends nothing.
 intptr_t SILENT_Cmds(ProtoCmds cmd);

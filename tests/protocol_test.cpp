@@ -506,3 +506,20 @@ TEST_F(Protocol, PowerAmplifierByModule)
     EXPECT_TRUE(PROTOCOL_HasPowerAmp(PROTOCOL_FRSKYX));
     EXPECT_FALSE(PROTOCOL_HasPowerAmp(PROTOCOL_PPM));
 }
+
+TEST_F(Protocol, ScaleChannelIsLinearAndLimited)
+{
+    struct Case {
+        int32_t value, low, high, want;
+    } cases[] = {
+        {-10000, 1000, 2000, 1000}, {0, 1000, 2000, 1500},      {10000, 1000, 2000, 2000},
+        {15000, 1000, 2000, 2000},  {-15000, 1000, 2000, 1000}, {5000, 0, 255, 191},
+        {10000, 255, 0, 0},         {-10000, 255, 0, 255},      {1, 0, 1023, 511},
+    };
+    int32_t saved = Channels[3];
+    for (const Case &c : cases) {
+        Channels[3] = c.value;
+        EXPECT_EQ(scale_channel(3, c.low, c.high), c.want) << c.value << " onto " << c.low << ".." << c.high;
+    }
+    Channels[3] = saved;
+}
