@@ -283,6 +283,11 @@ void CLOCK_StopTimer()
     timer_enable = timer_enable & ~(1 << 2);
 }
 
+ProtocolTimerCallback CLOCK_TimerCallback()
+{
+    return (timer_enable & (1 << 2)) ? timer_callback : nullptr;
+}
+
 void CLOCK_StartWatchdog() {}
 
 void CLOCK_ResetWatchdog()

@@ -111,6 +111,9 @@ void VCLOCK_SetPaced(bool paced);
 // Called in the tick right after each mixer run (virtual clock only: the
 // observer may use stdio).
 void CLOCK_SetMixerObserver(void (*observer)(uint32_t now));
+// The armed protocol timer's callback, or null (benchmarks call it directly).
+using ProtocolTimerCallback = uint16_t (*)();
+ProtocolTimerCallback CLOCK_TimerCallback();
 // Stops the tick thread (real time) before the process ends.
 void CLOCK_Stop();
 // Statistics of the real-time tick, for the tick benchmark.

@@ -24,6 +24,11 @@ uint8_t CC2500_ReadReg(uint8_t addr)
     return value;
 }
 
+uint8_t CC2500_ReadStatus(uint8_t addr)
+{
+    return CC2500_ReadReg(BURST | addr);
+}
+
 void CC2500_ReadRegisterMulti(uint8_t addr, uint8_t *data, uint8_t len)
 {
     SPI_Transfer(CC2500, READ | BURST | addr, nullptr, data, len);
@@ -85,4 +90,24 @@ void CC2500_SetPower(uint8_t level)
 {
     static constexpr uint8_t PATABLE[8] = {0x60, 0xA0, 0x46, 0x57, 0x97, 0xE7, 0xFE, 0xFF};
     CC2500_WriteReg(CC2500_3E_PATABLE, level < 8 ? PATABLE[level] : 0xFF);
+}
+
+void CC2500_CalibrateChannel(uint8_t channel, uint8_t cal[3])
+{
+    CC2500_Strobe(CC2500_SIDLE);
+    CC2500_WriteReg(CC2500_0A_CHANNR, channel);
+    CC2500_Strobe(CC2500_SCAL);
+    _usleep(900);
+    cal[0] = CC2500_ReadReg(CC2500_23_FSCAL3);
+    cal[1] = CC2500_ReadReg(CC2500_24_FSCAL2);
+    cal[2] = CC2500_ReadReg(CC2500_25_FSCAL1);
+}
+
+void CC2500_TuneCalibrated(uint8_t channel, const uint8_t cal[3])
+{
+    CC2500_Strobe(CC2500_SIDLE);
+    CC2500_WriteReg(CC2500_23_FSCAL3, cal[0]);
+    CC2500_WriteReg(CC2500_24_FSCAL2, cal[1]);
+    CC2500_WriteReg(CC2500_25_FSCAL1, cal[2]);
+    CC2500_WriteReg(CC2500_0A_CHANNR, channel);
 }
