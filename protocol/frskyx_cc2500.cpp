@@ -177,6 +177,12 @@ uint32_t sport_date;   // year, month, day of the last GPS date frame
 uint8_t rx_frame[64];  // the receive FIFO's size
 uint8_t recorded_next;
 
+// A model file may name more channels than the protocol sends.
+uint8_t configured_channels()
+{
+    return Model.num_channels < 16 ? Model.num_channels : 16;
+}
+
 uint8_t option_fine()
 {
     return static_cast<uint8_t>(Model.proto_opts[OPT_FREQ_FINE]);
@@ -244,7 +250,7 @@ void frskyX_build_bind_packet()
 // offset by 2048; failsafe words carry the channel's failsafe or a code.
 uint16_t scaleForPXX(uint8_t ch, bool failsafe)
 {
-    const uint8_t num_channels = Model.num_channels;
+    const uint8_t num_channels = configured_channels();
     if (ch >= num_channels) {
         if (failsafe || ch < 8)
             return ch < 8 ? 1024 : 3072;
@@ -278,7 +284,7 @@ void next_failsafe_step()
     if (FS_flag == 0 && failsafe_count > 64 && chan_offset == 0 && Model.proto_opts[OPT_FAILSAFE] != FAILSAFE_RX) {
         FS_flag = 0x10;
         failsafe_chan = 0;
-    } else if ((FS_flag & 0x10) && failsafe_chan < Model.num_channels - 1) {
+    } else if ((FS_flag & 0x10) && failsafe_chan < configured_channels() - 1) {
         FS_flag = static_cast<uint8_t>(((FS_flag + 2) & 0x0F) | 0x10);
         failsafe_chan++;
     } else if (FS_flag & 0x10) {
