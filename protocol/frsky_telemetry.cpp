@@ -41,13 +41,6 @@ int32_t hub_coordinate(uint16_t whole, uint16_t decimals)
     int64_t minutes = static_cast<int64_t>(whole / 100) * 60 + whole % 100;
     return static_cast<int32_t>(decimals * int64_t{6} + minutes * 60000);
 }
-
-void update_altitude(int32_t altitude)
-{
-    if (Model.ground_level == 0)
-        Model.ground_level = altitude;
-    store(TELEM_FRSKY_ALT, altitude - Model.ground_level);
-}
 }  // namespace
 
 uint32_t FRSKY_TxId()
@@ -97,6 +90,15 @@ void FRSKY_UpdateMinCell(unsigned n)
         if (Telemetry.value[TELEM_FRSKY_CELL1 + i] < lowest)
             lowest = Telemetry.value[TELEM_FRSKY_CELL1 + i];
     store(TELEM_FRSKY_MIN_CELL, lowest);
+}
+
+void FRSKY_UpdateAltitude(int32_t altitude)
+{
+    if (Model.ground_level == 0)
+        Model.ground_level = altitude;
+    // Modulo 2^32: a sensor reporting nonsense must not overflow.
+    store(TELEM_FRSKY_ALT,
+          static_cast<int32_t>(static_cast<uint32_t>(altitude) - static_cast<uint32_t>(Model.ground_level)));
 }
 
 void FRSKY_UpdateCurrent(int32_t amps)
@@ -166,7 +168,7 @@ void FRSKY_ProcessHubPacket(uint8_t id, uint16_t value)
                     d = value / 100;  // a one-digit decimal part is not centimetres
                 if (last_value < 0)
                     d = -d;
-                update_altitude(last_value * 100 + d);
+                FRSKY_UpdateAltitude(last_value * 100 + d);
             }
             break;
         case 0x22: {

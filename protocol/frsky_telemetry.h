@@ -27,6 +27,9 @@ void FRSKY_ProcessHubPacket(uint8_t id, uint16_t value);
 void FRSKY_UpdateCell(unsigned i, int32_t v);
 // MinCell = the lowest of cells 1..n (at most 6; cell 1 when n <= 1).
 void FRSKY_UpdateMinCell(unsigned n);
+// Alt = altitude (cm) above the ground level, which the first reading after
+// a telemetry reset sets.
+void FRSKY_UpdateAltitude(int32_t altitude);
 // Amps (tenths) into Telemetry, integrated over the time since the last
 // reading into DIS (mAh).
 void FRSKY_UpdateCurrent(int32_t amps);

@@ -348,11 +348,7 @@ void process_sport_packet(const uint8_t *p)
         default: break;
     }
     switch (id & 0xFFF0) {
-        case 0x0100:
-            if (Model.ground_level == 0)
-                Model.ground_level = svalue;
-            store(TELEM_FRSKY_ALT, static_cast<int32_t>(value - static_cast<uint32_t>(Model.ground_level)));
-            break;
+        case 0x0100: FRSKY_UpdateAltitude(svalue); break;
         case 0x0110: store(TELEM_FRSKY_VSI, svalue); break;
         case 0x0200: FRSKY_UpdateCurrent(svalue); break;
         case 0x0210: store(TELEM_FRSKY_VOLTA, svalue); break;

@@ -357,6 +357,23 @@ TEST_F(FrskyX, FrameTimingPerState)
     EXPECT_EQ(bus.starting_with(0xFB).size(), 3u);
 }
 
+TEST_F(FrskyX, FineTuningFollowsTheOption)
+{
+    Model.proto_opts[FREQ_FINE] = -5;
+    BusRecorder bus;
+    start();
+    auto fine = [&bus] { return bus.starting_with(CC2500_0C_FSCTRL0); };
+    ASSERT_FALSE(fine().empty());
+    EXPECT_EQ(fine().back().bytes[1], 0xFB);
+    run_packets(2);
+    const size_t writes = fine().size();
+    Model.proto_opts[FREQ_FINE] = 7;  // changed on the options page while running
+    run_packets(4);
+    ASSERT_EQ(fine().size(), writes + 1) << "written once, before the next packet";
+    EXPECT_EQ(fine().back().bytes[1], 0x07);
+    EXPECT_EQ(fine().back().ms, t0 + 100 + 2 * 90);
+}
+
 // ---- Telemetry frames ---------------------------------------------------------------
 
 TEST_F(FrskyX, BadFramesAreDroppedWhole)
