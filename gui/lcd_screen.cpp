@@ -115,7 +115,8 @@ inline uint16_t argb1555_to_rgb565(uint16_t p)
 }
 
 // One console line per picture that cannot be drawn, not one per draw: the
-// paths already reported are remembered by their checksum.
+// paths already reported are remembered by their checksum (the first 32;
+// later ones go untold rather than repeated).
 void report(const char *file, const char *what)
 {
     static uint32_t reported[32];
@@ -124,8 +125,9 @@ void report(const char *file, const char *what)
     for (unsigned i = 0; i < count; i++)
         if (reported[i] == crc)
             return;
-    if (count < std::size(reported))
-        reported[count++] = crc;
+    if (count == std::size(reported))
+        return;
+    reported[count++] = crc;
     printf("%s: %s\n", file, what);
 }
 
