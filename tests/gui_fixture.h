@@ -39,7 +39,8 @@ class GuiTest : public LcdTest {
     {
         gui.buttons = 0;
         release_touch();
-        // The records die with the test: nothing may stay linked to them.
+        // Unlinks every record; a test keeps its widget records in the
+        // fixture or in statics, so that they outlive this.
         GUI_RemoveAllObjects();
         GUI_SelectionNotify(nullptr);
         BUTTON_Reset();

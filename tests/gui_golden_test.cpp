@@ -115,7 +115,7 @@ const char *value_text(GuiObject *, int8_t, void *)
 
 TEST_F(GuiGolden, TextSelectorIdleLeftHeldRightHeld)
 {
-    GuiTextSelect sel;
+    static GuiTextSelect sel;
     GUI_CreateTextSelect(&sel, 40, 60, TEXTSELECT_128, nullptr, value_text, nullptr);
     GUI_RefreshScreen();
     grab(40, 60, 128, 16);
@@ -137,7 +137,7 @@ int32_t fixed_value(void *data)
 
 TEST_F(GuiGolden, BarGraphOfEachDirection)
 {
-    GuiBarGraph bars[5];
+    static GuiBarGraph bars[5];
     const struct {
         int x, y, w, h;
         BarGraphDirection dir;
@@ -157,8 +157,8 @@ TEST_F(GuiGolden, BarGraphOfEachDirection)
 
 TEST_F(GuiGolden, OkCancelDialogOverAPage)
 {
-    GuiLabel title;
-    GuiDialog dialog;
+    static GuiLabel title;
+    static GuiDialog dialog;
     GUI_CreateLabel(&title, 40, 10, nullptr, &TITLE_FONT, "Model setup");
     GUI_CreateDialog(&dialog, 10, 42, 300, 188, "Standard Mixer", nullptr, nullptr, DIALOG_OKCANCEL,
                      const_cast<char *>("Model needs to be reset\nin order to switch to the standard mixer"));
@@ -170,7 +170,7 @@ TEST_F(GuiGolden, OkCancelDialogOverAPage)
 TEST_F(GuiGolden, KeyboardLettersWithTheSecondKeyHighlighted)
 {
     static char text[16] = "Cessna";
-    GuiKeyboard kb;
+    static GuiKeyboard kb;
     GUI_CreateKeyboard(&kb, KEYBOARD_ALPHA, text, 15, nullptr, nullptr);
     GUI_RefreshScreen();
     key(BUT_RIGHT);

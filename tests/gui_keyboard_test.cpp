@@ -191,4 +191,21 @@ TEST_F(GuiKeyboardTest, TheTextNeverOverrunsItsBuffer)
     EXPECT_STREQ(text, "99999999");
     EXPECT_EQ(std::string(text + 9, 3), "XXX");
 }
+// Every character on the keys is a glyph of the keyboard font, not the
+// stand-in for characters the font lacks.
+TEST_F(GuiKeyboardTest, TheKeyboardFontHoldsEveryKeysCharacter)
+{
+    LCD_SetFont(Display.keyboard.font ? Display.keyboard.font : DEFAULT_FONT.font);
+    LCD_SetFontColor(0xFFFF);
+    auto glyph = [this](uint32_t c) {
+        fill_backdrop();
+        LCD_PrintCharXY(0, 0, c);
+        return screen(0, 0, 20, 16);
+    };
+    const auto missing = glyph(0xFFFF);
+    for (const char *keys : {"QWERTYUIOPASDFGHJKLZXCVBNM", "qwertyuiopasdfghjklzxcvbnm", "1234567890",
+                             "-/:#()$&@\"", ".,?!'"})
+        for (const char *k = keys; *k; k++)
+            EXPECT_NE(glyph(static_cast<unsigned char>(*k)), missing) << *k;
+}
 }  // namespace

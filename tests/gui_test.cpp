@@ -311,7 +311,7 @@ TEST_F(GuiCore, RemovalUnlinksAndAsksForTheRightRepaint)
 // cleared, so the keys still reach the toolkit.
 TEST_F(GuiCore, RecreatingALinkedRecordCutsTheListBehindIt)
 {
-    struct {
+    static struct {
         GuiLabel header;
         GuiListbox list;
     } s;
@@ -330,7 +330,7 @@ TEST_F(GuiCore, RecreatingALinkedRecordCutsTheListBehindIt)
 
 TEST_F(GuiCore, MovedInputsReachOnlyASelectedSourceSelector)
 {
-    GuiTextSelect source;
+    static GuiTextSelect source;
     GUI_CreateTextSource(
         &source, 10, 60, TEXTSELECT_128, nullptr, log_value,
         [](GuiObject *, int src, int, void *) { calls().push_back("input " + std::to_string(src)); }, nullptr);

@@ -55,10 +55,10 @@ TEST_F(GuiWidgets, TextIsCutAtTheBox)
 {
     static const char LONG[] = "A text far too long for the box it is shown in";
     const LabelStyle style = {0, LABEL_FILL, INK, FILL, FILL};
-    GuiLabel label;
-    GuiButton button;
-    GuiTextSelect sel;
-    GuiListbox list;
+    static GuiLabel label;
+    static GuiButton button;
+    static GuiTextSelect sel;
+    static GuiListbox list;
     GUI_CreateLabelBox(&label, 10, 10, 60, 16, &style, nullptr, nullptr, LONG);
     GUI_CreateButton(
         &button, 10, 40, BUTTON_48x16, [](GuiObject *, void *) { return LONG; }, nullptr, nullptr);
@@ -85,7 +85,7 @@ TEST_F(GuiWidgets, TextIsCutAtTheBox)
 TEST_F(GuiWidgets, SelfSizedLabelsFollowTheirText)
 {
     static char text[32] = "Longer text";
-    GuiLabel label;
+    static GuiLabel label;
     GUI_RefreshScreen();
     const auto empty = screen();
     GUI_CreateLabel(&label, 30, 50, nullptr, &DEFAULT_FONT, text);
@@ -139,7 +139,7 @@ TEST_F(GuiWidgets, ReplacingAPictureClearsWhatItNoLongerCovers)
     write_bmp(small.c_str(), 20, 10, 0x001F);
     static char path[256];
     strcpy(path, big.c_str());
-    GuiImage image;
+    static GuiImage image;
     GUI_RefreshScreen();
     const auto empty = screen();
     GUI_CreateImageOffset(&image, 100, 100, 40, 30, 0, 0, path, nullptr, nullptr);
@@ -167,7 +167,7 @@ TEST_F(GuiWidgets, ReplacingAPictureClearsWhatItNoLongerCovers)
 TEST_F(GuiWidgets, AMissingPictureIsReportedOnceAndLeavesTheWidget)
 {
     static const ImageMapEntry missing = {"media/no-such.bmp", 32, 16, 0, 0};
-    GuiButton button;
+    static GuiButton button;
     GUI_CreateIcon(&button, 10, 10, &missing, nullptr, nullptr);
     testing::internal::CaptureStdout();
     GUI_RefreshScreen();
@@ -176,6 +176,22 @@ TEST_F(GuiWidgets, AMissingPictureIsReportedOnceAndLeavesTheWidget)
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "media/no-such.bmp: picture missing\n");
     EXPECT_EQ(count_color(10, 10, 32, 16, LCD_BLACK), 32 * 16);
+}
+
+// A theme font that does not open is told once; the caption is drawn in
+// the font that was open before.
+TEST_F(GuiWidgets, AMissingFontIsReportedOnceAndTheCaptionStillShows)
+{
+    Display.font[FONT_ROLE_BUTTON].font = FONT_GetFromString("nosuch");
+    Display.font[FONT_ROLE_BUTTON].font_color = INK;
+    static GuiButton button;
+    GUI_CreateButton(&button, 10, 10, BUTTON_96, [](GuiObject *, void *) { return "Caption"; }, nullptr, nullptr);
+    testing::internal::CaptureStdout();
+    GUI_RefreshScreen();
+    GUI_Redraw(&button);
+    GUI_RefreshScreen();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "media/nosuch.fon: font missing\n");
+    EXPECT_GT(count_color(10, 10, 96, 24, INK), 20);
 }
 
 int32_t bar_value;
@@ -189,7 +205,7 @@ int32_t get_bar(void *)
 // nothing at -100.
 TEST_F(GuiWidgets, BarsFillFromTheMinimumInTheColourOfTheirSide)
 {
-    GuiBarGraph bar;
+    static GuiBarGraph bar;
     GUI_CreateBarGraph(&bar, 20, 20, 102, 10, -100, 100, BAR_HORIZONTAL, get_bar, nullptr);
     const DisplayBargraph &c = Display.bargraph;
     struct Case {
@@ -219,7 +235,7 @@ bool point_at_corner(int16_t *x, int16_t *y, uint8_t index, void *)
 // the graph is redrawn.  A point at the corner stays inside the box.
 TEST_F(GuiWidgets, XYGraphTouchesAreValuesAndPointsStayInTheBox)
 {
-    GuiXYGraph graph;
+    static GuiXYGraph graph;
     GUI_CreateXYGraph(
         &graph, 50, 20, 201, 201, -100, -100, 100, 100, 50, 50, [](int16_t x, void *) { return x; }, point_at_corner,
         [](int16_t x, int16_t y, void *) {
