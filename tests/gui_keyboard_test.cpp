@@ -203,8 +203,8 @@ TEST_F(GuiKeyboardTest, TheKeyboardFontHoldsEveryKeysCharacter)
         return screen(0, 0, 20, 16);
     };
     const auto missing = glyph(0xFFFF);
-    for (const char *keys : {"QWERTYUIOPASDFGHJKLZXCVBNM", "qwertyuiopasdfghjklzxcvbnm", "1234567890",
-                             "-/:#()$&@\"", ".,?!'"})
+    for (const char *keys :
+         {"QWERTYUIOPASDFGHJKLZXCVBNM", "qwertyuiopasdfghjklzxcvbnm", "1234567890", "-/:#()$&@\"", ".,?!'"})
         for (const char *k = keys; *k; k++)
             EXPECT_NE(glyph(static_cast<unsigned char>(*k)), missing) << *k;
 }

@@ -185,7 +185,8 @@ TEST_F(GuiWidgets, AMissingFontIsReportedOnceAndTheCaptionStillShows)
     Display.font[FONT_ROLE_BUTTON].font = FONT_GetFromString("nosuch");
     Display.font[FONT_ROLE_BUTTON].font_color = INK;
     static GuiButton button;
-    GUI_CreateButton(&button, 10, 10, BUTTON_96, [](GuiObject *, void *) { return "Caption"; }, nullptr, nullptr);
+    GUI_CreateButton(
+        &button, 10, 10, BUTTON_96, [](GuiObject *, void *) { return "Caption"; }, nullptr, nullptr);
     testing::internal::CaptureStdout();
     GUI_RefreshScreen();
     GUI_Redraw(&button);
