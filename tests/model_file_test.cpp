@@ -639,6 +639,11 @@ TEST_F(ModelFile, ShippedModelsAreStoredAsTheyAreSaved)
         const std::string original = model_file(n);
         CONFIG_ReadModel(static_cast<uint8_t>(n));
         EXPECT_FALSE(CONFIG_IsModelChanged() && n > 0) << "a shipped model with a name is unchanged after loading";
+        if (n == 0) {
+            EXPECT_FALSE(CONFIG_WriteModel(0)) << "the reset defaults are never written";
+            EXPECT_EQ(model_file(0), original);
+            continue;
+        }
         ASSERT_TRUE(CONFIG_WriteModel(static_cast<uint8_t>(n)));
         const std::string saved = model_file(n);
         if (n > 0) {
