@@ -51,7 +51,10 @@ const char HELP[] =
     "  1000 stick 3 10             # full throttle\n"
     "  1200 key Q tap              # TRIMLV+\n"
     "  1500 screenshot main.png\n"
-    "  2000 power-off\n";
+    "  2000 power-off\n"
+    "\n"
+    "Exit status: 0; 1 when a save or an output failed (each is named); 2 for a\n"
+    "bad command line or script.\n";
 
 bool need_value(int i, int argc, char **argv)
 {
