@@ -81,21 +81,15 @@ bool ATOMIC_Commit(AtomicFile *af)
 {
     if (!af->fh)
         return false;
-    bool ok = !ferror(af->fh);
-    int err = ok ? 0 : EIO;
-    if (fflush(af->fh) != 0 && ok) {
-        ok = false;
+    int err = ferror(af->fh) ? EIO : 0;
+    if (fflush(af->fh) != 0)
+        err = errno;  // a stream that failed before says why once more
+    if (!err && !af->in_place && fsync(fileno(af->fh)) != 0)
         err = errno;
-    }
-    if (!af->in_place && fsync(fileno(af->fh)) != 0 && ok) {
-        ok = false;
+    if (fclose(af->fh) != 0 && !err)
         err = errno;
-    }
-    if (fclose(af->fh) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
     af->fh = nullptr;
+    const bool ok = err == 0;
     if (af->in_place) {
         if (!ok)
             report(af->path, "write failed", err);
