@@ -234,7 +234,8 @@ TEST(Headless, ChannelTraceStreamsIntoAPipeOrALinkWithoutReplacingThem)
                                 QOVI_EMU + "' --headless --fs fs --until 20000 --channels-csv " + path +
                                 " 2>&1; rc=$?; wait $reader; exit $rc";
         ASSERT_EQ(TEST_RunCommand(cmd, &out), 0) << out;
-        EXPECT_EQ(TEST_ReadFile(dir + "/got.csv"), want);
+        const std::string got = TEST_ReadFile(dir + "/got.csv");
+        EXPECT_TRUE(got == want) << "the reader got " << got.size() << " of " << want.size() << " bytes";
         EXPECT_EQ(TEST_RunCommand("test -p '" + dir + "/" + fifo + "'"), 0) << "the pipe is still a pipe";
     }
     EXPECT_EQ(TEST_RunCommand("test -L '" + dir + "/link'"), 0) << "the link is still a link";

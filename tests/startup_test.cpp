@@ -232,7 +232,7 @@ TEST(CommandLine, HelpUnknownOptionsAndBadScripts)
         EXPECT_EQ(out, b.error + "\n");
     }
     EXPECT_EQ(TEST_RunEmu("--headless --script " + dir + "/none.txt", &out), 2);
-    EXPECT_EQ(TEST_RunEmu("--headless --script " + dir, &out), 2) << "a directory is no script";
+    EXPECT_EQ(TEST_RunEmu("--headless --until 10 --script " + dir, &out), 2) << "a directory is no script";
     EXPECT_EQ(out, "qovi-emu: cannot read script '" + dir + "': Is a directory\n");
     EXPECT_EQ(TEST_RunEmu("--headless --until 10 --channels-csv " + dir + "/no/such/dir/x.csv", &out), 1);
     EXPECT_NE(out.find("cannot write"), std::string::npos) << out;
