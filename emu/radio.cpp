@@ -158,7 +158,7 @@ bool RADIO_OpenLog(const char *path)
         printf("qovi-emu: cannot resolve '%s': %s\n", path, strerror(errno));
         return false;
     }
-    if (!ATOMIC_Open(&trace_file, full.c_str(), "w"))
+    if (!ATOMIC_OpenOutput(&trace_file, full.c_str(), "w"))
         return false;
     selected = false;
     ring_head = 0;
