@@ -248,7 +248,7 @@ constexpr ProtocolEntry TABLE[] = {
     {"CG023", NRF24L01, SILENT_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, cg023_opts},
     {"HonTai", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, hontai_opts},
     {"FY326", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, fy326_opts},
-    {"Bayang", NRF24L01, SILENT_Cmds, AETRG, 14, 14, BIND_YES, telem_when(0, "On", TELEM_DSM), bay_opts},
+    {"Bayang", NRF24L01, Bayang_Cmds, AETRG, 14, 14, BIND_YES, telem_when(0, "On", TELEM_DSM), bay_opts},
     {"H8-3D", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, h8_3d_opts},
     {"MJXq", NRF24L01, SILENT_Cmds, AETRG, 12, 12, BIND_YES, NO_TELEM, mjxq_opts},
     {"MT99XX", NRF24L01, SILENT_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, mt99xx_opts},
