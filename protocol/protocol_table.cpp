@@ -215,10 +215,10 @@ constexpr ProtocolEntry TABLE[] = {
     {"DSMX", CYRF6936, DSM2_Cmds, TAERG, 12, 7, BIND_NO, telem_when(0, "On", TELEM_DSM), dsm_opts},
     {"J6Pro", CYRF6936, SILENT_Cmds, AETRG, 12, 6, BIND_NO, NO_TELEM, nullptr},
     {"WFLY", CYRF6936, SILENT_Cmds, AETRG, 9, 9, BIND_NO, NO_TELEM, wfly_opts},
-    {"Flysky", A7105, SILENT_Cmds, AETRG, 12, 8, BIND_NO_ID, NO_TELEM, flysky_opts},
-    {"AFHDS-2A", A7105, SILENT_Cmds, AETRG, 14, 8, BIND_NO, telem_on(TELEM_FRSKY), afhds2a_opts, 0, nullptr,
+    {"Flysky", A7105, FLYSKY_Cmds, AETRG, 12, 8, BIND_NO_ID, NO_TELEM, flysky_opts},
+    {"AFHDS-2A", A7105, AFHDS2A_Cmds, AETRG, 14, 8, BIND_NO, telem_on(TELEM_FRSKY), afhds2a_opts, 0, nullptr,
      afhds2a_fix_options},
-    {"Hubsan4", A7105, SILENT_Cmds, AETRG, 13, 13, bind_when(0, "H107"), telem_when(2, "On", TELEM_QOVI), hubsan4_opts,
+    {"Hubsan4", A7105, HUBSAN_Cmds, AETRG, 13, 13, bind_when(0, "H107"), telem_when(2, "On", TELEM_QOVI), hubsan4_opts,
      PROTO_NO_ID, nullptr, hubsan_fix_options},
     {"Joysway", A7105, SILENT_Cmds, AETRG, 4, 4, BIND_YES, NO_TELEM, joysway_opts},
     {"Bugs3", A7105, SILENT_Cmds, AETRG, 10, 10, BIND_NO, telem_on(TELEM_FRSKY), bugs3_opts},
@@ -268,9 +268,9 @@ constexpr ProtocolEntry TABLE[] = {
     {"LOLI", NRF24L01, SILENT_Cmds, AETRG, 8, 8, BIND_NO, telem_on(TELEM_FRSKY), loli_opts},
     {"E016H", NRF24L01, SILENT_Cmds, AETRG, 8, 8, BIND_YES, NO_TELEM, nullptr},
     {"V761", NRF24L01, SILENT_Cmds, AETRG, 5, 5, BIND_YES, NO_TELEM, nullptr},
-    {"PPM", NO_MODULE, SILENT_Cmds, nullptr, 16, 6, BIND_YES, NO_TELEM, ppm_opts, PROTO_NO_ID, ppm_channels,
+    {"PPM", NO_MODULE, PPMOUT_Cmds, nullptr, 16, 6, BIND_YES, NO_TELEM, ppm_opts, PROTO_NO_ID, ppm_channels,
      ppm_defaults},
-    {"USBHID", NO_MODULE, SILENT_Cmds, nullptr, 12, 6, BIND_YES, NO_TELEM, nullptr, PROTO_NO_ID},
+    {"USBHID", NO_MODULE, USBHID_Cmds, nullptr, 12, 6, BIND_YES, NO_TELEM, nullptr, PROTO_NO_ID},
 };
 static_assert(std::size(TABLE) == PROTOCOL_COUNT);
 
