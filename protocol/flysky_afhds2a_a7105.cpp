@@ -4,6 +4,7 @@
 // failsafe packets between the stick packets, and sensor telemetry.
 #include "protocol/flysky_afhds2a_a7105.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "common/common.h"
@@ -344,10 +345,21 @@ void store(int id, int32_t value)
     TELEMETRY_SetUpdated(id);
 }
 
+int32_t saturate(int64_t v)
+{
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
 // Thousandths of an arc-second from the sensors' 1e-7 degrees.
 int32_t gps_degrees(int32_t v)
 {
     return static_cast<int32_t>(static_cast<int64_t>(v) * 36 / 100);
+}
+
+// Millimetres from the sensors' centimetres.
+int32_t gps_altitude(int32_t cm)
+{
+    return saturate(static_cast<int64_t>(cm) * 10);
 }
 
 // Metres above the pressure sensor's reference: 1513 - 0.08 v, rounded, in
@@ -363,7 +375,7 @@ int32_t relative_altitude(int32_t alt)
 {
     if (Model.ground_level == 0)
         Model.ground_level = alt;
-    return alt - Model.ground_level;
+    return saturate(static_cast<int64_t>(alt) - Model.ground_level);
 }
 }  // namespace
 
@@ -427,7 +439,7 @@ void AFHDS2A_ParseTelemetry(const uint8_t *frame, int len)
                 TELEMETRY_SetUpdated(TELEM_GPS_LONG);
                 break;
             case 0x82:  // centimetres
-                Telemetry.gps.altitude = static_cast<int32_t>(u32) * 10;
+                Telemetry.gps.altitude = gps_altitude(static_cast<int32_t>(u32));
                 TELEMETRY_SetUpdated(TELEM_GPS_ALT);
                 break;
             case 0x83: store(TELEM_FRSKY_ALT, static_cast<int32_t>(u32)); break;
@@ -440,7 +452,7 @@ void AFHDS2A_ParseTelemetry(const uint8_t *frame, int len)
                     };
                     Telemetry.gps.latitude = gps_degrees(at(5));
                     Telemetry.gps.longitude = gps_degrees(at(9));
-                    Telemetry.gps.altitude = at(13) * 10;
+                    Telemetry.gps.altitude = gps_altitude(at(13));
                     TELEMETRY_SetUpdated(TELEM_GPS_LAT);
                     TELEMETRY_SetUpdated(TELEM_GPS_LONG);
                     TELEMETRY_SetUpdated(TELEM_GPS_ALT);
