@@ -43,10 +43,10 @@ uint16_t last_telemetry_count;
 uint16_t loopcount;
 uint8_t recorded_next;
 
-// The emulator's radio has no model on the other side: where no chip
-// answers, the receive check takes these frames of a flight controller in
-// turn (a battery running down, its signal counters).  Bytes 0..13; the
-// checksum is added when one is taken.
+// Hosts without a radio (RADIO_TelemetryStandIn) have no model on the other
+// side: the receive check takes these frames of a flight controller in turn
+// (a battery running down, its signal counters).  Bytes 0..13; the checksum
+// is added when one is taken.
 constexpr uint8_t recorded_frames[][BAYANG_PACKET_SIZE - 1] = {
     {0x85, 0x00, 0x00, 0x01, 0x9F, 0x01, 0xA4, 0x00, 0x00, 0x0C, 0x00, 0x00, 0x00, 0x00},
     {0x85, 0x00, 0x00, 0x01, 0x9C, 0x01, 0xA1, 0x01, 0x40, 0x08, 0x00, 0x00, 0x00, 0x00},
@@ -234,24 +234,23 @@ void build_data_packet()
 // ---- Telemetry -------------------------------------------------------------------------
 void check_rx()
 {
-    uint8_t status = NRF24L01_GetStatus();
-    bool accepted = false;
-    if (status & NRF24L01_RX_DR) {
-        uint8_t rx[BAYANG_PACKET_SIZE];
+    uint8_t rx[BAYANG_PACKET_SIZE];
+    bool got = false;
+    if (NRF24L01_GetStatus() & NRF24L01_RX_DR) {
         XN297_ReadPayload(rx, BAYANG_PACKET_SIZE);
         NRF24L01_WriteReg(NRF24L01_07_STATUS, 0xFF);
         NRF24L01_FlushRx();
-        accepted = BAYANG_CheckTelemetry(rx);
+        got = true;
     }
-    // A chip's STATUS reads 0 in bit 7: all ones is the empty bus of the
-    // emulator, where the model's answers come from the recorded frames.
-    if (!accepted && status == 0xFF) {
-        uint8_t rx[BAYANG_PACKET_SIZE];
+    // Without a radio the model's answer is the next recorded frame.
+    if (RADIO_TelemetryStandIn()) {
         memcpy(rx, recorded_frames[recorded_next], BAYANG_PACKET_SIZE - 1);
         rx[BAYANG_PACKET_SIZE - 1] = checksum(rx);
         recorded_next = (recorded_next + 1) % RECORDED_FRAMES;
-        BAYANG_CheckTelemetry(rx);
+        got = true;
     }
+    if (got)
+        BAYANG_CheckTelemetry(rx);
 }
 
 void count_link_quality()

@@ -1,7 +1,7 @@
 // Bayang: the identity and hop channels from the fixed id, the bind packets
 // on the bind channel and the switch to the bound address, data packets
 // with sticks, trims and switch bits for every format, the telemetry slots
-// with a stand-in chip, the recorded frames of the emulator, and the
+// with a stand-in chip, the recorded frames of hosts without a radio, and the
 // decoder's checks.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "common/telemetry.h"
 #include "config/model.h"
 #include "emu/host.h"
+#include "emu/radio.h"
 #include "protocol/bayang_nrf24l01.h"
 #include "protocol/protocols.h"
 #include "support/air_formats.h"
@@ -306,6 +307,7 @@ TEST_F(Bayang, FormatsAndOptions)
 
 TEST_F(Bayang, TelemetryListensBetweenPacketsAndChecksWhatArrives)
 {
+    RADIO_SetTelemetryStandIn(false);
     Model.proto_opts[TELEMETRY] = 1;
     Model.fixed_id = 77;
     settle_sub_slots();
@@ -358,10 +360,10 @@ TEST_F(Bayang, TelemetryListensBetweenPacketsAndChecksWhatArrives)
     }
 }
 
-TEST_F(Bayang, EmulatorTakesRecordedFramesWhereNoChipAnswers)
+TEST_F(Bayang, HostsWithoutARadioTakeRecordedFrames)
 {
     Model.proto_opts[TELEMETRY] = 1;
-    BusRecorder bus;  // the loop-back: STATUS reads all ones
+    BusRecorder bus;
     start();
     run_to(slot(9) + 10 * 450);
     EXPECT_NE(Telemetry.value[TELEM_DSM_VOLT1], 888);
