@@ -8,6 +8,27 @@
 
 namespace {
 constexpr uint8_t READ = 0x40;
+
+// CALC clears its request bits when the calibration is done.
+bool wait_calibration()
+{
+    const uint32_t start = CLOCK_getms();
+    while (A7105_ReadReg(A7105_02_CALC) != 0) {
+        if (CLOCK_getms() - start >= 500)
+            return false;
+        _usleep(100);
+    }
+    return true;
+}
+
+bool calibrate_vco(uint8_t channel, bool check)
+{
+    A7105_WriteReg(A7105_0F_PLL_I, channel);
+    A7105_WriteReg(A7105_02_CALC, 0x02);
+    if (!wait_calibration())
+        return false;
+    return !check || !(A7105_ReadReg(A7105_25_VCO_SBCAL_I) & 0x08);  // VBCF: bank calibration failed
+}
 }  // namespace
 
 void A7105_WriteReg(uint8_t addr, uint8_t value)
@@ -98,4 +119,14 @@ void A7105_AdjustLOBaseFreq(int16_t offset)
     }
     A7105_WriteReg(A7105_12_PLL_IV, static_cast<uint8_t>(fine >> 8));
     A7105_WriteReg(A7105_13_PLL_V, static_cast<uint8_t>(fine));
+}
+
+bool A7105_Calibrate(bool check_second_vco)
+{
+    A7105_WriteReg(A7105_02_CALC, 0x01);
+    if (!wait_calibration() || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10))  // FBCF: filter bank failed
+        return false;
+    A7105_WriteReg(A7105_24_VCO_CURCAL, 0x13);
+    A7105_WriteReg(A7105_26_VCO_SBCAL_II, 0x3B);
+    return calibrate_vco(0x00, true) && calibrate_vco(0xA0, check_second_vco);
 }

@@ -8,6 +8,7 @@
 
 enum A7105_Reg : uint8_t {
     A7105_00_MODE = 0x00,
+    A7105_02_CALC = 0x02,
     A7105_05_FIFO_DATA = 0x05,
     A7105_06_ID_DATA = 0x06,
     A7105_0B_GPIO1_PIN1 = 0x0B,
@@ -17,11 +18,16 @@ enum A7105_Reg : uint8_t {
     A7105_11_PLL_III = 0x11,
     A7105_12_PLL_IV = 0x12,
     A7105_13_PLL_V = 0x13,
+    A7105_22_IF_CALIB_I = 0x22,
+    A7105_24_VCO_CURCAL = 0x24,
+    A7105_25_VCO_SBCAL_I = 0x25,
+    A7105_26_VCO_SBCAL_II = 0x26,
     A7105_28_TX_TEST = 0x28,
 };
 
 enum A7105_Strobe : uint8_t {
     A7105_STANDBY = 0xA0,
+    A7105_RX = 0xC0,
     A7105_TX = 0xD0,
     A7105_RST_WRPTR = 0xE0,
     A7105_RST_RDPTR = 0xF0,
@@ -41,3 +47,8 @@ void A7105_SetTxRxMode(uint8_t mode);  // TxRxMode
 void A7105_SetPower(uint8_t level);    // 0..7, Model.tx_power
 // The protocols' "Freq Tune" option, -300..300.
 void A7105_AdjustLOBaseFreq(int16_t offset);
+// The calibrations after the registers are set: IF filter bank, then the
+// VCO bank at channels 0x00 and 0xA0, each waited for up to 500 ms.  False
+// when one times out or reports a failure (the second VCO calibration's
+// failure bit counts only with check_second_vco).
+bool A7105_Calibrate(bool check_second_vco);
