@@ -117,20 +117,36 @@ void VCLOCK_Stall(uint32_t ms);
 void VCLOCK_Reset();
 // Virtual clock: wall-clock pacing (--realtime).
 void VCLOCK_SetPaced(bool paced);
-// Called in the tick right after each mixer run (virtual clock only: the
-// observer may use stdio).
+// Called in the tick right after each mixer run.  On the virtual clock the
+// observer may use stdio; in real time it runs on the tick thread and may
+// only read memory and call CLOCK_WakeMain.
 void CLOCK_SetMixerObserver(void (*observer)(uint32_t now));
 // The armed protocol timer's callback, or null (benchmarks call it directly).
 using ProtocolTimerCallback = uint16_t (*)();
 ProtocolTimerCallback CLOCK_TimerCallback();
 // Stops the tick thread (real time) before the process ends.
 void CLOCK_Stop();
-// Statistics of the real-time tick, for the tick benchmark.
+// Priority of the tick thread in the real-time class (SCHED_FIFO), below the
+// kernel's interrupt threads (50).
+constexpr int CLOCK_TICK_PRIORITY = 40;
+// Statistics of the tick, for --stats and the tick benchmark.
 struct TickStats {
     uint64_t ticks;
     uint64_t catchup_runs;  // slot runs that started a full period or more late
+    uint64_t lost;          // ticks given up after a stall of more than a second
+    uint64_t late;          // ticks that started more than 1 ms after their deadline
+    bool realtime;          // the tick thread runs in the real-time class
 };
 TickStats CLOCK_GetStats();
 // Lateness of each tick start against its deadline, in microseconds, handed
 // to an observer (the benchmark) from the tick thread.
 void CLOCK_SetLatenessObserver(void (*observer)(int64_t lateness_us));
+// Waking the waiting main thread (real time; no-ops on the virtual clock).
+// CLOCK_WakeFd becomes readable when the tick has set one of the
+// priority_ready bits named by CLOCK_WakeOn (0: none), or after
+// CLOCK_WakeMain, which tick context may call; CLOCK_DrainWake empties it.
+// The descriptor is -1 on the virtual clock.
+int CLOCK_WakeFd();
+void CLOCK_WakeOn(uint8_t bits);
+void CLOCK_WakeMain();
+void CLOCK_DrainWake();

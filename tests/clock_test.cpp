@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -193,5 +194,110 @@ TEST(RealTimeTick, RunsEveryMillisecondAndHonoursAtomicSections)
     uint64_t stopped = CLOCK_GetStats().ticks;
     sleep_ms(50);
     EXPECT_EQ(CLOCK_GetStats().ticks, stopped);
+    CLOCK_SetMode(ClockMode::Virtual);
+}
+
+namespace {
+int64_t monotonic_us()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
+}
+
+// Deadlines of the ticks that ran, as the lateness observer reports them.
+std::vector<int64_t> tick_deadlines;
+std::atomic<size_t> tick_count;
+
+void record_deadline(int64_t late_us)
+{
+    size_t i = tick_count.fetch_add(1);
+    if (i < tick_deadlines.size())
+        tick_deadlines[i] = monotonic_us() - late_us;
+}
+
+size_t deadlines_between(int64_t from, int64_t to)
+{
+    size_t n = std::min(tick_count.load(), tick_deadlines.size());
+    return std::count_if(tick_deadlines.begin(), tick_deadlines.begin() + n,
+                         [&](int64_t d) { return d >= from && d < to; });
+}
+
+std::atomic<bool> tick_inside;
+std::atomic<int> torn_pairs;
+volatile uint32_t pair_a, pair_b;
+volatile int spin_sink;
+}  // namespace
+
+// The main thread never idles here: every tick must park it, cut into its
+// loop anywhere but inside an atomic section, and none may be skipped, not
+// even those a long section holds off.  A stall of more than a second gives
+// its ticks up, and says so.
+TEST(RealTimeTick, BusyMainThreadGetsEveryTickAndWholeSections)
+{
+    tick_deadlines.assign(10000, 0);
+    tick_count = 0;
+    torn_pairs = 0;
+    CLOCK_SetMode(ClockMode::RealTime);
+    CLOCK_Init();
+    sleep_ms(150);
+    CLOCK_StartTimer(0, [] {
+        tick_inside = true;
+        if (pair_a != pair_b)
+            torn_pairs++;
+        int64_t until = monotonic_us() + 20;  // long enough for the main thread to see it
+        while (monotonic_us() < until) {
+        }
+        tick_inside = false;
+        return static_cast<uint16_t>(1);
+    });
+    CLOCK_SetLatenessObserver(record_deadline);
+    TickStats s0 = CLOCK_GetStats();
+
+    int overlaps = 0;
+    const int64_t from = monotonic_us();
+    while (monotonic_us() - from < 1000000) {
+        {
+            ClockAtomic hold;
+            pair_a = pair_a + 1;
+            for (int i = 0; i < 2000; i++)
+                spin_sink = i;  // the pair stays torn for a while
+            pair_b = pair_a;
+        }
+        if (tick_inside.load())
+            overlaps++;
+        if (monotonic_us() - from > 500000 && monotonic_us() - from < 500100) {
+            ClockAtomic hold;  // 20 ms without a tick: they follow at once
+            int64_t until = monotonic_us() + 20000;
+            while (monotonic_us() < until) {
+            }
+        }
+    }
+    const int64_t to = monotonic_us();
+    sleep_ms(20);  // late ticks of the stretch come in
+    TickStats s1 = CLOCK_GetStats();
+    size_t expected = static_cast<size_t>((to - from) / 1000);
+    size_t got = deadlines_between(from, to);
+    EXPECT_GE(got + 1, expected) << "a tick of the busy second was skipped";
+    EXPECT_LE(got, expected + 1);
+    EXPECT_EQ(overlaps, 0) << "a tick ran while the main thread did";
+    EXPECT_EQ(torn_pairs.load(), 0) << "a tick cut into an atomic section";
+    EXPECT_EQ(s1.lost, s0.lost);
+    EXPECT_GE(s1.late - s0.late, 15u) << "the ticks held off by the long section are late, not lost";
+
+    {
+        ClockAtomic hold;  // the process stands still for 1.3 s
+        int64_t until = monotonic_us() + 1300000;
+        while (monotonic_us() < until) {
+        }
+    }
+    sleep_ms(20);
+    TickStats s2 = CLOCK_GetStats();
+    EXPECT_NEAR(static_cast<double>(s2.lost - s1.lost), 1300.0, 100.0);
+    EXPECT_GT(s2.ticks, s1.ticks) << "ticks go on after the stall";
+
+    CLOCK_SetLatenessObserver(nullptr);
+    CLOCK_StopTimer();
+    CLOCK_Stop();
     CLOCK_SetMode(ClockMode::Virtual);
 }
