@@ -52,10 +52,12 @@ struct HostBackend {
 void HOST_SetBackend(const HostBackend *backend);
 const HostBackend *HOST_Backend();
 
-// Ends the process: stops the tick, lets the backend finish its outputs,
-// closes the traces.  The status becomes 1 when an output or a save of the
-// run failed (each has printed why); standard output is flushed.
+// Ends the process: stops the tick, prints its counts if asked to (--stats),
+// lets the backend finish its outputs, closes the traces.  The status
+// becomes 1 when an output or a save of the run failed (each has printed
+// why); standard output is flushed.
 [[noreturn]] void HOST_Exit(int status);
+void HOST_SetStatsAtExit(bool on);
 
 // Input log (--input-log): one line per input change the host takes,
 // written in place as the run goes (readable while the window runs).
@@ -95,6 +97,12 @@ constexpr int EMU_KEY_Left = 0xff51;
 constexpr int EMU_KEY_Up = 0xff52;
 constexpr int EMU_KEY_Right = 0xff53;
 constexpr int EMU_KEY_Down = 0xff54;
+
+// The text of a read-out: value / 100 with two decimals and a percent sign,
+// the number right-aligned in six characters (+10000 is "100.00%"), as
+// "%6.2f%%" would show value * 100.0 / 10000.0, in integer arithmetic.
+constexpr int EMU_READOUT_TEXT = 16;
+void EMU_FormatReadout(char (&text)[EMU_READOUT_TEXT], int32_t value);
 
 // Frame buffer access for screenshots and tests.
 uint16_t EMU_PixelRGB565(int x, int y);
