@@ -253,7 +253,7 @@ void *TimerProc(void *arg)
                 clock_gettime(CLOCK_MONOTONIC, &t);
             while (diff_us(t, deadline) < 0);
         }
-        lead = direct ? lead - 1 : LEAD_TICKS;
+        lead = direct ? (lead > 0 ? lead - 1 : 0) : LEAD_TICKS;
         // The tick starts now: the main thread is idle or parked.
         deadline = run_due_ticks(deadline);
         if (direct)
