@@ -30,6 +30,10 @@
 // they are counted as lost.  The tick thread runs in the real-time class
 // with memory locked where the host permits; otherwise one line says so.
 //
+// A main thread asleep in its event wait names the priority_ready bits it
+// waits for (CLOCK_WakeOn); after a tick that set one of them, the tick
+// thread writes an event counter that the wait polls (write takes no lock).
+//
 // Virtual time.  Time stands still until the main thread advances it (sleep,
 // busy-wait turns, microsecond waits); each millisecond then runs one tick on
 // the main thread itself.  Runs are deterministic and as fast as the machine.

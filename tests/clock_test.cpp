@@ -2,6 +2,7 @@
 // stall, on the virtual clock; and the real-time tick's exclusion.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <time.h>
 
 #include <algorithm>
@@ -298,6 +299,62 @@ TEST(RealTimeTick, BusyMainThreadGetsEveryTickAndWholeSections)
 
     CLOCK_SetLatenessObserver(nullptr);
     CLOCK_StopTimer();
+    CLOCK_Stop();
+    CLOCK_SetMode(ClockMode::Virtual);
+}
+
+namespace {
+// Waits for the wake descriptor the way the window's event wait does.
+bool woken_within(int ms)
+{
+    pollfd p{CLOCK_WakeFd(), POLLIN, 0};
+    return poll(&p, 1, ms) == 1;
+}
+}  // namespace
+
+// A sleeping main thread is woken by the priority_ready bits it waits for,
+// and by tick code that asks for it, and not otherwise.
+TEST(RealTimeTick, WakesTheWaitingMainThreadForItsBitsOnly)
+{
+    CLOCK_SetMode(ClockMode::RealTime);
+    CLOCK_Init();
+    ASSERT_GE(CLOCK_WakeFd(), 0);
+    sleep_ms(150);
+    CLOCK_SetMsecCallback(1, 100);
+    CLOCK_SetMsecCallback(0, 5);
+    CLOCK_DrainWake();
+
+    priority_ready = 0;
+    uint32_t t0 = CLOCK_getms();
+    CLOCK_WakeOn(2);
+    CLOCK_IdleBegin();
+    bool woken = (priority_ready & 2) || woken_within(300);  // the bit may have come first
+    CLOCK_IdleEnd();
+    EXPECT_TRUE(woken);
+    EXPECT_TRUE(priority_ready & 2) << "woken before the 100-ms bit was set";
+    EXPECT_LE(CLOCK_getms() - t0, 110u);
+    CLOCK_WakeOn(0);
+    CLOCK_DrainWake();
+
+    priority_ready = 0;  // bit 0 comes every 5 ms, but nobody waits for it
+    CLOCK_IdleBegin();
+    woken = woken_within(150);
+    CLOCK_IdleEnd();
+    EXPECT_FALSE(woken);
+
+    CLOCK_StartTimer(20, [] {
+        CLOCK_WakeMain();
+        return static_cast<uint16_t>(0);
+    });
+    CLOCK_IdleBegin();
+    woken = woken_within(300);
+    CLOCK_IdleEnd();
+    CLOCK_StopTimer();
+    EXPECT_TRUE(woken) << "tick code asked for the main thread";
+
+    CLOCK_ClearMsecCallback(0);
+    CLOCK_ClearMsecCallback(1);
+    CLOCK_DrainWake();
     CLOCK_Stop();
     CLOCK_SetMode(ClockMode::Virtual);
 }
