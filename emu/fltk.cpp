@@ -101,10 +101,18 @@ int32_t readout_value(int i)
     return i < 19 ? CHAN_ReadInput(i + 1) : Channels[i - 19];
 }
 
+bool readouts_differ()
+{
+    for (int i = 0; i < EMU_NUM_READOUTS; i++) {
+        if (readout_value(i) != shown[i].load(std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
 void refresh_readouts(uint32_t now)
 {
     last_refresh = now;
-    readouts_dirty = false;
     for (int i = 0; i < EMU_NUM_READOUTS; i++) {
         int32_t v = readout_value(i);
         if (v == shown[i].load(std::memory_order_relaxed))
@@ -132,6 +140,11 @@ void update_channels(void *)
     MainBusy busy;
     if (!readouts[0] || !readouts_dirty || refresh_timer_set)
         return;
+    readouts_dirty = false;
+    if (!readouts_differ()) {
+        channels_told.store(false, std::memory_order_release);
+        return;
+    }
     uint32_t now = CLOCK_getms();
     uint32_t since = now - last_refresh;
     if (since >= READOUT_PERIOD_MS) {
