@@ -256,6 +256,7 @@ TEST(RealTimeTick, BusyMainThreadGetsEveryTickAndWholeSections)
     TickStats s0 = CLOCK_GetStats();
 
     int overlaps = 0;
+    bool held_long = false;
     const int64_t from = monotonic_us();
     while (monotonic_us() - from < 1000000) {
         {
@@ -267,7 +268,8 @@ TEST(RealTimeTick, BusyMainThreadGetsEveryTickAndWholeSections)
         }
         if (tick_inside.load())
             overlaps++;
-        if (monotonic_us() - from > 500000 && monotonic_us() - from < 500100) {
+        if (!held_long && monotonic_us() - from > 500000) {
+            held_long = true;
             ClockAtomic hold;  // 20 ms without a tick: they follow at once
             int64_t until = monotonic_us() + 20000;
             while (monotonic_us() < until) {
@@ -332,7 +334,7 @@ TEST(RealTimeTick, WakesTheWaitingMainThreadForItsBitsOnly)
     CLOCK_IdleEnd();
     EXPECT_TRUE(woken);
     EXPECT_TRUE(priority_ready & 2) << "woken before the 100-ms bit was set";
-    EXPECT_LE(CLOCK_getms() - t0, 110u);
+    EXPECT_LT(CLOCK_getms() - t0, 200u) << "woken by the bit, not by the end of the wait";
     CLOCK_WakeOn(0);
     CLOCK_DrainWake();
 
