@@ -189,7 +189,7 @@ void release_main()
 // thread needs no head start: once it has been idle at this many ticks in a
 // row, the tick wakes only once per millisecond, at the deadline.
 constexpr long TICK_LEAD_NS = 80000;
-constexpr int LEAD_TICKS = 32;
+constexpr int LEAD_TICKS = 8;
 
 // Runs the tick of the given deadline and those that a stall of the host
 // made due meanwhile; returns the next deadline.
