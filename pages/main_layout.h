@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "config/model.h"
+#include "gui/widgets.h"
 
 // Box codes (LayoutElement.src of the two box types): 0 none, 1-4 timers,
 // 5-62 telemetry ids 1-58, 63-88 output channels and virtual channels
@@ -28,3 +29,10 @@ const char *GetBoxSource(char *buf, unsigned code);
 // The same with virtual channels named "Virt" + number whatever their user
 // name: the form stored in files.
 const char *GetBoxSourceReal(char *buf, unsigned code);
+
+// Storage of the layout editor (page 7, "Main page config").
+struct MainLayoutObjs {
+};
+
+struct MainLayoutMem {
+};
