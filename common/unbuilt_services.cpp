@@ -22,6 +22,14 @@ GuiObject *PAGE_ShowModuleDialog(const char **)
 {
     return nullptr;
 }
+GuiObject *PAGE_ShowInvalidStandardMixerDialog(GuiObject *)
+{
+    return nullptr;
+}
+GuiObject *PAGE_ShowResetPermTimerDialog(GuiObject *, int)
+{
+    return nullptr;
+}
 bool PAGE_DialogVisible()
 {
     return false;

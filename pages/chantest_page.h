@@ -4,8 +4,11 @@
 
 #include "gui/widgets.h"
 
-struct ChantestPageObjs {
-};
+struct ChantestPageObjs {};
 
-struct ChantestPageMem {
-};
+struct ChantestPageMem {};
+
+// The channel monitor as a modal sub-page (from the mixer pages): modal on,
+// all widgets removed, the exit-only header; its exit ends modal mode,
+// removes all widgets and calls return_cb(value).
+void PAGE_ChantestModal(void (*return_cb)(int page), int value);

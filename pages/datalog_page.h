@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct DatalogPageObjs {
-};
+struct DatalogPageObjs {};
 
-struct DatalogPageMem {
-};
+struct DatalogPageMem {};

@@ -31,8 +31,6 @@ const char *GetBoxSource(char *buf, unsigned code);
 const char *GetBoxSourceReal(char *buf, unsigned code);
 
 // Storage of the layout editor (page 7, "Main page config").
-struct MainLayoutObjs {
-};
+struct MainLayoutObjs {};
 
-struct MainLayoutMem {
-};
+struct MainLayoutMem {};

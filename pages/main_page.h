@@ -10,8 +10,8 @@
 
 // The widget of a layout element, by its type.
 union MainPageElem {
-    GuiLabel box;  // small and big boxes, battery and transmit-power labels
-    GuiImage image;  // toggles and the model icon
+    GuiLabel box;     // small and big boxes, battery and transmit-power labels
+    GuiImage image;   // toggles and the model icon
     GuiBarGraph bar;  // bar graphs and trims
 };
 

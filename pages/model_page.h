@@ -4,11 +4,9 @@
 
 #include "gui/widgets.h"
 
-struct ModelPageObjs {
-};
+struct ModelPageObjs {};
 
-struct ModelPageMem {
-};
+struct ModelPageMem {};
 
 // The file list sub-page: type 0 load model, 1 copy model to, 2 load
 // template, 3 choose icon, 4 load layout.  When it closes, modal mode ends,

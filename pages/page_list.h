@@ -172,6 +172,13 @@ inline const char *PAGE_GetName(unsigned id)
         return _tr("None");
     return id < PAGEID_LAST ? _tr(PAGE_LIST[id].name) : "";
 }
+// The untranslated name, as files store it ("None" for id 0, as above).
+inline const char *PAGE_GetNameReal(unsigned id)
+{
+    if (id == PAGEID_MAIN)
+        return "None";
+    return id < PAGEID_LAST ? PAGE_LIST[id].name : "";
+}
 inline unsigned PAGE_GetNumPages()
 {
     return PAGEID_LAST;

@@ -22,7 +22,7 @@ PageMem pagemem;
 namespace {
 // Normal above pressed in each file.
 constexpr ImageMapEntry ICONS[] = {
-    {"media/exit.bmp", 32, 31, 0, 0},     {"media/options.bmp", 32, 31, 0, 0}, {"media/prevpage.bmp", 32, 31, 0, 0},
+    {"media/exit.bmp", 32, 31, 0, 0},     {"media/options.bmp", 32, 31, 0, 0},  {"media/prevpage.bmp", 32, 31, 0, 0},
     {"media/nextpage.bmp", 32, 31, 0, 0}, {"media/chansico.bmp", 32, 31, 0, 0}, {"media/modelico.bmp", 32, 31, 0, 0},
     {"media/orderico.bmp", 32, 31, 0, 0}, {"media/lay_add.bmp", 32, 31, 0, 0},  {"media/lay_cfg.bmp", 32, 31, 0, 0},
 };
@@ -34,15 +34,12 @@ struct GroupEntry {
     uint8_t page;
 };
 constexpr GroupEntry GROUPS[] = {
-    {PAGE_GROUP_MAIN, PAGEID_MAIN},         {PAGE_GROUP_MODEL, PAGEID_MIXER},
-    {PAGE_GROUP_MODEL, PAGEID_MODEL},       {PAGE_GROUP_MODEL, PAGEID_TIMER},
-    {PAGE_GROUP_MODEL, PAGEID_TELEMCFG},    {PAGE_GROUP_MODEL, PAGEID_TRIM},
-    {PAGE_GROUP_MODEL, PAGEID_DATALOG},     {PAGE_GROUP_MODEL, PAGEID_MAINCFG},
-    {PAGE_GROUP_TX, PAGEID_TXCFG},          {PAGE_GROUP_TX, PAGEID_TELEMMON},
-    {PAGE_GROUP_TX, PAGEID_CHANMON},        {PAGE_GROUP_TX, PAGEID_INPUTMON},
-    {PAGE_GROUP_TX, PAGEID_BUTTONMON},      {PAGE_GROUP_TX, PAGEID_SCANNER},
-    {PAGE_GROUP_TX, PAGEID_RANGE},          {PAGE_GROUP_TX, PAGEID_USB},
-    {PAGE_GROUP_STDMODEL, PAGEID_MODELMENU},
+    {PAGE_GROUP_MAIN, PAGEID_MAIN},     {PAGE_GROUP_MODEL, PAGEID_MIXER},        {PAGE_GROUP_MODEL, PAGEID_MODEL},
+    {PAGE_GROUP_MODEL, PAGEID_TIMER},   {PAGE_GROUP_MODEL, PAGEID_TELEMCFG},     {PAGE_GROUP_MODEL, PAGEID_TRIM},
+    {PAGE_GROUP_MODEL, PAGEID_DATALOG}, {PAGE_GROUP_MODEL, PAGEID_MAINCFG},      {PAGE_GROUP_TX, PAGEID_TXCFG},
+    {PAGE_GROUP_TX, PAGEID_TELEMMON},   {PAGE_GROUP_TX, PAGEID_CHANMON},         {PAGE_GROUP_TX, PAGEID_INPUTMON},
+    {PAGE_GROUP_TX, PAGEID_BUTTONMON},  {PAGE_GROUP_TX, PAGEID_SCANNER},         {PAGE_GROUP_TX, PAGEID_RANGE},
+    {PAGE_GROUP_TX, PAGEID_USB},        {PAGE_GROUP_STDMODEL, PAGEID_MODELMENU},
 };
 constexpr int NUM_GROUP_ENTRIES = static_cast<int>(std::size(GROUPS));
 
@@ -366,8 +363,9 @@ void PAGE_ShowHeader_SetLabel(LabelTextCallback text_cb, const void *data)
 
 void PAGE_RemoveHeader()
 {
-    for (GuiObject *obj : {static_cast<GuiObject *>(&gui_objs.exit_icon), static_cast<GuiObject *>(&gui_objs.title),
-                           static_cast<GuiObject *>(&gui_objs.prev_icon), static_cast<GuiObject *>(&gui_objs.next_icon)})
+    for (GuiObject *obj :
+         {static_cast<GuiObject *>(&gui_objs.exit_icon), static_cast<GuiObject *>(&gui_objs.title),
+          static_cast<GuiObject *>(&gui_objs.prev_icon), static_cast<GuiObject *>(&gui_objs.next_icon)})
         if (live(*obj))
             GUI_RemoveObj(obj);
 }

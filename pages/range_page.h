@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct RangePageObjs {
-};
+struct RangePageObjs {};
 
-struct RangePageMem {
-};
+struct RangePageMem {};

@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct ScannerPageObjs {
-};
+struct ScannerPageObjs {};
 
-struct ScannerPageMem {
-};
+struct ScannerPageMem {};

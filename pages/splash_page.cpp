@@ -39,8 +39,8 @@ void PAGE_SplashInit(int)
     if (w > 0 && w < 310 && h < 220)
         GUI_CreateImage(&gui->picture, static_cast<uint16_t>((LCD_SCREEN_WIDTH - w) / 2),
                         static_cast<uint16_t>((LCD_SCREEN_HEIGHT - h) / 2), w, h, SPLASH_PICTURE);
-    GUI_CreateLabel(&gui->version, static_cast<uint16_t>((LCD_SCREEN_WIDTH - w) / 2), static_cast<uint16_t>(h / 2 + 125),
-                    nullptr, &TINY_FONT, QuillfernVersion);
+    GUI_CreateLabel(&gui->version, static_cast<uint16_t>((LCD_SCREEN_WIDTH - w) / 2),
+                    static_cast<uint16_t>(h / 2 + 125), nullptr, &TINY_FONT, QuillfernVersion);
 }
 
 void PAGE_SplashEvent()

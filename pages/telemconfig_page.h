@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct TelemconfigPageObjs {
-};
+struct TelemconfigPageObjs {};
 
-struct TelemconfigPageMem {
-};
+struct TelemconfigPageMem {};

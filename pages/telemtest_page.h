@@ -4,11 +4,9 @@
 
 #include "gui/widgets.h"
 
-struct TelemtestPageObjs {
-};
+struct TelemtestPageObjs {};
 
-struct TelemtestPageMem {
-};
+struct TelemtestPageMem {};
 
 // The monitor as a modal sub-page of another page; its exit ends modal
 // mode, removes all widgets and calls return_cb(value).

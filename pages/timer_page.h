@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct TimerPageObjs {
-};
+struct TimerPageObjs {};
 
-struct TimerPageMem {
-};
+struct TimerPageMem {};

@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct TrimPageObjs {
-};
+struct TrimPageObjs {};
 
-struct TrimPageMem {
-};
+struct TrimPageMem {};

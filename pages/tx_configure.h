@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct TxConfigureObjs {
-};
+struct TxConfigureObjs {};
 
-struct TxConfigureMem {
-};
+struct TxConfigureMem {};

@@ -1,8 +1,13 @@
 // Pages that are not built yet.  Each shows the standard header with its
 // title, so that every menu and quick page can be reached.  A page that
 // lands deletes its block here (its entry points move to its own file).
+#include "pages/chantest_page.h"
+#include "pages/model_page.h"
 #include "pages/page_storage.h"
 #include "pages/pages.h"
+#include "pages/reorder_list.h"
+#include "pages/standard/model_menu.h"
+#include "pages/telemtest_page.h"
 
 namespace {
 void placeholder(PageId id)
@@ -135,6 +140,10 @@ void PAGE_ButtontestInit(int)
 }
 void PAGE_ChantestEvent() {}
 void PAGE_ChantestExit() {}
+void PAGE_ChantestModal(void (*return_cb)(int), int value)
+{
+    subpage(PAGEID_CHANMON, return_cb, value);
+}
 
 // ---- Scanner (page 14) -----------------------------------------------------------------
 void PAGE_ScannerInit(int)
@@ -151,6 +160,17 @@ void PAGE_USBInit(int)
 }
 void PAGE_USBEvent() {}
 void PAGE_USBExit() {}
+
+// ---- Reorder list, a sub-page of the mixer pages --------------------------------------
+void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t, uint8_t, const char *(*)(uint8_t),
+                          void (*return_cb)(uint8_t *))
+{
+    for (uint8_t i = 0; i < count; i++)
+        list[i] = static_cast<uint8_t>(i + 1);
+    PAGE_RemoveAllObjects();
+    if (return_cb)
+        return_cb(nullptr);  // as "Cancel"
+}
 
 // ---- Model menu of the standard mixer mode (page 18) ------------------------------------
 void PAGE_ModelMenuInit(int)

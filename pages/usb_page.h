@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct UsbPageObjs {
-};
+struct UsbPageObjs {};
 
-struct UsbPageMem {
-};
+struct UsbPageMem {};

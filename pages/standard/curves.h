@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct CurvesObjs {
-};
+struct CurvesObjs {};
 
-struct CurvesMem {
-};
+struct CurvesMem {};

@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct DrExpObjs {
-};
+struct DrExpObjs {};
 
-struct DrExpMem {
-};
+struct DrExpMem {};

@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct FailSafeObjs {
-};
+struct FailSafeObjs {};
 
-struct FailSafeMem {
-};
+struct FailSafeMem {};

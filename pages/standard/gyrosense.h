@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct GyroSenseObjs {
-};
+struct GyroSenseObjs {};
 
-struct GyroSenseMem {
-};
+struct GyroSenseMem {};

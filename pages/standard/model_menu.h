@@ -4,11 +4,9 @@
 
 #include "gui/widgets.h"
 
-struct ModelMenuObjs {
-};
+struct ModelMenuObjs {};
 
-struct ModelMenuMem {
-};
+struct ModelMenuMem {};
 
 // Shows the model menu (page 18).
 void MODELMENU_Show();

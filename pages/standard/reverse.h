@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct ReverseObjs {
-};
+struct ReverseObjs {};
 
-struct ReverseMem {
-};
+struct ReverseMem {};

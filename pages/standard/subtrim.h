@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct SubtrimObjs {
-};
+struct SubtrimObjs {};
 
-struct SubtrimMem {
-};
+struct SubtrimMem {};

@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct SwashObjs {
-};
+struct SwashObjs {};
 
-struct SwashMem {
-};
+struct SwashMem {};

@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct SwitchAssignObjs {
-};
+struct SwitchAssignObjs {};
 
-struct SwitchAssignMem {
-};
+struct SwitchAssignMem {};

@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct ThroHoldObjs {
-};
+struct ThroHoldObjs {};
 
-struct ThroHoldMem {
-};
+struct ThroHoldMem {};

@@ -4,8 +4,6 @@
 
 #include "gui/widgets.h"
 
-struct TravelAdjObjs {
-};
+struct TravelAdjObjs {};
 
-struct TravelAdjMem {
-};
+struct TravelAdjMem {};
