@@ -26,7 +26,7 @@ struct MainPageObjs {
 };
 
 struct MainPageMem {
-    int32_t cache[NUM_ELEMS];  // value, or the icon index of a toggle
+    int32_t cache[NUM_ELEMS];  // the value shown
     uint16_t battery_mv;       // the voltage shown
     uint8_t swallow;           // events up to the next release belong to a long-press action
     uint8_t box_held;          // a timer box took a long press: its release does not toggle
