@@ -46,7 +46,7 @@ int MAINPAGE_FindNextElem(unsigned type, int start);
 // Element slots in use (the list ends at the first slot at 0, 0).
 int MAINPAGE_NumElems();
 
-// Toggle icons: index (sheet << 6) | number of "media/toggle<sheet>.bmp",
+// Toggle icons: index (sheet << 6) | number of the sheet files toggle0-3,
 // 32 pixels wide side by side; a number beyond its sheet gives sheet 0,
 // icon 0.
 constexpr int TOGGLE_SHEETS = 4;
