@@ -206,6 +206,7 @@ bool apply(const ScriptEvent &e)
             return true;
         case ScriptOp::Stick:
             gui.sticks[e.a - 1] = e.b;
+            gui.stick_analog &= static_cast<uint8_t>(~(1u << (e.a - 1)));
             HOST_LogInput("stick %d %d", e.a, e.b);
             return true;
         case ScriptOp::Switch:
