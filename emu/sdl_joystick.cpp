@@ -451,11 +451,13 @@ void open_device(int index)
     devices.push_back(std::move(d));
 }
 
-void close_device(size_t i)
+void close_device(size_t i, bool unplugged)
 {
     Device &d = devices[i];
-    printf("qovi-emu: %s '%s' disconnected\n", d.pad ? "game controller" : "joystick", d.name.c_str());
-    fflush(stdout);
+    if (unplugged) {
+        printf("qovi-emu: %s '%s' disconnected\n", d.pad ? "game controller" : "joystick", d.name.c_str());
+        fflush(stdout);
+    }
     // Buttons it held are let go; sticks and switches stay where they are.
     for (int b = 0; b < 32; b++) {
         if ((d.buttons >> b & 1) && (gui.buttons >> b & 1)) {
@@ -497,7 +499,7 @@ void removed_device(SDL_JoystickID id)
 {
     for (size_t i = 0; i < devices.size(); i++) {
         if (devices[i].id == id) {
-            close_device(i);
+            close_device(i, true);
             return;
         }
     }
@@ -689,7 +691,7 @@ int JOY_Count()
 void JOY_Stop()
 {
     while (!devices.empty())
-        close_device(devices.size() - 1);
+        close_device(devices.size() - 1, false);
     for (Listed &l : listed)
         SDL_JoystickClose(l.joy);
     listed.clear();
