@@ -152,6 +152,7 @@ void set_stick_positions()
     }
     for (int32_t &k : gui.knobs)
         k = 5;
+    HOST_RestoreKeptState();
     if (start_positions_observer)
         start_positions_observer();
 }

@@ -165,11 +165,12 @@ void HOST_Exit(int status)
                static_cast<unsigned long long>(s.ticks), static_cast<unsigned long long>(s.late),
                static_cast<unsigned long long>(s.lost), static_cast<unsigned long long>(s.catchup_runs));
     }
+    const bool kept_ok = HOST_SaveKeptState();
     if (backend && backend->exit)
         status = backend->exit(status);
     const bool radio_ok = RADIO_CloseLog();
     const bool input_ok = close_input_log();
-    if ((!radio_ok || !input_ok || ATOMIC_AnyFailed()) && status == 0)
+    if ((!radio_ok || !input_ok || !kept_ok || ATOMIC_AnyFailed()) && status == 0)
         status = 1;
     fflush(stdout);
     exit(status);

@@ -105,6 +105,13 @@ void EMU_StepSwitch(int sw);                   // as the switch's key does
 // no input reads it).
 int EMU_SwitchPositions(int sw);
 
+// Kept positions (emu/keep_state.cpp): the file to keep them in (absolute;
+// empty: none), restored by set_stick_positions after the start positions
+// and saved by HOST_Exit (false when the file could not be written).
+void HOST_SetKeepState(const std::string &path);
+void HOST_RestoreKeptState();
+bool HOST_SaveKeptState();
+
 // The start positions of sticks and knobs by the stored stick mode; run by
 // the first watchdog reset after the window exists, once the settings are
 // read.  The observer runs right after (the headless runner's time-0 stick

@@ -169,6 +169,8 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
 {
     HOST_SetFsRoot(o.fs_root);
     HOST_SetStartDir(HOST_AbsolutePath(""));
+    if (o.keep_state)
+        HOST_SetKeepState(HOST_AbsolutePath(o.keep_state));
     HOST_SetStatsAtExit(o.stats);
     if (o.input_log && !HOST_OpenInputLog(o.input_log))
         return false;
