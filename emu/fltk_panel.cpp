@@ -210,17 +210,23 @@ void refresh(void *)
 void build_panel()
 {
     panel = new Fl_Window(PANEL_W, PANEL_H, "QOVI-06 telemetry");
-    panel->xclass("qovi-emu");
+    panel->xclass("qovi-emu-telemetry");
     title = new Fl_Box(8, 4, 300, 22, "");
     title->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     title->labelfont(FL_BOLD);
     auto *stop = new Fl_Button(PANEL_W - 88, 4, 80, 22, "Stop");
     stop->tooltip("Stop sending: the values go stale, as when the receiver goes quiet");
     stop->callback(stop_pressed);
-    auto *head = new Fl_Box(8, 28, PANEL_W - 16, 18,
-                            "value      slider                                   field (Enter)     main page");
-    head->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    head->labelsize(11);
+    // Column heads over the rows' columns (see build_rows).
+    constexpr struct {
+        int x;
+        const char *text;
+    } HEADS[] = {{8, "value"}, {100, "slider"}, {324, "field (Enter)"}, {428, "main page shows"}};
+    for (const auto &h : HEADS) {
+        auto *head = new Fl_Box(h.x, 28, 100, 18, h.text);
+        head->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+        head->labelsize(11);
+    }
     scroll = new Fl_Scroll(4, 48, PANEL_W - 8, PANEL_H - 76);
     scroll->type(Fl_Scroll::VERTICAL_ALWAYS);
     scroll->end();
