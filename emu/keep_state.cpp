@@ -25,7 +25,7 @@ bool positions_set;  // the start positions exist: there is something to keep
 constexpr int KEYS = EMU_NUM_STICKS + EMU_NUM_KNOBS + EMU_NUM_SWITCHES - 1;  // DR2 follows DR
 
 struct Key {
-    char name[12];
+    char name[24];
     int32_t lo, hi;
 };
 
