@@ -182,6 +182,14 @@ int32_t TELEMETRY_GetValue(int id);
 constexpr int TELEM_STR_LEN = 40;
 const char *TELEMETRY_GetValueStrByValue(char *buf, unsigned id, int32_t value);
 const char *TELEMETRY_GetValueStr(char *buf, unsigned id);
+// The raw value that a receiver sends for id so that the main page shows
+// text: a number in the unit shown (Fahrenheit and feet by the settings),
+// optionally followed by that unit; "On"/"Off" and the turbine texts (or
+// their index) for those ids; GPS latitude and longitude in degrees (negative,
+// or S and W, for south and west), altitude in metres or feet, speed in km/h
+// or mph, time "hh:mm:ss" with an optional date "yyyy-mm-dd".  False when the
+// text is none of these or the record cannot carry the value.
+bool TELEMETRY_ValueFromText(unsigned id, const char *text, int32_t *raw);
 // Long and short names (translated; untranslated while a file is read).  The
 // short names are the ones stored in model files.  buf needs 20 bytes.
 constexpr int TELEM_NAME_LEN = 20;

@@ -1,5 +1,7 @@
 // Inputs of the emulator: stick positions 0-10 and switch counters read as
 // the transmitter's inputs 1-19 on the scale -10000..+10000.
+#include <atomic>
+
 #include "common/common.h"
 #include "config/tx.h"
 #include "emu/host.h"
@@ -21,7 +23,7 @@ int32_t CHAN_ReadInput(int channel)
     const uint32_t ignore = Transmitter.ignore_src;
     switch (channel) {
     case 1: case 2: case 3: case 4:
-        return gui.sticks[channel - 1] * 2000 - 10000;
+        return EMU_StickReading(channel - 1);
     case 5: case 6:
         return pos_is(gui.switches[SW_DR], 2, channel - 5);
     case 7: case 8:
@@ -61,10 +63,88 @@ void HOST_SetStartPositionsObserver(void (*observer)())
     start_positions_observer = observer;
 }
 
+int32_t EMU_StickReading(int stick)
+{
+    if (gui.stick_analog & (1u << stick))
+        return gui.stick_reading[stick];
+    return gui.sticks[stick] * 2000 - 10000;
+}
+
+void EMU_SetStickReading(int stick, int32_t reading)
+{
+    if (stick < 0 || stick >= EMU_NUM_STICKS)
+        return;
+    reading = reading < OFF ? OFF : reading > ON ? ON : reading;
+    if (EMU_StickReading(stick) == reading && (gui.stick_analog & (1u << stick)))
+        return;
+    // The reading first: the tick may read between the two stores.
+    gui.stick_reading[stick] = reading;
+    std::atomic_signal_fence(std::memory_order_release);
+    gui.stick_analog |= static_cast<uint8_t>(1u << stick);
+    HOST_LogInput("stick %d reads %d", stick + 1, reading);
+}
+
+void EMU_SetStickStep(int stick, int32_t step)
+{
+    if (stick < 0 || stick >= EMU_NUM_STICKS)
+        return;
+    step = step < 0 ? 0 : step > 10 ? 10 : step;
+    const bool moved = step != gui.sticks[stick] || (gui.stick_analog & (1u << stick));
+    gui.sticks[stick] = step;
+    gui.stick_analog &= static_cast<uint8_t>(~(1u << stick));
+    if (moved)
+        HOST_LogInput("stick %d %d", stick + 1, step);
+}
+
+void EMU_SetKnob(int knob, int32_t step)
+{
+    if (knob < 0 || knob >= EMU_NUM_KNOBS)
+        return;
+    step = step < 0 ? 0 : step > 10 ? 10 : step;
+    if (step == gui.knobs[knob])
+        return;
+    gui.knobs[knob] = step;
+    HOST_LogInput("knob %d %d", knob + 1, step);
+}
+
+void EMU_SetSwitch(int sw, int32_t position)
+{
+    if (sw < 0 || sw >= EMU_NUM_SWITCHES || sw == SW_DR_SECOND)
+        return;
+    position = position < 0 ? 0 : position > 5 ? 5 : position;
+    if (sw == SW_DR)
+        gui.switches[SW_DR_SECOND] = position;
+    if (position == gui.switches[sw])
+        return;
+    gui.switches[sw] = position;
+    HOST_LogInput("switch %s %d", EMU_SWITCH_NAMES[sw], position);
+}
+
+void EMU_StepSwitch(int sw)
+{
+    if (sw >= 0 && sw < EMU_NUM_SWITCHES && sw != SW_DR_SECOND)
+        EMU_SetSwitch(sw, (gui.switches[sw] + 1) % 6);
+}
+
+int EMU_SwitchPositions(int sw)
+{
+    const uint32_t ignore = Transmitter.ignore_src;
+    switch (sw) {
+        case SW_DR:
+        case SW_GEAR: return 2;
+        case SW_MIX:
+        case SW_FMODE: return 3;
+        case SW_A: return ignore == 0xF8000 ? 0 : ignore == 0x20000 ? 2 : 3;
+        case SW_B: return ignore == 0xF8000 || ignore == 0xC0000 ? 0 : ignore == 0x20000 ? 2 : 3;
+        default: return 0;
+    }
+}
+
 void set_stick_positions()
 {
     for (int32_t &s : gui.sticks)
         s = 5;
+    gui.stick_analog = 0;
     switch (Transmitter.mode) {
     case 1: case 3: gui.sticks[2] = 0; break;
     case 2: case 4: gui.sticks[1] = 0; break;
@@ -72,6 +152,7 @@ void set_stick_positions()
     }
     for (int32_t &k : gui.knobs)
         k = 5;
+    HOST_RestoreKeptState();
     if (start_positions_observer)
         start_positions_observer();
 }

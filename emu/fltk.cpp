@@ -17,6 +17,8 @@
 #include "common/mixer.h"
 #include "config/config.h"
 #include "emu/host.h"
+#include "emu/joystick.h"
+#include "emu/sound.h"
 #include "emu/window.h"
 
 static_assert(EMU_KEY_Left == FL_Left && EMU_KEY_Right == FL_Right && EMU_KEY_Up == FL_Up && EMU_KEY_Down == FL_Down &&
@@ -68,12 +70,46 @@ bool readouts_dirty;  // something a read-out shows may have changed
 bool refresh_timer_set;
 uint32_t last_refresh;
 
+// The window's own keys beside the transmitter's: F5 the telemetry panel,
+// F9 mute, F12 a screenshot of the LCD.
+Fl_Box *desk_line;
+char desk_text[96];
+
+void show_desk_line()
+{
+    snprintf(desk_text, sizeof(desk_text), "F5 telemetry   F9 sound: %s   F12 screenshot",
+             SOUND_Muted() ? "MUTED" : "on");
+    desk_line->label(desk_text);
+    desk_line->labelcolor(SOUND_Muted() ? FL_RED : FL_FOREGROUND_COLOR);
+    desk_line->redraw_label();
+}
+
+bool desk_key(int key)
+{
+    if (key == FL_F + 5) {
+        PANEL_Toggle();
+    } else if (key == FL_F + 9) {
+        SOUND_SetMuted(!SOUND_Muted());
+        HOST_LogInput("mute %s", SOUND_Muted() ? "on" : "off");
+        printf("qovi-emu: buzzer %s\n", SOUND_Muted() ? "muted" : "on again");
+        fflush(stdout);
+        show_desk_line();
+    } else if (key == FL_F + 12) {
+        EMU_SaveScreenshot();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 int mywin::handle(int event)
 {
     MainBusy busy;
     switch (event) {
         case FL_KEYDOWN:
         case FL_SHORTCUT:
+            if (desk_key(Fl::event_key()))
+                return 1;
             input_seen = readouts_dirty = true;
             EMU_KeyDown(Fl::event_text(), Fl::event_key(), Fl::event_shift() != 0);
             return 1;
@@ -173,6 +209,18 @@ void tick_woke_us(int, void *)
     readouts_dirty = true;
 }
 
+// Host joysticks, polled on a timer: often while one is open, seldom
+// otherwise (to see one plugged in).
+void joystick_timer(void *)
+{
+    MainBusy busy;
+    if (JOY_Poll())
+        input_seen = readouts_dirty = true;
+    const unsigned ms = JOY_PollIntervalMs();
+    if (ms)
+        Fl::repeat_timeout(ms / 1000.0, joystick_timer);
+}
+
 void close_window(Fl_Widget *, void *)
 {
     MainBusy busy;
@@ -213,6 +261,10 @@ void window_init()
             gui.readouts[n] = readouts[n];
         }
     }
+    desk_line = new Fl_Box(0, EMU_IMAGE_YPOS + LCD_HEIGHT + 2, LCD_WIDTH, height - EMU_IMAGE_YPOS - LCD_HEIGHT - 4);
+    desk_line->labelsize(11);
+    desk_line->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
+    show_desk_line();
     main_window->end();
     main_window->show();
     main_window->callback(close_window);
@@ -227,6 +279,8 @@ void window_init()
     if (CLOCK_WakeFd() >= 0)
         Fl::add_fd(CLOCK_WakeFd(), FL_READ, tick_woke_us);
     CLOCK_SetMixerObserver(channels_changed);
+    if (JOY_PollIntervalMs())
+        Fl::add_timeout(0, joystick_timer);
     Fl::wait();
 }
 

@@ -25,6 +25,8 @@
 #include "common/atomic_file.h"
 #include "common/common.h"
 #include "common/mixer.h"
+#include "common/telemetry.h"
+#include "common/telemetry_feed.h"
 #include "config/config.h"
 #include "emu/host.h"
 #include "emu/options.h"
@@ -67,6 +69,9 @@ struct SwitchName {
 };
 constexpr SwitchName SWITCHES[] = {{"DR", SW_DR},       {"GEAR", SW_GEAR}, {"MIX", SW_MIX},
                                    {"FMODE", SW_FMODE}, {"SWA", SW_A},     {"SWB", SW_B}};
+
+// By TelemetryKind, for messages.
+constexpr const char *KIND_NAMES[] = {"FrSky", "QOVI", "DSM"};
 
 std::string absolute(const std::string &base, const std::string &path)
 {
@@ -201,6 +206,7 @@ bool apply(const ScriptEvent &e)
             return true;
         case ScriptOp::Stick:
             gui.sticks[e.a - 1] = e.b;
+            gui.stick_analog &= static_cast<uint8_t>(~(1u << (e.a - 1)));
             HOST_LogInput("stick %d %d", e.a, e.b);
             return true;
         case ScriptOp::Switch:
@@ -226,6 +232,19 @@ bool apply(const ScriptEvent &e)
             HOST_Exit(model_ok && tx_ok ? 0 : 1);
         }
         case ScriptOp::CloseNoSave: HOST_Exit(0);
+        case ScriptOp::Telemetry: {
+            // Names belong to the loaded model's telemetry kind: checked now.
+            const FeedResult r = TELEMFEED_Set(e.key.c_str(), e.path.c_str());
+            if (r == FeedResult::UnknownName)
+                printf("script:%d: the %s telemetry has no value '%s'\n", e.line, KIND_NAMES[TELEMETRY_Type()],
+                       e.key.c_str());
+            else if (r == FeedResult::BadValue)
+                printf("script:%d: '%s' is no value of %s\n", e.line, e.path.c_str(), e.key.c_str());
+            if (r != FeedResult::Ok)
+                HOST_Exit(2);
+            return true;
+        }
+        case ScriptOp::TelemetryStop: TELEMFEED_Stop(); return true;
     }
     return false;
 }
@@ -357,6 +376,7 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
             return fail("missing command");
         ScriptEvent e;
         e.ms = static_cast<uint32_t>(ms);
+        e.line = lineno;
         const std::string &cmd = w[1];
         size_t nargs = w.size() - 2;
         auto want = [&](size_t n) { return nargs == n; };
@@ -428,6 +448,18 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
             if (!want(1) || (w[2] != "save" && w[2] != "nosave"))
                 return fail("usage: close save|nosave");
             e.op = w[2] == "save" ? ScriptOp::CloseSave : ScriptOp::CloseNoSave;
+        } else if (cmd == "telemetry") {
+            if (nargs < 2)
+                return fail("usage: telemetry <name> <value>");
+            e.op = ScriptOp::Telemetry;
+            e.key = w[2];
+            e.path = w[3];
+            for (size_t i = 4; i < w.size(); i++)
+                e.path += " " + w[i];  // a GPS time with its date
+        } else if (cmd == "telemetry-stop") {
+            if (!want(0))
+                return fail("telemetry-stop takes no arguments");
+            e.op = ScriptOp::TelemetryStop;
         } else {
             return fail("unknown command '" + cmd + "'");
         }

@@ -15,14 +15,28 @@ struct EmuOptions;
 bool HEADLESS_Start(const EmuOptions &opts);
 
 // ---- Script ----------------------------------------------------------------------
-enum class ScriptOp { KeyDown, KeyUp, Stick, Switch, Touch, Release, Screenshot, PowerOff, CloseSave, CloseNoSave };
+enum class ScriptOp {
+    KeyDown,
+    KeyUp,
+    Stick,
+    Switch,
+    Touch,
+    Release,
+    Screenshot,
+    PowerOff,
+    CloseSave,
+    CloseNoSave,
+    Telemetry,
+    TelemetryStop,
+};
 
 struct ScriptEvent {
     uint32_t ms;
     ScriptOp op;
     std::string key;   // key name, or switch name
     int a = 0, b = 0;  // stick / switch / touch arguments
-    std::string path;  // screenshot file (absolute)
+    std::string path;  // screenshot file (absolute); telemetry value text
+    int line = 0;      // in the script, for what can only be checked when it runs
 };
 
 // Parses a whole script; on error returns false with "script:<line>: <reason>".

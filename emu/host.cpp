@@ -1,5 +1,6 @@
 // The host backend in use (window or headless), the file-system root and
 // the one way out of the process.
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 
 #include "common/atomic_file.h"
 #include "common/common.h"
+#include "emu/headless.h"
 #include "emu/host.h"
 #include "emu/radio.h"
 
@@ -36,7 +38,38 @@ bool close_input_log()
     return ok;
 }
 bool stats_at_exit;
+std::string start_dir;
 }  // namespace
+
+void HOST_SetStartDir(const std::string &dir)
+{
+    start_dir = dir;
+}
+
+const std::string &HOST_StartDir()
+{
+    return start_dir;
+}
+
+std::string EMU_SaveScreenshot()
+{
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local;
+    localtime_r(&now.tv_sec, &local);
+    char name[64];
+    strftime(name, sizeof(name), "qovi-%Y%m%d-%H%M%S", &local);
+    std::string path = (start_dir.empty() ? std::string(".") : start_dir) + "/" + name;
+    path += "-" + std::to_string(now.tv_nsec / 1000000 + 1000).substr(1) + ".png";
+    if (!HEADLESS_WritePNG(path.c_str())) {
+        printf("qovi-emu: cannot write screenshot '%s': %s\n", path.c_str(), strerror(errno));
+        fflush(stdout);
+        return "";
+    }
+    printf("qovi-emu: screenshot saved to %s\n", path.c_str());
+    fflush(stdout);
+    return path;
+}
 
 void HOST_SetStatsAtExit(bool on)
 {
@@ -132,11 +165,12 @@ void HOST_Exit(int status)
                static_cast<unsigned long long>(s.ticks), static_cast<unsigned long long>(s.late),
                static_cast<unsigned long long>(s.lost), static_cast<unsigned long long>(s.catchup_runs));
     }
+    const bool kept_ok = HOST_SaveKeptState();
     if (backend && backend->exit)
         status = backend->exit(status);
     const bool radio_ok = RADIO_CloseLog();
     const bool input_ok = close_input_log();
-    if ((!radio_ok || !input_ok || ATOMIC_AnyFailed()) && status == 0)
+    if ((!radio_ok || !input_ok || !kept_ok || ATOMIC_AnyFailed()) && status == 0)
         status = 1;
     fflush(stdout);
     exit(status);

@@ -17,6 +17,9 @@ constexpr int EMU_NUM_SWITCHES = 9;
 
 // Switch counters, in the order of the keys v z b n c x m comma (v steps two).
 enum EmuSwitch { SW_DR, SW_DR_SECOND, SW_GEAR, SW_MIX, SW_FMODE, SW_A, SW_B, SW_EXTRA1, SW_EXTRA2 };
+// Their names in the input log, scripts and the joystick map.
+constexpr const char *EMU_SWITCH_NAMES[EMU_NUM_SWITCHES] = {"DR",  "DR2", "GEAR",   "MIX",   "FMODE",
+                                                            "SWA", "SWB", "EXTRA1", "EXTRA2"};
 
 struct EmuState {
     // The drawing window and the streaming cursor, signed so that a window
@@ -25,7 +28,12 @@ struct EmuState {
     int16_t x, y;
     int8_t dir;
     uint32_t buttons;
-    int32_t sticks[EMU_NUM_STICKS];
+    int32_t sticks[EMU_NUM_STICKS];  // key steps 0-10
+    // An analog source (a game controller) sets the reading itself; bit i
+    // of stick_analog says that stick i reads stick_reading[i] until a key
+    // or a script moves it a step again.
+    int32_t stick_reading[EMU_NUM_STICKS];
+    uint8_t stick_analog;
     int32_t knobs[EMU_NUM_KNOBS];
     int32_t switches[EMU_NUM_SWITCHES];
     uint8_t powerdown;
@@ -84,6 +92,26 @@ void EMU_TouchRelease();
 // Image position of the LCD inside the window.
 constexpr int EMU_IMAGE_YPOS = (295 - 240) / 2;
 
+// Positions set from outside the key map (joystick, kept state, scripts).
+// Readings are clamped to -10000..+10000, steps to 0-10 and switch positions
+// to 0-5; each change is logged as the keys' changes are.
+void EMU_SetStickReading(int stick, int32_t reading);
+void EMU_SetStickStep(int stick, int32_t step);
+int32_t EMU_StickReading(int stick);  // what input stick+1 reads
+void EMU_SetKnob(int knob, int32_t step);
+void EMU_SetSwitch(int sw, int32_t position);  // DR moves its second counter too
+void EMU_StepSwitch(int sw);                   // as the switch's key does
+// The positions a switch has on this transmitter as set up (2 or 3; 0 when
+// no input reads it).
+int EMU_SwitchPositions(int sw);
+
+// Kept positions (emu/keep_state.cpp): the file to keep them in (absolute;
+// empty: none), restored by set_stick_positions after the start positions
+// and saved by HOST_Exit (false when the file could not be written).
+void HOST_SetKeepState(const std::string &path);
+void HOST_RestoreKeptState();
+bool HOST_SaveKeptState();
+
 // The start positions of sticks and knobs by the stored stick mode; run by
 // the first watchdog reset after the window exists, once the settings are
 // read.  The observer runs right after (the headless runner's time-0 stick
@@ -103,6 +131,15 @@ constexpr int EMU_KEY_Down = 0xff54;
 // "%6.2f%%" would show value * 100.0 / 10000.0, in integer arithmetic.
 constexpr int EMU_READOUT_TEXT = 16;
 void EMU_FormatReadout(char (&text)[EMU_READOUT_TEXT], int32_t value);
+
+// The directory the emulator started in (set with the host; start-up then
+// changes into the file system).
+void HOST_SetStartDir(const std::string &dir);
+const std::string &HOST_StartDir();
+// Saves the LCD as "qovi-<date>-<time>-<ms>.png" in the start directory
+// with the headless runner's PNG writer and says where (or why not) on
+// standard output.  The path is returned, empty on failure.
+std::string EMU_SaveScreenshot();
 
 // Frame buffer access for screenshots and tests.
 uint16_t EMU_PixelRGB565(int x, int y);

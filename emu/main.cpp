@@ -6,6 +6,7 @@
 
 #include "common/common.h"
 #include "emu/host.h"
+#include "emu/joystick.h"
 #include "emu/options.h"
 #include "emu/window.h"
 
@@ -22,8 +23,13 @@ int main(int argc, char **argv)
     int rc = EMU_ParseOptions(argc, argv, &opts);
     if (rc >= 0)
         return rc;
+    if (opts.joystick && strcmp(opts.joystick, "list") == 0)
+        JOY_List();
     if (!EMU_StartHost(opts, EMU_WindowBackend()))
         return 1;
+    // The window takes joysticks; headless runs stay deterministic.
+    if (!opts.headless && !(opts.joystick && strcmp(opts.joystick, "off") == 0) && !JOY_Start(opts.joystick_map))
+        return 2;
     TX_Main();
     return 0;
 }

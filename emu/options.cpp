@@ -26,6 +26,14 @@ const char HELP[] =
     "  --radio-log FILE     write every radio bus transaction, one line each\n"
     "  --stats              print the tick's counts at exit (ticks, late, lost,\n"
     "                       catch-up runs of the slots)\n"
+    "  --joystick list      print the joysticks and game controllers seen, with their\n"
+    "                       axes, buttons and hats as they move (for a map), and end\n"
+    "                       with Ctrl+C\n"
+    "  --joystick off       take no joystick (the window takes them by default)\n"
+    "  --joystick-map FILE  what moves what (default: qovi-emu/joystick.ini in the\n"
+    "                       user's configuration directory, else the built-in map)\n"
+    "  --keep-state FILE    save the stick, knob and switch positions at exit and\n"
+    "                       start from them next time\n"
     "  --headless           run without a window on a virtual clock, as fast as possible\n"
     "  --realtime           headless: pace the virtual clock to the wall clock\n"
     "  --script FILE        headless: timed input events (see below)\n"
@@ -46,6 +54,12 @@ const char HELP[] =
     "  screenshot <file.png>       the 320x240 LCD as PNG\n"
     "  power-off                   the power switch (saves what changed)\n"
     "  close save|nosave           close the window\n"
+    "  telemetry <name> <value>    a receiver reports this value from now on, again\n"
+    "                              and again: name as in the model's telemetry kind\n"
+    "                              (Volt1, Temp1, RPM1, RSSI, ... Latitude), value in\n"
+    "                              the unit the main page shows (12.3, 25, 77 when\n"
+    "                              Fahrenheit is set; On/Off; degrees; hh:mm:ss)\n"
+    "  telemetry-stop              the receiver goes quiet: values go stale in 5-10 s\n"
     "\n"
     "Example:\n"
     "  0    key Return down        # hold Enter during start-up\n"
@@ -118,6 +132,19 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
         } else if (!strcmp(a, "--radio-log")) {
             if (!value(o->radio_log))
                 return 2;
+        } else if (!strcmp(a, "--joystick")) {
+            if (!value(o->joystick))
+                return 2;
+            if (strcmp(o->joystick, "list") != 0 && strcmp(o->joystick, "off") != 0) {
+                printf("qovi-emu: --joystick takes 'list' or 'off', not '%s'\n", o->joystick);
+                return 2;
+            }
+        } else if (!strcmp(a, "--joystick-map")) {
+            if (!value(o->joystick_map))
+                return 2;
+        } else if (!strcmp(a, "--keep-state")) {
+            if (!value(o->keep_state))
+                return 2;
         } else if (!strcmp(a, "--input-log")) {
             if (!value(o->input_log))
                 return 2;
@@ -131,12 +158,19 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
         printf("qovi-emu: --realtime, --script, --until, --channels-csv and --wav need --headless\n");
         return 2;
     }
+    if (o->headless && o->joystick_map) {
+        printf("qovi-emu: --joystick-map needs the window: headless runs take no joystick\n");
+        return 2;
+    }
     return -1;
 }
 
 bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
 {
     HOST_SetFsRoot(o.fs_root);
+    HOST_SetStartDir(HOST_AbsolutePath(""));
+    if (o.keep_state)
+        HOST_SetKeepState(HOST_AbsolutePath(o.keep_state));
     HOST_SetStatsAtExit(o.stats);
     if (o.input_log && !HOST_OpenInputLog(o.input_log))
         return false;

@@ -14,6 +14,9 @@ struct EmuOptions {
     const char *radio_log = nullptr;
     const char *input_log = nullptr;
     bool stats = false;
+    const char *joystick = nullptr;      // "list" or "off"
+    const char *joystick_map = nullptr;  // window runs: the map file
+    const char *keep_state = nullptr;    // positions kept across runs
 };
 
 // Returns -1 when the program should go on, otherwise its exit status

@@ -21,6 +21,7 @@
 
 #include "common/atomic_file.h"
 #include "common/common.h"
+#include "common/telemetry_feed.h"
 #include "config/tx.h"
 #include "emu/host.h"
 
@@ -253,7 +254,8 @@ void PROTOSPI_Select(int module, bool active)
 
 bool RADIO_TelemetryStandIn()
 {
-    return telemetry_stand_in;
+    // Values given at the desk take the receiver's place for the whole run.
+    return telemetry_stand_in && !TELEMFEED_Used();
 }
 
 void RADIO_SetTelemetryStandIn(bool on)

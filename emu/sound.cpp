@@ -40,6 +40,7 @@ struct Generator {
 };
 Generator gen;
 std::atomic<bool> gen_playing;
+std::atomic<bool> muted;  // the host's mute: the generator runs, the card hears nothing
 
 // The newest request; fields are atomics so that the torn reads the sequence
 // counter detects are still well-defined.
@@ -265,4 +266,17 @@ void SOUND_Pull(float *out, unsigned frames)
         if (gen.pos >= gen.len)
             gen.pos = 0;
     }
+    if (muted.load(std::memory_order_relaxed))
+        for (unsigned i = 0; i < 2 * frames; i++)
+            out[i] = 0.0f;
+}
+
+void SOUND_SetMuted(bool on)
+{
+    muted.store(on, std::memory_order_relaxed);
+}
+
+bool SOUND_Muted()
+{
+    return muted.load(std::memory_order_relaxed);
 }

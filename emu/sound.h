@@ -27,3 +27,9 @@ void SOUND_SetBackend(const SoundBackend *backend);
 bool SOUND_Available();
 // Whether the generator is playing a tone now (tests).
 bool SOUND_Playing();
+
+// The host's mute: the buzzer is silent while on, and melodies still run
+// their course (so they end when they would have), without a change to the
+// transmitter's volume setting.
+void SOUND_SetMuted(bool on);
+bool SOUND_Muted();

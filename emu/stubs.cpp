@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/common.h"
+#include "common/telemetry_feed.h"
 #include "config/tx.h"
 #include "emu/host.h"
 
@@ -62,6 +63,7 @@ void PWR_Shutdown()
 
 void PWR_Sleep()
 {
+    TELEMFEED_Deliver();  // a desk receiver keeps sending between passes
     const HostBackend *b = HOST_Backend();
     if (b && b->wait)
         b->wait();

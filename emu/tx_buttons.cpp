@@ -55,35 +55,23 @@ int get_button(const char *text, int keycode, bool shift)
     return i;
 }
 
-constexpr const char *SWITCH_NAMES[EMU_NUM_SWITCHES] = {"DR",  "DR2", "GEAR",   "MIX",   "FMODE",
-                                                        "SWA", "SWB", "EXTRA1", "EXTRA2"};
-
-// Moves stick or knob i (what names it in the input log) one step, 0-10.
-void step(int32_t *positions, const char *what, int i, int delta)
-{
-    int32_t &pos = positions[i];
-    int32_t moved = pos + delta < 0 ? 0 : pos + delta > 10 ? 10 : pos + delta;
-    if (moved == pos)
-        return;
-    pos = moved;
-    HOST_LogInput("%s %d %d", what, i + 1, pos);
-}
-
-void stick(int i, int delta)
-{
-    step(gui.sticks, "stick", i, delta);
-}
-
+// Moves knob i one step, 0-10.
 void knob(int i, int delta)
 {
-    step(gui.knobs, "knob", i, delta);
+    EMU_SetKnob(i, gui.knobs[i] + delta);
+}
+
+// Moves stick i one step from where it is; a stick that an analog source
+// has set steps from the nearest step.
+void stick(int i, int delta)
+{
+    const int32_t from = gui.stick_analog & (1u << i) ? (EMU_StickReading(i) + 11000) / 2000 : gui.sticks[i];
+    EMU_SetStickStep(i, from + delta);
 }
 
 void next_switch(int sw)
 {
-    gui.switches[sw] = (gui.switches[sw] + 1) % 6;
-    if (sw != SW_DR_SECOND)
-        HOST_LogInput("switch %s %d", SWITCH_NAMES[sw], gui.switches[sw]);
+    EMU_StepSwitch(sw);
 }
 
 void power_key()
@@ -133,10 +121,7 @@ void EMU_KeyDown(const char *text, int keycode, bool shift)
         case 'j': knob(4, -1); break;
         case 'i': knob(5, 1); break;
         case 'k': knob(5, -1); break;
-        case 'v':
-            next_switch(SW_DR);
-            next_switch(SW_DR_SECOND);
-            break;
+        case 'v': next_switch(SW_DR); break;  // and its second counter
         case 'z': next_switch(SW_GEAR); break;
         case 'b': next_switch(SW_MIX); break;
         case 'n': next_switch(SW_FMODE); break;

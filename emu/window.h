@@ -4,3 +4,7 @@
 #include "emu/host.h"
 
 const HostBackend *EMU_WindowBackend();
+
+// The telemetry panel (emu/fltk_panel.cpp): F5 opens and closes it.
+void PANEL_Toggle();
+bool PANEL_Shown();
