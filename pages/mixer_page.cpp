@@ -77,15 +77,20 @@ const char *channel_text(char *str, unsigned ch, int reversed)
 
 // ---- Channel list ------------------------------------------------------------------
 
+unsigned outputs()
+{
+    return Model.num_channels < NUM_OUT_CHANNELS ? Model.num_channels : NUM_OUT_CHANNELS;
+}
+
 unsigned row_channel(unsigned row)
 {
     const unsigned c = mp->top_channel + row;
-    return c < Model.num_channels ? c : c - Model.num_channels + NUM_OUT_CHANNELS;
+    return c < outputs() ? c : c - outputs() + NUM_OUT_CHANNELS;
 }
 
 unsigned max_top()
 {
-    return Model.num_channels + 2u;
+    return outputs() + 2u;
 }
 
 const char *name_button_cb(GuiObject *, void *data)
@@ -166,7 +171,7 @@ void rename_virtual(GuiObject *, void *data)
 void build_rows()
 {
     for (unsigned i = 0; i < MIXER_LIST_ROWS; i++) {
-        if (mp->top_channel + i >= Model.num_channels + static_cast<unsigned>(NUM_VIRT_CHANNELS))
+        if (mp->top_channel + i >= outputs() + NUM_VIRT_CHANNELS)
             break;
         const unsigned ch = row_channel(i);
         const uint16_t y = static_cast<uint16_t>(24 * i + 44);
@@ -244,7 +249,7 @@ void reorder_return(uint8_t *list)
         uint8_t templates[NUM_CHANNELS];
         unsigned n = 0, wanted = 0;
         for (unsigned p = 0; p < NUM_CHANNELS; p++) {
-            const unsigned c = list[p] - 1u;
+            const unsigned c = list[p] - 1u;  // beyond the channels: an empty position
             for (const Mixer &m : Model.mixers) {
                 if ((m.src & 0x7F) == INP_NONE || m.dest != c)
                     continue;
@@ -263,11 +268,10 @@ void reorder_return(uint8_t *list)
                     MIXER_SetDefaultLimit(&limits[p]);
                 }
             }
-            templates[p] = Model.templates[c];
+            templates[p] = c < NUM_CHANNELS ? Model.templates[c] : +MIXERTEMPLATE_NONE;
         }
         if (wanted > n)
-            printf("Mixer: the new channel order needs %u mix lines; the last %u are dropped\n", wanted,
-                   wanted - n);
+            printf("Mixer: the new channel order needs %u mix lines; the last %u are dropped\n", wanted, wanted - n);
         {
             ClockAtomic atomic;
             memcpy(Model.mixers, lines, sizeof(Model.mixers));
@@ -289,8 +293,18 @@ void open_reorder(GuiObject *, void *)
 
 char value_buf[SOURCE_NAME_SIZE];
 
-enum LimitRow : unsigned { ROW_REVERSE, ROW_FAILSAFE, ROW_SAFETY, ROW_SAFEVAL, ROW_MIN, ROW_MAX, ROW_SCALE_NEG,
-                           ROW_SCALE_POS, ROW_SUBTRIM, ROW_SPEED };
+enum LimitRow : unsigned {
+    ROW_REVERSE,
+    ROW_FAILSAFE,
+    ROW_SAFETY,
+    ROW_SAFEVAL,
+    ROW_MIN,
+    ROW_MAX,
+    ROW_SCALE_NEG,
+    ROW_SCALE_POS,
+    ROW_SUBTRIM,
+    ROW_SPEED
+};
 constexpr const char *LIMIT_LABELS[MIXER_LIMIT_ROWS] = {
     _tr_noop("Reverse"),   _tr_noop("Fail-safe"), _tr_noop("Safety"),  _tr_noop("Safe Val"), _tr_noop("Min Limit"),
     _tr_noop("Max Limit"), _tr_noop("Scale%s"),   _tr_noop("Scale%s"), _tr_noop("Subtrim"),  _tr_noop("Speed")};

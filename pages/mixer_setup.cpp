@@ -300,9 +300,8 @@ const char *offset_cb(GuiObject *, int8_t dir, void *data)
     return text_buf;
 }
 
-constexpr const char *MUX_LABELS[MUX_LAST] = {_tr_noop("replace"), _tr_noop("mult"),  _tr_noop("add"),
-                                              _tr_noop("max"),     _tr_noop("min"),   _tr_noop("delay"),
-                                              _tr_noop("beep")};
+constexpr const char *MUX_LABELS[MUX_LAST] = {_tr_noop("replace"), _tr_noop("mult"),  _tr_noop("add"), _tr_noop("max"),
+                                              _tr_noop("min"),     _tr_noop("delay"), _tr_noop("beep")};
 
 const char *mux_cb(GuiObject *, int8_t dir, void *)
 {
@@ -317,8 +316,8 @@ const char *mux_cb(GuiObject *, int8_t dir, void *)
 const char *count_cb(GuiObject *, int8_t dir, void *)
 {
     uint8_t changed = 0;
-    const unsigned n = GUI_TextSelectHelper(mp->num_complex_mixers, mp->cur_mixer + 1, MIXER_EDIT_LINES, dir, 1, 1,
-                                            &changed);
+    const unsigned n =
+        GUI_TextSelectHelper(mp->num_complex_mixers, mp->cur_mixer + 1, MIXER_EDIT_LINES, dir, 1, 1, &changed);
     if (changed) {
         for (unsigned i = mp->num_complex_mixers; i < n; i++)
             if (!used(mp->mixer[i]))
@@ -607,8 +606,7 @@ void setup_close(GuiObject *, void *data)
         MIXER_SetTemplate(mp->channel, mp->cur_template);
         if (!MIXER_SetMixers(mp->mixer, mp->num_mixers)) {
             MIXER_SetTemplate(mp->channel, old);
-            printf("Mixer: no room for %u more mix lines; channel %u unchanged\n", mp->num_mixers,
-                   mp->channel + 1u);
+            printf("Mixer: no room for %u more mix lines; channel %u unchanged\n", mp->num_mixers, mp->channel + 1u);
         }
     }
     MIXPAGE_ShowList();

@@ -48,7 +48,8 @@ void select_cb(GuiObject *, uint16_t index, void *)
 const char *target_cb(GuiObject *, int8_t dir, void *)
 {
     if (rl.count > 0)
-        rl.copy_target = static_cast<uint8_t>(GUI_TextSelectHelper(rl.copy_target, 0, rl.count - 1, dir, 1, 5, nullptr));
+        rl.copy_target =
+            static_cast<uint8_t>(GUI_TextSelectHelper(rl.copy_target, 0, rl.count - 1, dir, 1, 5, nullptr));
     return rl.text_cb(rl.list[rl.copy_target]);
 }
 

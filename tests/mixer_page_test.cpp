@@ -196,6 +196,15 @@ TEST_F(MixerPage, EightChannelsListThenTheVirtualOnesAndScrollToVirt3ThroughVirt
     tap(312, 40);  // up one
     EXPECT_EQ(text_of(l.name[0]), "Virt2");
     shot("list_scrolled");
+
+    // The channel monitor returns to the same rows.
+    tap(208, 16);
+    EXPECT_EQ(mem().view, MixerView::Monitor);
+    EXPECT_TRUE(PAGE_GetModal());
+    tap(16, 16);  // its exit icon
+    EXPECT_EQ(mem().view, MixerView::List);
+    EXPECT_EQ(mem().top_channel, 9);
+    EXPECT_EQ(text_of(list_objs().name[0]), "Virt2");
 }
 
 TEST_F(MixerPage, ChannelNamesFollowProtocolReverseAndCyclicVirtuals)
@@ -237,7 +246,7 @@ TEST_F(MixerPage, LimitEditsMoveTheServoLiveAndCancelRestoresTheLimit)
     ASSERT_EQ(mem().view, MixerView::Limits);
     GuiTextSelect &max = limit_objs().value[5];
     EXPECT_EQ(text_of(max), "150");
-    left(max, 30);  // 120 ... and on to the 100 % output
+    left(max, 30);                            // 120 ... and on to the 100 % output
     tap(max.box.x + 8, max.box.y + 8, 1500);  // held: big steps
     const int now = Model.limits[0].max;
     EXPECT_LT(now, 90);
@@ -516,8 +525,8 @@ TEST_F(MixerPage, CurveEditorCancelKeepsTheWorkingLine)
     right(setup_objs().curve[0], CURVE_EXPO);
     middle(setup_objs().curve[0]);  // expo 0/0
     ASSERT_EQ(mem().view, MixerView::Curve);
-    right(curve_objs().smooth);     // Pos/Neg: Symmetric -> (stays at the end)
-    left(curve_objs().smooth);      // Neg
+    right(curve_objs().smooth);  // Pos/Neg: Symmetric -> (stays at the end)
+    left(curve_objs().smooth);   // Neg
     right(curve_objs().value, 5);
     cancel();
     ASSERT_EQ(mem().view, MixerView::Setup);
