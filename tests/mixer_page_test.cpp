@@ -432,6 +432,27 @@ TEST_F(MixerPage, ExpoAndDualRateWithALinkedRateSavesTwoLines)
     EXPECT_EQ(Channels[3], 10000);
 }
 
+TEST_F(MixerPage, ARateWithItsOwnCurveOpensUnlinkedAndTheRateButtonLinksIt)
+{
+    start();  // the shipped Cessna: Ch2 has expo 30 and, on DR1, expo 15
+    open();
+    middle(list_objs().tmpl[1]);
+    MixerSetupObjs &s = setup_objs();
+    EXPECT_FALSE(GUI_IsHidden(&s.curve[1]));
+    EXPECT_TRUE(GUI_IsHidden(&s.linked[1]));
+    EXPECT_EQ(text_of(s.curve[1]), "EXPO 15");
+    EXPECT_TRUE(GUI_IsHidden(&s.rate[1])) << "no second switch: Low-Rate is hidden";
+    middle(s.rate[0]);  // Mid-Rate: link
+    EXPECT_TRUE(GUI_IsHidden(&s.curve[1]));
+    EXPECT_FALSE(GUI_IsHidden(&s.linked[1]));
+    ok();
+    const std::vector<Mixer> lines = lines_of(1);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].curve.points[0], 30);
+    EXPECT_EQ(lines[1].scalar, 60) << "the rate keeps its scale";
+    EXPECT_EQ(lines[1].sw, 6);
+}
+
 TEST_F(MixerPage, ComplexLinesAreAddedReorderedAndStoredInTheNewOrder)
 {
     start_small();
