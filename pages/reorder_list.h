@@ -1,12 +1,27 @@
-// Storage of the reorder list, a sub-page of the mixer pages: its widgets (gui_objs.u.reorder) and its
-// working state (pagemem.reorder).  Empty until the page is built.
+// The reorder list, a modal sub-page over a caller-owned list of item
+// numbers: move an entry up or down, copy one over another position, and
+// (for lists that allow it) insert and remove entries.  Its widgets live in
+// gui_objs.u.reorder; its state is kept apart from pagemem, so the caller's
+// page memory survives while the list is shown.
 #pragma once
 
 #include <cstdint>
 
 #include "gui/widgets.h"
 
-struct ReorderListObjs {};
+// Entries of the list: 1..n the item that stood at position entry - 1 when
+// the list was opened, REORDER_NEW an inserted item, 0 an empty position.
+constexpr uint8_t REORDER_NEW = 255;
+
+struct ReorderListObjs {
+    GuiButton up;
+    GuiButton down;
+    GuiTextSelect target;
+    GuiButton copy;
+    GuiButton insert;
+    GuiButton remove;
+    GuiListbox list;
+};
 
 struct ReorderListMem {};
 

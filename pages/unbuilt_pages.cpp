@@ -5,7 +5,6 @@
 #include "pages/model_page.h"
 #include "pages/page_storage.h"
 #include "pages/pages.h"
-#include "pages/reorder_list.h"
 #include "pages/standard/model_menu.h"
 #include "pages/telemtest_page.h"
 
@@ -36,13 +35,6 @@ void subpage(PageId id, void (*return_cb)(int), int value)
     PAGE_ShowHeader_ExitOnly(PAGE_GetName(id), subpage_exit);
 }
 }  // namespace
-
-// ---- Mixer (page 1) -------------------------------------------------------------
-void PAGE_MixerInit(int)
-{
-    placeholder(PAGEID_MIXER);
-}
-void PAGE_MixerEvent() {}
 
 // ---- Model setup (page 2) and the file list ---------------------------------------
 void PAGE_ModelInit(int)
@@ -160,17 +152,6 @@ void PAGE_USBInit(int)
 }
 void PAGE_USBEvent() {}
 void PAGE_USBExit() {}
-
-// ---- Reorder list, a sub-page of the mixer pages --------------------------------------
-void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t, uint8_t, const char *(*)(uint8_t),
-                          void (*return_cb)(uint8_t *))
-{
-    for (uint8_t i = 0; i < count; i++)
-        list[i] = static_cast<uint8_t>(i + 1);
-    PAGE_RemoveAllObjects();
-    if (return_cb)
-        return_cb(nullptr);  // as "Cancel"
-}
 
 // ---- Model menu of the standard mixer mode (page 18) ------------------------------------
 void PAGE_ModelMenuInit(int)
