@@ -31,6 +31,12 @@ class ReorderList : public PageTest {
     ReorderListObjs &objs() { return gui_objs.u.reorder; }
     void show(uint8_t count, uint8_t selected, uint8_t max)
     {
+        // The list is a sub-page of the mixer page; over the main page the
+        // main page's long Enter/Exit would act first.
+        if (PAGE_GetID() != PAGEID_MIXER) {
+            PAGE_ChangeByID(PAGEID_MIXER);
+            run(100);
+        }
         memset(entries, 0xEE, sizeof(entries));
         returned = returned_list = false;
         PAGE_ShowReorderList(entries, count, selected, max, name_entry, on_return);
