@@ -55,17 +55,6 @@ void MODELPage_ShowLoadSave(int, void (*return_cb)(int))
     subpage(PAGEID_MODEL, return_cb, -1);
 }
 
-// ---- Timers (pages 3 and 17) ------------------------------------------------------
-void PAGE_TimerInit(int)
-{
-    placeholder(PAGEID_TIMER);
-}
-void PAGE_TimerEvent() {}
-void PAGE_SetTimerInit(int)
-{
-    placeholder(PAGEID_SETTIMER);
-}
-
 // ---- Telemetry config (page 4) ----------------------------------------------------
 void PAGE_TelemconfigInit(int)
 {
