@@ -106,10 +106,10 @@ static_assert(std::size(frsky_layout) - 1 == TELEMTEST_MAX_ENTRIES);
 static_assert(std::size(qovi8_layout) - 1 <= TELEMTEST_MAX_ENTRIES);
 static_assert(std::size(dsm_layout) - 1 <= TELEMTEST_MAX_ENTRIES);
 
-// The current kind's entries, without the end mark.
-std::span<const LayoutEntry> layout()
+// The entries of a kind, without the end mark.
+std::span<const LayoutEntry> layout(int kind)
 {
-    switch (TELEMETRY_Type()) {
+    switch (kind) {
         case TELEM_DSM: return {dsm_layout, std::size(dsm_layout) - 1};
         case TELEM_FRSKY: return {frsky_layout, std::size(frsky_layout) - 1};
         default: return {qovi8_layout, std::size(qovi8_layout) - 1};
@@ -165,8 +165,9 @@ void build_body()
     // Names right-aligned in the default font.
     LabelStyle right = DEFAULT_FONT;
     right.box = LABEL_RIGHT;
+    mon->kind = static_cast<uint8_t>(TELEMETRY_Type());
     int n = 0;
-    for (const LayoutEntry &e : layout()) {
+    for (const LayoutEntry &e : layout(mon->kind)) {
         void *const id = PAGE_CmdData(e.id);
         GUI_CreateLabelBox(&gui->name[n], e.label_x, e.label_y, e.label_w, e.label_h, &right, name_text, nullptr, id);
         GUI_CreateLabelBox(&gui->value[n], e.value_x, e.value_y, e.value_w, e.value_h, &NORMALBOXNEG_FONT, value_text,
@@ -204,7 +205,7 @@ void PAGE_TelemtestEvent()
     count++;
     const struct Telemetry now = Telemetry;
     int n = 0;
-    for (const LayoutEntry &e : layout()) {
+    for (const LayoutEntry &e : layout(mon->kind)) {
         GuiLabel *value = &gui->value[n++];
         if ((TELEMETRY_HasAlarm(e.id) && blink) || !TELEMETRY_IsUpdated(e.id)) {
             GUI_SetLabelDesc(value, &NORMALBOXNEG_FONT);

@@ -17,6 +17,7 @@ struct TelemtestPageObjs {
 struct TelemtestPageMem {
     void (*return_cb)(int page);  // the sub-page's return
     int return_value;
+    uint8_t kind;               // the telemetry kind the page was built for
     struct Telemetry previous;  // the values as of the previous pass
     char message[80];
 };
