@@ -216,15 +216,18 @@ void show_editor(int index)
 
     TrimEditObjs &e = gui->edit;
     constexpr uint16_t LX = 64, SX = 160;
+    // The boxed labels keep their text at the left, in line with the others.
+    LabelStyle boxed = DEFAULT_FONT;
+    boxed.box = LABEL_LEFT;
     GUI_CreateLabel(&e.src_label, LX, 80, nullptr, &DEFAULT_FONT, _tr("Input"));
     GUI_CreateTextSource(&e.src, SX, 80, TEXTSELECT_96, nullptr, edit_src_value, edit_src_input, nullptr);
     GUI_CreateLabel(&e.step_label, LX, 104, nullptr, &DEFAULT_FONT, _tr("Trim Step"));
     GUI_CreateTextSelect(&e.step, SX, 104, TEXTSELECT_96, nullptr, edit_step_value, nullptr);
-    GUI_CreateLabelBox(&e.neg_label, LX, 128, 96, 24, &DEFAULT_FONT, nullptr, nullptr, _tr("Trim -"));
+    GUI_CreateLabelBox(&e.neg_label, LX, 128, 96, 24, &boxed, nullptr, nullptr, _tr("Trim -"));
     GUI_CreateTextSelect(&e.neg, SX, 128, TEXTSELECT_96, nullptr, button_value, PAGE_CmdData(0));
     GUI_CreateLabel(&e.pos_label, LX, 152, nullptr, &DEFAULT_FONT, _tr("Trim +"));
     GUI_CreateTextSelect(&e.pos, SX, 152, TEXTSELECT_96, nullptr, button_value, PAGE_CmdData(1));
-    GUI_CreateLabelBox(&e.sw_label, LX, 176, 96, 24, &DEFAULT_FONT, nullptr, nullptr, _tr("Switch"));
+    GUI_CreateLabelBox(&e.sw_label, LX, 176, 96, 24, &boxed, nullptr, nullptr, _tr("Switch"));
     GUI_CreateTextSource(&e.sw, SX, 176, TEXTSELECT_96, nullptr, edit_sw_value, edit_sw_input, nullptr);
     // The step decides which of the others are enabled.
     edit_step_value(&e.step, 0, nullptr);
