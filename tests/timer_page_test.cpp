@@ -249,6 +249,27 @@ TEST_F(TimerPage, SetTimerSetsAddsAndKeepsTheHundredHourRule)
     }
 }
 
+TEST_F(TimerPage, ATimerNameFormatFromALanguageFileIsUsedOnlyWhenItIsSafe)
+{
+    struct Case {
+        const char *translation;
+        const char *shown;
+    };
+    const Case cases[] = {{"Uhr%d", "Uhr1"}, {"Uhr%s", "Timer1"}, {"%d.%d", "Timer1"}, {"Uhr", "Timer1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.translation);
+        files.clear();
+        set_file("tx.ini", "splash_delay=0\nlanguage=1\n");
+        for (const char *name : {"language/lang_de.txt", "language/lang_fr.txt"})
+            set_file(name, std::string("Test\n:Timer%d\n") + c.translation + "\n");
+        start(false);
+        open();
+        EXPECT_EQ(shown(row(0).name), c.shown);
+        TearDown();
+        SetUp();
+    }
+}
+
 #ifdef QOVI_EMU
 // The left channel of the runner's 2-channel float WAV.
 std::vector<float> wav_left(const std::string &bytes)
