@@ -150,10 +150,11 @@ const char *value_text(GuiObject *, const void *data)
 
 void modal_exit(GuiObject *, void *)
 {
+    if (!mon->return_cb)
+        return;
     PAGE_SetModal(0);
     PAGE_RemoveAllObjects();
-    if (mon->return_cb)
-        mon->return_cb(mon->return_value);
+    mon->return_cb(mon->return_value);
 }
 
 void build_body()
