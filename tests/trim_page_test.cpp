@@ -253,3 +253,50 @@ TEST_F(TrimPage, InputsAreNamedAndChosenThroughTheStickMode)
     }
 }
 }  // namespace
+
+namespace {
+TEST_F(TrimPage, TheLastTrimsAreReachedByScrollingAndEditedByTheirOwnIndex)
+{
+    start();
+    open();
+    auto *step = static_cast<GuiTextSelect *>(GUI_ShowScrollableRowCol(&list().scrollable, 9, 1));
+    ASSERT_NE(step, nullptr);
+    run(200);
+    right(*step, 2);
+    EXPECT_EQ(Model.trims[9].step, 3);
+    for (int i = 0; i < 9; i++)
+        EXPECT_EQ(Model.trims[i].step, 1) << i;
+    auto *input = static_cast<GuiButton *>(GUI_ShowScrollableRowCol(&list().scrollable, 9, 0));
+    ASSERT_NE(input, nullptr);
+    tap_centre(input);
+    ASSERT_TRUE(live(edit().src));
+    EXPECT_EQ(shown(edit().step), "0.3");
+    right(edit().src);
+    tap(288, 16);  // Ok
+    EXPECT_EQ(Model.trims[9].src, INP_AILERON);
+    EXPECT_EQ(Model.trims[0].src, INP_ELEVATOR);
+}
+
+TEST_F(TrimPage, InStandardModeTheSetupPagesLeadBackToTheModelMenu)
+{
+    struct Case {
+        int model;
+        PageId exit_to;
+    };
+    for (const Case &c : {Case{1, PAGEID_MAIN}, Case{2, PAGEID_MODELMENU}}) {
+        for (PageId page : {PAGEID_TIMER, PAGEID_TELEMCFG, PAGEID_TRIM}) {
+            SCOPED_TRACE(std::to_string(c.model) + " " + PAGE_LIST[page].name);
+            files.clear();
+            set_file("tx.ini", "splash_delay=0\ncurrent_model=" + std::to_string(c.model) + "\n");
+            start(false);
+            PAGE_ChangeByID(page);
+            run(200);
+            EXPECT_EQ(live(gui_objs.next_icon), c.model == 1) << "page icons only in Advanced mode";
+            tap(16, 15);
+            EXPECT_EQ(PAGE_GetID(), c.exit_to);
+            TearDown();
+            SetUp();
+        }
+    }
+}
+}  // namespace
