@@ -47,31 +47,6 @@ void MODELPage_ShowLoadSave(int, void (*return_cb)(int))
     subpage(PAGEID_MODEL, return_cb, -1);
 }
 
-// ---- Timers (pages 3 and 17) ------------------------------------------------------
-void PAGE_TimerInit(int)
-{
-    placeholder(PAGEID_TIMER);
-}
-void PAGE_TimerEvent() {}
-void PAGE_SetTimerInit(int)
-{
-    placeholder(PAGEID_SETTIMER);
-}
-
-// ---- Telemetry config (page 4) ----------------------------------------------------
-void PAGE_TelemconfigInit(int)
-{
-    placeholder(PAGEID_TELEMCFG);
-}
-void PAGE_TelemconfigEvent() {}
-
-// ---- Trims (page 5) ----------------------------------------------------------------
-void PAGE_TrimInit(int)
-{
-    placeholder(PAGEID_TRIM);
-}
-void PAGE_TrimEvent() {}
-
 // ---- Datalog (page 6) --------------------------------------------------------------
 void PAGE_DatalogInit(int)
 {
@@ -93,22 +68,6 @@ void PAGE_TxConfigureInit(int)
     placeholder(PAGEID_TXCFG);
 }
 void PAGE_TxConfigureEvent() {}
-
-// ---- Telemetry monitor (page 9) ----------------------------------------------------
-void PAGE_TelemtestInit(int)
-{
-    placeholder(PAGEID_TELEMMON);
-}
-void PAGE_TelemtestEvent() {}
-void PAGE_TelemtestModal(void (*return_cb)(int), int value)
-{
-    subpage(PAGEID_TELEMMON, return_cb, value);
-}
-void PAGE_ShowTelemetryAlarm()
-{
-    if (PAGE_GetID() != PAGEID_TELEMCFG)
-        PAGE_ChangeByID(PAGEID_TELEMMON);
-}
 
 // ---- Range test (page 10) ------------------------------------------------------------
 void PAGE_RangeInit(int)
