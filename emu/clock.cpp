@@ -422,6 +422,11 @@ void CLOCK_SetMixerObserver(void (*observer)(uint32_t now))
     mixer_observer = observer;
 }
 
+ProtocolTimer CLOCK_GetProtocolTimer()
+{
+    return {timer_callback, msec_cbtime[2], (timer_enable & (1 << 2)) != 0};
+}
+
 // ---- Virtual clock -------------------------------------------------------------
 
 void VCLOCK_SetHook(bool (*hook)(uint32_t now))

@@ -111,6 +111,14 @@ void VCLOCK_SetPaced(bool paced);
 // Called in the tick right after each mixer run (virtual clock only: the
 // observer may use stdio).
 void CLOCK_SetMixerObserver(void (*observer)(uint32_t now));
+// Tests and benchmarks: the protocol timer as the last start left it, so that
+// its callback can be driven without the clock.
+struct ProtocolTimer {
+    uint16_t (*callback)();
+    uint32_t deadline;  // CLOCK_getms() of the next call
+    bool armed;
+};
+ProtocolTimer CLOCK_GetProtocolTimer();
 // Stops the tick thread (real time) before the process ends.
 void CLOCK_Stop();
 // Statistics of the real-time tick, for the tick benchmark.

@@ -66,5 +66,16 @@ int32_t scale_channel(uint8_t channel, int32_t low, int32_t high);
 // the table, checks for the chip on a reset, and sends nothing.
 intptr_t SILENT_Cmds(ProtoCmds cmd);
 intptr_t DSM2_Cmds(ProtoCmds cmd);
+intptr_t WK2x01_Cmds(ProtoCmds cmd);
+intptr_t J6PRO_Cmds(ProtoCmds cmd);
+intptr_t WFLY_Cmds(ProtoCmds cmd);
+intptr_t JOYSWAY_Cmds(ProtoCmds cmd);
+intptr_t BUGS3_Cmds(ProtoCmds cmd);
+intptr_t FRSKY1WAY_Cmds(ProtoCmds cmd);
+intptr_t SKYARTEC_Cmds(ProtoCmds cmd);
+intptr_t SFHSS_Cmds(ProtoCmds cmd);
+intptr_t Corona_Cmds(ProtoCmds cmd);
+intptr_t Hitec_Cmds(ProtoCmds cmd);
+intptr_t E010_Cmds(ProtoCmds cmd);
 
 extern const char *const dsm_opts[];

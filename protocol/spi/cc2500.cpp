@@ -86,3 +86,20 @@ void CC2500_SetPower(uint8_t level)
     static constexpr uint8_t PATABLE[8] = {0x60, 0xA0, 0x46, 0x57, 0x97, 0xE7, 0xFE, 0xFF};
     CC2500_WriteReg(CC2500_3E_PATABLE, level < 8 ? PATABLE[level] : 0xFF);
 }
+
+void CC2500_SetFrequency(uint32_t base, int16_t coarse, int16_t fine)
+{
+    auto limit = [](int16_t v) { return v < -127 ? -127 : v > 127 ? 127 : v; };
+    uint32_t word = base + static_cast<uint32_t>(limit(coarse) * 64);
+    CC2500_WriteReg(CC2500_0D_FREQ2, static_cast<uint8_t>(word >> 16));
+    CC2500_WriteReg(CC2500_0E_FREQ1, static_cast<uint8_t>(word >> 8));
+    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(word));
+    CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(limit(fine)));
+}
+
+uint8_t CC2500_ReadStatus(uint8_t addr)
+{
+    uint8_t value;
+    CC2500_ReadRegisterMulti(addr, &value, 1);
+    return value;
+}

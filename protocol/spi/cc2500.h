@@ -8,8 +8,47 @@
 
 enum CC2500_Reg : uint8_t {
     CC2500_00_IOCFG2 = 0x00,
+    CC2500_01_IOCFG1 = 0x01,
     CC2500_02_IOCFG0 = 0x02,
+    CC2500_03_FIFOTHR = 0x03,
+    CC2500_04_SYNC1 = 0x04,
+    CC2500_05_SYNC0 = 0x05,
+    CC2500_06_PKTLEN = 0x06,
+    CC2500_07_PKTCTRL1 = 0x07,
+    CC2500_08_PKTCTRL0 = 0x08,
+    CC2500_09_ADDR = 0x09,
+    CC2500_0A_CHANNR = 0x0A,
+    CC2500_0B_FSCTRL1 = 0x0B,
+    CC2500_0C_FSCTRL0 = 0x0C,
+    CC2500_0D_FREQ2 = 0x0D,
     CC2500_0E_FREQ1 = 0x0E,
+    CC2500_0F_FREQ0 = 0x0F,
+    CC2500_10_MDMCFG4 = 0x10,
+    CC2500_11_MDMCFG3 = 0x11,
+    CC2500_12_MDMCFG2 = 0x12,
+    CC2500_13_MDMCFG1 = 0x13,
+    CC2500_14_MDMCFG0 = 0x14,
+    CC2500_15_DEVIATN = 0x15,
+    CC2500_17_MCSM1 = 0x17,
+    CC2500_18_MCSM0 = 0x18,
+    CC2500_19_FOCCFG = 0x19,
+    CC2500_1A_BSCFG = 0x1A,
+    CC2500_1B_AGCCTRL2 = 0x1B,
+    CC2500_1C_AGCCTRL1 = 0x1C,
+    CC2500_1D_AGCCTRL0 = 0x1D,
+    CC2500_21_FREND1 = 0x21,
+    CC2500_22_FREND0 = 0x22,
+    CC2500_23_FSCAL3 = 0x23,
+    CC2500_24_FSCAL2 = 0x24,
+    CC2500_25_FSCAL1 = 0x25,
+    CC2500_26_FSCAL0 = 0x26,
+    CC2500_2C_TEST2 = 0x2C,
+    CC2500_2D_TEST1 = 0x2D,
+    CC2500_2E_TEST0 = 0x2E,
+    // Status registers: read with the burst bit (CC2500_ReadRegisterMulti).
+    CC2500_34_RSSI = 0x34,
+    CC2500_35_MARCSTATE = 0x35,
+    CC2500_3B_RXBYTES = 0x3B,
     CC2500_3E_PATABLE = 0x3E,
     CC2500_3F_TXFIFO = 0x3F,
     CC2500_3F_RXFIFO = 0x3F,
@@ -38,3 +77,11 @@ void CC2500_WriteData(const uint8_t *data, uint8_t len);
 int CC2500_ChipReset();
 void CC2500_SetTxRxMode(uint8_t mode);  // TxRxMode
 void CC2500_SetPower(uint8_t level);    // 0..7, Model.tx_power
+// The carrier of a protocol with "Freq-Fine" and "Freq-Coarse" options: the
+// base frequency word FREQ2..FREQ0 (steps of 26 MHz / 2^16) moved by 64
+// steps, about 25 kHz, per unit of coarse, and the synthesizer offset
+// FSCTRL0 set to fine (steps of 26 MHz / 2^14, about 1.6 kHz).  Both are
+// limited to -127..127.
+void CC2500_SetFrequency(uint32_t base, int16_t coarse, int16_t fine);
+// A status byte (RSSI, MARCSTATE, RXBYTES, ...).
+uint8_t CC2500_ReadStatus(uint8_t addr);

@@ -17,11 +17,13 @@ enum CYRF_Reg : uint8_t {
     CYRF_06_RX_CFG = 0x06,
     CYRF_07_RX_IRQ_STATUS = 0x07,
     CYRF_09_RX_COUNT = 0x09,
+    CYRF_0B_PWR_CTRL = 0x0B,
     CYRF_0C_XTAL_CTRL = 0x0C,
     CYRF_0D_IO_CFG = 0x0D,
     CYRF_0E_GPIO_CTRL = 0x0E,
     CYRF_0F_XACT_CFG = 0x0F,
     CYRF_10_FRAMING_CFG = 0x10,
+    CYRF_11_DATA32_THOLD = 0x11,
     CYRF_12_DATA64_THOLD = 0x12,
     CYRF_13_RSSI = 0x13,
     CYRF_14_EOP_CTRL = 0x14,
@@ -38,9 +40,11 @@ enum CYRF_Reg : uint8_t {
     CYRF_23_DATA_CODE = 0x23,
     CYRF_24_PREAMBLE = 0x24,
     CYRF_25_MFG_ID = 0x25,
+    CYRF_27_CLK_OVERRIDE = 0x27,
     CYRF_28_CLK_EN = 0x28,
     CYRF_32_AUTO_CAL_TIME = 0x32,
     CYRF_35_AUTO_CAL_OFFSET = 0x35,
+    CYRF_39_ANALOG_CTRL = 0x39,
 };
 
 void CYRF_WriteRegister(uint8_t addr, uint8_t value);
