@@ -9,15 +9,17 @@
 // transmitter's serial number).  The layout is our own (nothing public is
 // known to us beyond the chip and the two-way link):
 //
-// | byte  | data packet                                  | bind packet   | receiver's answer              |
-// |-------|----------------------------------------------|---------------|--------------------------------|
-// | 0     | 0x42                                         | 0x62          | 0x54                           |
-// | 1..4  | transmitter id, most significant byte first  | the same      | the transmitter id             |
-// | 5..8  | channels 1..4, 0..255 (127 centre)           | 5..8 the hops | 5 battery in 50 mV steps, 6 bit 0 low
-// battery, 7 RSSI | | 9     | bit i: channel 5 + i on (i = 0..5)           | 0             | 0 | | 10    | packet
-// counter                               | the same      | 0                              | | 11    | hop index 0..3 | 0
-// | 0                              | | 15    | 8-bit sum of bytes 0..14                     | the same      | the same
-// |
+// | byte  | data packet                         | bind packet   | receiver's answer            |
+// |-------|-------------------------------------|---------------|------------------------------|
+// | 0     | 0x42                                | 0x62          | 0x54                         |
+// | 1..4  | transmitter id, most significant    | the same      | the transmitter id           |
+// |       | byte first                          |               |                              |
+// | 5..8  | channels 1..4, 0..255 (127 centre)  | 5..8 the hops | 5 battery in 50 mV steps,    |
+// |       |                                     |               | 6 bit 0 low battery, 7 RSSI  |
+// | 9     | bit i: channel 5 + i on (i = 0..5)  | 0             | 0                            |
+// | 10    | packet counter                      | the same      | 0                            |
+// | 11    | hop index 0..3                      | 0             | 0                            |
+// | 15    | 8-bit sum of bytes 0..14            | the same      | the same                     |
 #include "protocol/bugs3_a7105.h"
 
 #include <cstring>

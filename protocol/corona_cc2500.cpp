@@ -10,14 +10,22 @@
 // own sync word; the layout is our own (nothing public is known to us
 // beyond the chip):
 //
-// | byte  | data packet                                           | bind packet                 |
-// |-------|-------------------------------------------------------|-----------------------------|
-// | 0     | length 0x11                                           | the same                    |
-// | 1..3  | transmitter id                                        | the same                    |
-// | 4     | bits 7..6 format (0 V1, 1 V2, 2 FDV3), 5..0 counter (0..62) | format, 5..0 all ones |
-// | 5..16 | channels 1..8, 12 bits each (1000..2000, 1500 centre), least significant bit first from byte 5 bit 0 | 5
-// first hop index, 6..13 eight hops from there | | 17    | 8-bit sum of bytes 1..16                              | the
-// same                    |
+// | byte  | data packet                                                             |
+// |-------|-------------------------------------------------------------------------|
+// | 0     | length 0x11                                                             |
+// | 1..3  | transmitter id                                                          |
+// | 4     | bits 7..6 format (0 V1, 1 V2, 2 FDV3), bits 5..0 counter 0..62          |
+// | 5..16 | channels 1..8, 12 bits each (1000..2000, 1500 centre), least            |
+// |       | significant bit first from bit 0 of byte 5                              |
+// | 17    | 8-bit sum of bytes 1..16                                                |
+//
+// | byte  | bind packet                                                             |
+// |-------|-------------------------------------------------------------------------|
+// | 0..3  | as in the data packet                                                   |
+// | 4     | the format, bits 5..0 all ones                                          |
+// | 5     | index of the first hop listed                                           |
+// | 6..13 | eight hops from there (0 past the last)                                 |
+// | 17    | 8-bit sum of bytes 1..16                                                |
 #include <cstring>
 
 #include "common/common.h"

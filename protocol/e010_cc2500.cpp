@@ -12,17 +12,18 @@
 // shape of these toys' packets (sticks, trims, id, flags, an 8-bit sum);
 // the value coding and the flag bits are our own:
 //
-// | byte   | payload                                                          |
-// |--------|------------------------------------------------------------------|
-// | 0      | throttle (channel 3), 0..255                                     |
-// | 1      | rudder (channel 4), 0..255 (127 centre)                          |
-// | 2      | elevator (channel 2), the same                                   |
-// | 3      | aileron (channel 1), the same                                    |
-// | 4..6   | trims, 0x40 (centre)                                             |
-// | 7..9   | the transmitter address' first three bytes                       |
-// | 10     | bit 0 channel 5 (flip; "Phoenix": arm), bit 1 channel 6 (light), bit 2 channel 7 (headless), bit 3 channel
-// 8 (return home) | | 14     | 0xC0 bind, 0x00 data ("Phoenix": 0x40)                           | | 15     | 8-bit sum
-// of bytes 0..14                                         |
+// | byte   | payload                                                                |
+// |--------|------------------------------------------------------------------------|
+// | 0      | throttle (channel 3), 0..255                                           |
+// | 1      | rudder (channel 4), 0..255 (127 centre)                                |
+// | 2      | elevator (channel 2), the same                                         |
+// | 3      | aileron (channel 1), the same                                          |
+// | 4..6   | trims, 0x40 (centre)                                                   |
+// | 7..9   | the first three bytes of the transmitter address                       |
+// | 10     | bit 0 channel 5 (flip; "Phoenix": arm), bit 1 channel 6 (light),       |
+// |        | bit 2 channel 7 (headless), bit 3 channel 8 (return home)              |
+// | 14     | 0xC0 bind, 0x00 data ("Phoenix": 0x40)                                 |
+// | 15     | 8-bit sum of bytes 0..14                                               |
 #include <cstring>
 
 #include "common/common.h"

@@ -10,13 +10,20 @@
 // FrSky's unit of 2/3 us (1500..3000 for 1000..2000 us); the byte layout is
 // our own:
 //
-// | byte  | data packet                                      | bind packet            |
-// |-------|--------------------------------------------------|------------------------|
-// | 0     | length 0x0F                                      | the same               |
-// | 1, 2  | transmitter id                                   | the same               |
-// | 3     | hop index 0..46                                  | 0xFF                   |
-// | 4..15 | channels 1..8, 12 bits each, least significant bit first from byte 4 bit 0 (channel 1: byte 4, low half of
-// 5) | 4 first hop index, 5..14 hops from there (0 past the last) |
+// | byte  | data packet                                                             |
+// |-------|-------------------------------------------------------------------------|
+// | 0     | length 0x0F                                                             |
+// | 1, 2  | transmitter id                                                          |
+// | 3     | hop index 0..46                                                         |
+// | 4..15 | channels 1..8, 12 bits each, least significant bit first from bit 0 of  |
+// |       | byte 4 (channel 1: byte 4 and the low half of byte 5)                   |
+//
+// | byte  | bind packet                                                             |
+// |-------|-------------------------------------------------------------------------|
+// | 0..2  | as in the data packet                                                   |
+// | 3     | 0xFF                                                                    |
+// | 4     | index of the first hop listed                                           |
+// | 5..14 | ten hops from there (0 past the last)                                   |
 #include <cstring>
 
 #include "common/common.h"

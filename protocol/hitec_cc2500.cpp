@@ -12,24 +12,25 @@
 // first, the chip's CRC) at 250 kbit/s; the layout is our own (nothing
 // public is known to us beyond the chip and the Optima's two-way link):
 //
-// | byte  | data packet                                     | bind packet                         |
-// |-------|-------------------------------------------------|-------------------------------------|
-// | 0     | length 0x16                                     | the same                            |
-// | 1..4  | transmitter id                                  | the same                            |
-// | 5     | 0x00                                            | 0x72                                |
-// | 6     | hop index 0..20                                 | index of the first hop listed       |
-// | 7..22 | channels 1..8, 16 bits most significant byte first, 1000..2000 (1500 centre) | 16 hops from there (0 past
-// the last) |
+// | byte  | data packet                                                             |
+// |-------|-------------------------------------------------------------------------|
+// | 0     | length 0x16                                                             |
+// | 1..4  | transmitter id                                                          |
+// | 5     | 0x00 (bind packet: 0x72)                                                |
+// | 6     | hop index 0..20 (bind packet: index of the first hop listed)            |
+// | 7..22 | channels 1..8, 16 bits most significant byte first, 1000..2000 (1500    |
+// |       | centre); bind packet: 16 hops from the index on (0 past the last)       |
 //
-// The receiver's answer (what the FIFO holds):
+// The receiver's answer, as the receive FIFO holds it:
 //
-// | byte   | content                                                                 |
-// |--------|-------------------------------------------------------------------------|
-// | 0      | length 0x0C                                                             |
-// | 1..4   | the transmitter id                                                      |
-// | 5      | 0x11: 6..7 Volt1, 8..9 Volt2 (hundredths of a volt, most significant first); 0x12: 6 Temp1 + 40 (degrees
-// C), 7..8 RPM | | 12     | 8-bit sum of bytes 1..11                                                | | 13, 14 | the
-// chip's status: RSSI, LQI with bit 7 set when the CRC was good       |
+// | byte   | content                                                                |
+// |--------|------------------------------------------------------------------------|
+// | 0      | length 0x0C                                                            |
+// | 1..4   | the transmitter id                                                     |
+// | 5      | type 0x11: 6..7 Volt1, 8..9 Volt2 (hundredths of a volt, most          |
+// |        | significant byte first); type 0x12: 6 Temp1 + 40 (degrees C), 7..8 RPM |
+// | 12     | 8-bit sum of bytes 1..11                                               |
+// | 13, 14 | the chip's status: RSSI, LQI with bit 7 set when the CRC was good      |
 #include "protocol/hitec_cc2500.h"
 
 #include <cstring>

@@ -8,11 +8,19 @@
 // receiver finds the hops by it.  The layout is our own (nothing public is
 // known to us beyond the chip):
 //
-// | byte  | data packet                         | bind packet           | receiver's answer |
-// |-------|-------------------------------------|-----------------------|-------------------|
-// | 0     | 0xA0 + hop index 0..3               | 0xBB                  | 0xBC              |
-// | 1..15 | channels 1..12, 10 bits each (0..1023, 511 centre), least significant bit first from byte 1 bit 0 | 1..4
-// id, 5..8 hops, 9 channel count, 15 sum of 0..14 | 1..4 the id |
+// | byte  | data packet                                                             |
+// |-------|-------------------------------------------------------------------------|
+// | 0     | 0xA0 + hop index 0..3                                                   |
+// | 1..15 | channels 1..12, 10 bits each (0..1023, 511 centre), least significant   |
+// |       | bit first from bit 0 of byte 1                                          |
+//
+// | byte  | bind packet                     | receiver's answer                     |
+// |-------|---------------------------------|---------------------------------------|
+// | 0     | 0xBB                            | 0xBC                                  |
+// | 1..4  | transmitter id                  | the transmitter id                    |
+// | 5..8  | hop channels                    |                                       |
+// | 9     | channel count                   |                                       |
+// | 15    | 8-bit sum of bytes 0..14        |                                       |
 #include <cstring>
 
 #include "common/common.h"

@@ -7,14 +7,15 @@
 // transmitter's serial number).  The layout is our own (nothing public is
 // known to us beyond the chip):
 //
-// | byte  | data packet                                   | bind packet |
-// |-------|-----------------------------------------------|-------------|
-// | 0     | 0x55                                          | 0xAA        |
-// | 1..4  | transmitter id, most significant byte first   | the same    |
-// | 5..12 | channels 1..4, 16 bits most significant byte first, 1000..2000 (1500 centre) | 5..8 the hop channels |
-// | 13    | packet counter                                | the same    |
-// | 14    | hop index 0..3                                | 0           |
-// | 15    | 8-bit sum of bytes 0..14                      | the same    |
+// | byte  | data packet                                    | bind packet             |
+// |-------|------------------------------------------------|-------------------------|
+// | 0     | 0x55                                           | 0xAA                    |
+// | 1..4  | transmitter id, most significant byte first    | the same                |
+// | 5..12 | channels 1..4, 16 bits most significant byte   | 5..8 the hop channels   |
+// |       | first, 1000..2000 (1500 centre)                |                         |
+// | 13    | packet counter                                 | the same                |
+// | 14    | hop index 0..3                                 | 0                       |
+// | 15    | 8-bit sum of bytes 0..14                       | the same                |
 #include <cstring>
 
 #include "common/common.h"

@@ -10,15 +10,16 @@
 // 12-bit channels per packet in alternating groups, two transmissions per
 // 6.8 ms frame); the bit layout is our own:
 //
-// | byte  | packet                                                        |
-// |-------|---------------------------------------------------------------|
-// | 0     | 0x81                                                          |
-// | 1, 2  | transmitter id                                                |
-// | 3     | index of the frame's hop pair 0..14                           |
-// | 4     | bit 0 channel group (0: channels 1..4, 1: channels 5..8)      |
-// | 5..10 | the group's four channels, 12 bits each (1024..3072, 2048 centre), least significant bit first from byte 5
-// bit 0 | | 11    | frame counter                                                 | | 12    | 8-bit sum of bytes 0..11
-// |
+// | byte  | packet                                                                  |
+// |-------|-------------------------------------------------------------------------|
+// | 0     | 0x81                                                                    |
+// | 1, 2  | transmitter id                                                          |
+// | 3     | index of the frame's hop pair 0..14                                     |
+// | 4     | bit 0 channel group (0: channels 1..4, 1: channels 5..8)                |
+// | 5..10 | the group's four channels, 12 bits each (1024..3072, 2048 centre),      |
+// |       | least significant bit first from bit 0 of byte 5                        |
+// | 11    | frame counter                                                           |
+// | 12    | 8-bit sum of bytes 0..11                                                |
 //
 // The transmitter id and the hops come from the model's fixed id (or the
 // transmitter's serial number); fixed-length packets with the chip's CRC at

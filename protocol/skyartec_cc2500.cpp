@@ -7,12 +7,13 @@
 // (length byte first, the chip's CRC) at 250 kbit/s; the layout is our own
 // (nothing public is known to us beyond the chip):
 //
-// | byte  | data packet                                     | bind packet             |
-// |-------|-------------------------------------------------|-------------------------|
-// | 0     | length 0x13                                     | the same                |
-// | 1..4  | transmitter id                                  | 1 0x7D, 2..5 the id     |
-// | 5..18 | channels 1..7, 16 bits most significant byte first, 0..4095 (2047 centre) | 6..13 hops, 14 channel count |
-// | 19    | 8-bit sum of bytes 1..18                        | the same                |
+// | byte  | data packet                                    | bind packet             |
+// |-------|------------------------------------------------|-------------------------|
+// | 0     | length 0x13                                    | the same                |
+// | 1..4  | transmitter id                                 | 1 0x7D, 2..5 the id     |
+// | 5..18 | channels 1..7, 16 bits most significant byte   | 6..13 hops,             |
+// |       | first, 0..4095 (2047 centre)                   | 14 channel count        |
+// | 19    | 8-bit sum of bytes 1..18                       | the same                |
 #include <cstring>
 
 #include "common/common.h"

@@ -9,12 +9,19 @@
 // packets.  The layout is our own (nothing public is known to us beyond the
 // chip):
 //
-// | byte  | data packet                                      | bind packet          |
-// |-------|--------------------------------------------------|----------------------|
-// | 0     | bits 3..0 kind 0xA, bits 7..4 packet counter     | 0x0B                 |
-// | 1..3  | transmitter id                                   | transmitter id       |
-// | 4..15 | channels 1..9, 10 bits each (0..1023, 511 centre), least significant bit first from byte 4 bit 0 | 4..7
-// hops, 8 channel count |
+// | byte  | data packet                                                             |
+// |-------|-------------------------------------------------------------------------|
+// | 0     | bits 3..0 kind 0xA, bits 7..4 packet counter                            |
+// | 1..3  | transmitter id                                                          |
+// | 4..15 | channels 1..9, 10 bits each (0..1023, 511 centre), least significant    |
+// |       | bit first from bit 0 of byte 4                                          |
+//
+// | byte  | bind packet                                                             |
+// |-------|-------------------------------------------------------------------------|
+// | 0     | 0x0B                                                                    |
+// | 1..3  | transmitter id                                                          |
+// | 4..7  | hop channels                                                            |
+// | 8     | channel count                                                           |
 #include <cstring>
 
 #include "common/common.h"

@@ -11,16 +11,22 @@
 // publicly known to us is the shape only (16-byte packets of 10-bit channels
 // with a sum check); the bytes are our own layout:
 //
-// | byte   | data packet                                   | bind packet          |
-// |--------|-----------------------------------------------|----------------------|
-// | 0..7   | slots 0..7: low 8 bits of 10-bit values        | 0..2 id, 3 variant   |
-// |        | 0..1023 (511 centre)                           | (0x28 / 0x26 / 0x24),|
-// | 8, 9   | high 2 bits of slots 0..3 / 4..7, slot 0 and 4 | 4 channel count,     |
-// |        | in bits 0..1                                   | 5..8 hop channels    |
-// | 10     | bit 0 the WK2601 switch, bit 7 heli mode       | 0                    |
-// | 11..13 | transmitter id                                 | 0                    |
-// | 14     | bits 7..6 kind (00 data, 11 bind), 5..0 packet counter               |
-// | 15     | 8-bit sum of bytes 0..14                                              |
+// | byte   | data packet                                                            |
+// |--------|------------------------------------------------------------------------|
+// | 0..7   | slots 0..7: the low 8 bits of 10-bit values 0..1023 (511 centre)       |
+// | 8, 9   | the high 2 bits of slots 0..3 and 4..7, slots 0 and 4 in bits 0..1     |
+// | 10     | bit 0 the WK2601's switch, bit 7 heli mode                             |
+// | 11..13 | transmitter id                                                         |
+// | 14     | bits 7..6 kind (00 data), bits 5..0 packet counter                     |
+// | 15     | 8-bit sum of bytes 0..14                                               |
+//
+// | byte   | bind packet                                                            |
+// |--------|------------------------------------------------------------------------|
+// | 0..2   | transmitter id                                                         |
+// | 3      | variant: 0x28 WK2801, 0x26 WK2601, 0x24 WK2401                         |
+// | 4      | channel count                                                          |
+// | 5..8   | hop channels                                                           |
+// | 14, 15 | kind 11 and counter, sum, as in the data packet                        |
 //
 // Slot k carries channel k + 1; "WK2401" fills slots 4..7 with the centre.
 // "WK2601": "5+1" sends channels 1..5 and channel 6 as the switch; "Heli"

@@ -351,7 +351,8 @@ TEST_F(AirRules, Bugs3TelemetryThroughTheReceiveWindow)
     });
     auto cb = start(PROTOCOL_BUGS3, PROTO_CMD_INIT, 10);
     cb();  // the first data packet
-    Bytes id(packets(bus).back().begin() + 1, packets(bus).back().begin() + 5);
+    const Bytes sent = packets(bus).back();
+    const Bytes id(sent.begin() + 1, sent.begin() + 5);
     frame = {0x54, id[0], id[1], id[2], id[3], 148, 0x00, 87, 0, 0, 0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 15; i++)
         frame[15] = static_cast<uint8_t>(frame[15] + frame[i]);
