@@ -227,6 +227,7 @@ TEST_P(AirProtocol, PowerFollowsTheModel)
     const Power CHIP[] = {{0x80 | 0x03, 0x28 | 7, 3}, {0x28, 0x1F, 0x04}, {0x3E, 0xFF, 0x57}};
     const Row &row = GetParam();
     const ProtocolEntry &entry = PROTOCOL_Entry(row.protocol);
+    ASSERT_LT(entry.module, std::size(CHIP)) << "the chip's power register is not listed here yet";
     const Power &power = CHIP[entry.module];
     auto written = [&power](const BusRecorder &bus) {
         std::vector<uint8_t> out;
@@ -258,8 +259,8 @@ struct TracePacket {
 };
 
 // The packets of a radio trace: CYRF6936 transmit-buffer loads (A0), A7105
-// FIFO loads (E0 05) and CC2500 transmit-FIFO bursts (7F), without those
-// leading bytes.
+// FIFO loads (E0 05), CC2500 transmit-FIFO bursts (7F) and nRF24L01 payload
+// writes (A0), without those leading bytes.
 std::vector<TracePacket> trace_packets(const std::string &trace)
 {
     std::vector<TracePacket> out;
@@ -279,6 +280,8 @@ std::vector<TracePacket> trace_packets(const std::string &trace)
         else if (module == "A7105" && bytes.size() > 1 && bytes[0] == 0xE0 && bytes[1] == 0x05)
             skip = 2;
         else if (module == "CC2500" && !bytes.empty() && bytes[0] == 0x7F)
+            skip = 1;
+        else if (module == "NRF24l01" && !bytes.empty() && bytes[0] == 0xA0)
             skip = 1;
         if (!skip)
             continue;
