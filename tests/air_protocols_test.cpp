@@ -6,7 +6,9 @@
 // changing.  New protocols of the table join as rows.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
