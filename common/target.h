@@ -81,6 +81,10 @@ int A7105_Reset();
 int CC2500_Reset();
 int CYRF_Reset();
 void _usleep(uint32_t usec);
+// True where no receiver can answer (no radio chip on the bus): the protocols
+// whose designs carry recorded or simulated telemetry then feed it through
+// their own decoders as if received, after the receive window.
+bool RADIO_TelemetryStandIn();
 
 // ---- Other peripherals (no-ops in the emulator) -------------------------------
 void UART_Initialize();

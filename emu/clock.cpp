@@ -283,6 +283,16 @@ void CLOCK_StopTimer()
     timer_enable = timer_enable & ~(1 << 2);
 }
 
+ProtocolTimerCallback CLOCK_TimerCallback()
+{
+    return (timer_enable & (1 << 2)) ? timer_callback : nullptr;
+}
+
+uint32_t CLOCK_TimerDeadline()
+{
+    return msec_cbtime[2];
+}
+
 void CLOCK_StartWatchdog() {}
 
 void CLOCK_ResetWatchdog()
@@ -420,11 +430,6 @@ void CLOCK_SetLatenessObserver(void (*observer)(int64_t))
 void CLOCK_SetMixerObserver(void (*observer)(uint32_t now))
 {
     mixer_observer = observer;
-}
-
-ProtocolTimer CLOCK_GetProtocolTimer()
-{
-    return {timer_callback, msec_cbtime[2], (timer_enable & (1 << 2)) != 0};
 }
 
 // ---- Virtual clock -------------------------------------------------------------

@@ -111,14 +111,12 @@ void VCLOCK_SetPaced(bool paced);
 // Called in the tick right after each mixer run (virtual clock only: the
 // observer may use stdio).
 void CLOCK_SetMixerObserver(void (*observer)(uint32_t now));
-// Tests and benchmarks: the protocol timer as the last start left it, so that
-// its callback can be driven without the clock.
-struct ProtocolTimer {
-    uint16_t (*callback)();
-    uint32_t deadline;  // CLOCK_getms() of the next call
-    bool armed;
-};
-ProtocolTimer CLOCK_GetProtocolTimer();
+// The armed protocol timer's callback, or null (benchmarks call it directly).
+using ProtocolTimerCallback = uint16_t (*)();
+ProtocolTimerCallback CLOCK_TimerCallback();
+// The CLOCK_getms() time of the armed protocol timer's next call (tests:
+// the first delay a protocol asked for).
+uint32_t CLOCK_TimerDeadline();
 // Stops the tick thread (real time) before the process ends.
 void CLOCK_Stop();
 // Statistics of the real-time tick, for the tick benchmark.

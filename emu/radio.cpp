@@ -30,6 +30,7 @@ int bus_module = -1;  // selected module, while hooked
 unsigned bus_index;
 // The emulator's chips "answer" their resets; tests may take one away.
 bool chip_present[TX_MODULE_LAST] = {true, true, true, true, true};
+bool telemetry_stand_in = true;
 
 // ---- Trace state ----------------------------------------------------------------
 bool tracing;
@@ -236,6 +237,16 @@ void PROTOSPI_Select(int module, bool active)
         begin_line(module);
     else if (selected)
         emit_line();
+}
+
+bool RADIO_TelemetryStandIn()
+{
+    return telemetry_stand_in;
+}
+
+void RADIO_SetTelemetryStandIn(bool on)
+{
+    telemetry_stand_in = on;
 }
 
 int SPI_ConfigSwitch(unsigned, unsigned)

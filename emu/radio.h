@@ -21,3 +21,6 @@ void RADIO_SetResponder(RadioResponder responder);
 // Tests: whether the host's chip resets (and, for MULTIMOD, the module
 // switch) find the module.  All present at start.
 void RADIO_SetChipPresent(int module, bool present);
+// Tests: whether the protocols feed their recorded or simulated telemetry
+// (RADIO_TelemetryStandIn); on at start.
+void RADIO_SetTelemetryStandIn(bool on);

@@ -24,7 +24,6 @@ namespace {
 #define FREQ_127 "-127", "127"
 #define WORD_RANGE "-32768", "32767"
 
-constexpr const char *qovi_opts[] = {"Telemetry", "On", "X350", "Off", nullptr, nullptr};
 constexpr const char *wk2601_opts[] = {
     "Chan mode", "5+1", "Heli", "6+1", nullptr,
     "COL Inv", "Normal", "Inverted", nullptr,
@@ -51,22 +50,8 @@ constexpr const char *hubsan4_opts[] = {
     nullptr};
 constexpr const char *joysway_opts[] = {"Freq Tune", FREQ_TUNE_300, nullptr, nullptr};
 constexpr const char *bugs3_opts[] = {"Freq Tune", FREQ_TUNE_300, nullptr, nullptr};
-constexpr const char *frsky_opts[] = {
-    "Telemetry", "On", "Off", nullptr,
-    "Freq-Fine", FREQ_127, nullptr,
-    "Freq-Coarse", FREQ_127, nullptr,
-    "AD2GAIN", "1", "255", nullptr,
-    "RSSIChan", "None", "LastChan", nullptr,
-    nullptr};
 // The one-way FrSky protocol has its own table of the same name in its module.
 constexpr const char *frsky1way_opts[] = {"Freq-Fine", FREQ_127, nullptr, "Freq-Coarse", FREQ_127, nullptr, nullptr};
-constexpr const char *frskyx_opts[] = {
-    "Failsafe", "Hold", "NoPulse", "RX", nullptr,
-    "AD2GAIN", "0", "2000", "655361", nullptr,
-    "Freq-Fine", FREQ_127, nullptr,
-    "Format", "FCC", "EU", nullptr,
-    "RSSIChan", "None", "LastChan", nullptr,
-    nullptr};
 constexpr const char *SFHSS_opts[] = {"Freq-Fine", FREQ_127, nullptr, "Freq-Coarse", FREQ_127, nullptr, nullptr};
 constexpr const char *corona_opts[] = {"Format", "V1", "V2", "FDV3", nullptr, "Freq-Fine", FREQ_127, nullptr, nullptr};
 constexpr const char *hitec_opts[] = {"Format", "OPTIMA", "MINIMA", nullptr, "Freq-Fine", FREQ_127, nullptr, nullptr};
@@ -222,7 +207,7 @@ constexpr TelemetryRule telem_unless(uint8_t option, const char *value, uint8_t 
 
 constexpr ProtocolEntry TABLE[] = {
     {"None", NO_MODULE, nullptr, nullptr, 16, 16, BIND_YES, NO_TELEM, nullptr, PROTO_NO_ID},
-    {"QOVI", CYRF6936, SILENT_Cmds, EATRG, 12, 8, BIND_NO_ID, telem_unless(0, "Off", TELEM_QOVI), qovi_opts},
+    {"QOVI", CYRF6936, QOVI_Cmds, EATRG, 12, 8, BIND_NO_ID, telem_unless(0, "Off", TELEM_QOVI), qovi_opts},
     {"WK2801", CYRF6936, WK2x01_Cmds, EATRG, 8, 8, BIND_NO_ID, NO_TELEM, nullptr, PROTO_RESET_UNKNOWN},
     {"WK2601", CYRF6936, WK2x01_Cmds, EATRG, 7, 6, BIND_YES, NO_TELEM, wk2601_opts, PROTO_RESET_UNKNOWN},
     {"WK2401", CYRF6936, WK2x01_Cmds, EATRG, 4, 4, BIND_YES, NO_TELEM, nullptr, PROTO_RESET_UNKNOWN},
@@ -237,9 +222,9 @@ constexpr ProtocolEntry TABLE[] = {
      PROTO_NO_ID, nullptr, hubsan_fix_options},
     {"Joysway", A7105, JOYSWAY_Cmds, AETRG, 4, 4, BIND_YES, NO_TELEM, joysway_opts},
     {"Bugs3", A7105, BUGS3_Cmds, AETRG, 10, 10, BIND_NO, telem_on(TELEM_FRSKY), bugs3_opts},
-    {"Frsky", CC2500, SILENT_Cmds, AETRG, 8, 8, BIND_NO, telem_when(0, "On", TELEM_FRSKY), frsky_opts},
+    {"Frsky", CC2500, FRSKY2WAY_Cmds, AETRG, 8, 8, BIND_NO, telem_when(0, "On", TELEM_FRSKY), frsky_opts},
     {"Frsky-V8", CC2500, FRSKY1WAY_Cmds, AETRG, 8, 8, BIND_NO, NO_TELEM, frsky1way_opts},
-    {"FrskyX", CC2500, SILENT_Cmds, AETRG, 16, 8, BIND_NO, telem_on(TELEM_FRSKY), frskyx_opts, 0, nullptr,
+    {"FrskyX", CC2500, FRSKYX_Cmds, AETRG, 16, 8, BIND_NO, telem_on(TELEM_FRSKY), frskyx_opts, 0, nullptr,
      frskyx_fix_options},
     {"Skyartec", CC2500, SKYARTEC_Cmds, AETRG, 7, 7, BIND_NO, NO_TELEM, nullptr},
     {"S-FHSS", CC2500, SFHSS_Cmds, AETRG, 8, 8, BIND_YES, NO_TELEM, SFHSS_opts},

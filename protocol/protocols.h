@@ -66,6 +66,9 @@ int32_t scale_channel(uint8_t channel, int32_t low, int32_t high);
 // the table, checks for the chip on a reset, and sends nothing.
 intptr_t SILENT_Cmds(ProtoCmds cmd);
 intptr_t DSM2_Cmds(ProtoCmds cmd);
+intptr_t QOVI_Cmds(ProtoCmds cmd);
+intptr_t FRSKYX_Cmds(ProtoCmds cmd);
+intptr_t FRSKY2WAY_Cmds(ProtoCmds cmd);
 intptr_t WK2x01_Cmds(ProtoCmds cmd);
 intptr_t J6PRO_Cmds(ProtoCmds cmd);
 intptr_t WFLY_Cmds(ProtoCmds cmd);
@@ -79,3 +82,11 @@ intptr_t Hitec_Cmds(ProtoCmds cmd);
 intptr_t E010_Cmds(ProtoCmds cmd);
 
 extern const char *const dsm_opts[];
+extern const char *const qovi_opts[];
+extern const char *const frskyx_opts[];
+extern const char *const frsky_opts[];  // the two-way FrSky protocol's
+
+// Start value of the generator that turns the transmitter's serial number and
+// the model's fixed id into the radio id of "FrskyX", "Frsky" and "AFHDS-2A".
+// Receivers are bound to the ids it gives: changing it unbinds them all.
+constexpr uint32_t FRSKY_ID_SEED = 0x4C7F3A19;

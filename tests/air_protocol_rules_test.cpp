@@ -80,7 +80,7 @@ class AirRules : public ::testing::Test {
         Model.num_channels = channels;
         PROTOCOL_Load();
         PROTOCOL_Entry(protocol).cmds(cmd);
-        return CLOCK_GetProtocolTimer().callback;
+        return CLOCK_TimerCallback();
     }
     static void run(uint16_t (*cb)(), int calls)
     {
@@ -293,8 +293,8 @@ TEST_F(AirRules, TuningOptionsOutOfRangeAreLimited)
     } cases[] = {
         {PROTOCOL_FRSKY1WAY, 500, 0, 0x0C, {0x7F}},           // FSCTRL0: fine 127
         {PROTOCOL_FRSKY1WAY, -128, 0, 0x0C, {0x81}},          // -127
-        {PROTOCOL_FRSKY1WAY, 0, -500, 0x0F, {0x67}},          // FREQ0: 0x5C7627 - 127 x 64
-        {PROTOCOL_SFHSS, 3, -2, 0x0F, {0x44}},                // 0x5C4EC4 - 2 x 64
+        {PROTOCOL_FRSKY1WAY, 0, -500, 0x0F, {0xA8}},          // FREQ0: 0x27 - 127
+        {PROTOCOL_SFHSS, 3, -2, 0x0F, {0xC2}},                // 0xC4 - 2
         {PROTOCOL_CORONA, 0, 200, 0x0C, {0x7F}},              // its fine is option 1
         {PROTOCOL_WFLY, 1000, 0, 0x80 | 0x1B, {0x55, 0x81}},  // TX_OFFSET 0x555 + 300
         {PROTOCOL_JOYSWAY, -1000, 0, 0x11, {0x4A}},           // Freq Tune -300

@@ -203,13 +203,13 @@ TEST_P(AirProtocol, FirstDelayAndCallbackDelays)
     const Row &row = GetParam();
     const ProtocolEntry &entry = PROTOCOL_Entry(row.protocol);
     entry.cmds(row.bind ? PROTO_CMD_BIND : PROTO_CMD_INIT);
-    ProtocolTimer timer = CLOCK_GetProtocolTimer();
-    ASSERT_TRUE(timer.armed);
-    EXPECT_EQ(timer.deadline - CLOCK_getms(), row.first_delay);
+    ProtocolTimerCallback cb = CLOCK_TimerCallback();
+    ASSERT_NE(cb, nullptr) << "no timer armed";
+    EXPECT_EQ(CLOCK_TimerDeadline() - CLOCK_getms(), row.first_delay);
     std::vector<uint16_t> first;
     std::set<uint16_t> all;
     for (int i = 0; i < 2000; i++) {
-        uint16_t d = timer.callback();
+        uint16_t d = cb();
         if (first.size() < row.first_callbacks.size())
             first.push_back(d);
         all.insert(d);
@@ -217,7 +217,7 @@ TEST_P(AirProtocol, FirstDelayAndCallbackDelays)
     EXPECT_EQ(first, row.first_callbacks);
     EXPECT_EQ(all, row.delays);
     entry.cmds(PROTO_CMD_DEINIT);
-    EXPECT_FALSE(CLOCK_GetProtocolTimer().armed);
+    EXPECT_EQ(CLOCK_TimerCallback(), nullptr);
 }
 
 TEST_P(AirProtocol, PowerFollowsTheModel)
@@ -241,7 +241,8 @@ TEST_P(AirProtocol, PowerFollowsTheModel)
     Model.tx_power = 7;
     BusRecorder bus;
     entry.cmds(row.bind ? PROTO_CMD_BIND : PROTO_CMD_INIT);
-    auto cb = CLOCK_GetProtocolTimer().callback;
+    ProtocolTimerCallback cb = CLOCK_TimerCallback();
+    ASSERT_NE(cb, nullptr);
     EXPECT_EQ(written(bus), std::vector<uint8_t>{power.level7}) << "at the start";
     bus.clear();
     for (int i = 0; i < 100; i++)

@@ -172,8 +172,10 @@ TEST_F(Protocol, HandlerAnswersFromTheTable)
         EXPECT_EQ(PROTOCOL_AutoBindEnabled(), c.autobind) << name;
         EXPECT_EQ(PROTOCOL_GetTelemetryState(), c.telem_state) << name;
         EXPECT_EQ(PROTOCOL_GetTelemetryType(), c.telem_type) << name;
-        EXPECT_EQ(PROTOCOL_CurrentID(), c.protocol == PROTOCOL_HUBSAN || c.protocol == PROTOCOL_USBHID ? 0 : c.fixed_id)
-            << name;
+        if (c.protocol != PROTOCOL_QOVI) {  // QOVI answers the id of its last start (qovi_test)
+            EXPECT_EQ(PROTOCOL_CurrentID(), c.protocol == PROTOCOL_HUBSAN || c.protocol == PROTOCOL_USBHID ? 0 : c.fixed_id)
+                << name;
+        }
     }
 }
 

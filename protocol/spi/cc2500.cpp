@@ -24,6 +24,11 @@ uint8_t CC2500_ReadReg(uint8_t addr)
     return value;
 }
 
+uint8_t CC2500_ReadStatus(uint8_t addr)
+{
+    return CC2500_ReadReg(BURST | addr);
+}
+
 void CC2500_ReadRegisterMulti(uint8_t addr, uint8_t *data, uint8_t len)
 {
     SPI_Transfer(CC2500, READ | BURST | addr, nullptr, data, len);
@@ -87,19 +92,31 @@ void CC2500_SetPower(uint8_t level)
     CC2500_WriteReg(CC2500_3E_PATABLE, level < 8 ? PATABLE[level] : 0xFF);
 }
 
+void CC2500_CalibrateChannel(uint8_t channel, uint8_t cal[3])
+{
+    CC2500_Strobe(CC2500_SIDLE);
+    CC2500_WriteReg(CC2500_0A_CHANNR, channel);
+    CC2500_Strobe(CC2500_SCAL);
+    _usleep(900);
+    cal[0] = CC2500_ReadReg(CC2500_23_FSCAL3);
+    cal[1] = CC2500_ReadReg(CC2500_24_FSCAL2);
+    cal[2] = CC2500_ReadReg(CC2500_25_FSCAL1);
+}
+
+void CC2500_TuneCalibrated(uint8_t channel, const uint8_t cal[3])
+{
+    CC2500_Strobe(CC2500_SIDLE);
+    CC2500_WriteReg(CC2500_23_FSCAL3, cal[0]);
+    CC2500_WriteReg(CC2500_24_FSCAL2, cal[1]);
+    CC2500_WriteReg(CC2500_25_FSCAL1, cal[2]);
+    CC2500_WriteReg(CC2500_0A_CHANNR, channel);
+}
+
 void CC2500_SetFrequency(uint32_t base, int16_t coarse, int16_t fine)
 {
     auto limit = [](int16_t v) { return v < -127 ? -127 : v > 127 ? 127 : v; };
-    uint32_t word = base + static_cast<uint32_t>(limit(coarse) * 64);
-    CC2500_WriteReg(CC2500_0D_FREQ2, static_cast<uint8_t>(word >> 16));
-    CC2500_WriteReg(CC2500_0E_FREQ1, static_cast<uint8_t>(word >> 8));
-    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(word));
+    CC2500_WriteReg(CC2500_0D_FREQ2, static_cast<uint8_t>(base >> 16));
+    CC2500_WriteReg(CC2500_0E_FREQ1, static_cast<uint8_t>(base >> 8));
+    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(base + limit(coarse)));
     CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(limit(fine)));
-}
-
-uint8_t CC2500_ReadStatus(uint8_t addr)
-{
-    uint8_t value;
-    CC2500_ReadRegisterMulti(addr, &value, 1);
-    return value;
 }

@@ -46,7 +46,7 @@ uint16_t (*start(const Case &c, ProtoCmds cmd))()
     Model.proto_opts[0] = c.option0;
     PROTOCOL_SetBindState(0);  // as the framework's start clears it
     PROTOCOL_Entry(c.protocol).cmds(cmd);
-    auto cb = CLOCK_GetProtocolTimer().callback;
+    auto cb = CLOCK_TimerCallback();
     if (cmd == PROTO_CMD_INIT)
         for (int i = 0; i < 20000 && PROTOCOL_IsBinding(); i++)
             cb();

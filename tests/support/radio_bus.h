@@ -16,7 +16,8 @@
 
 // The state the radio tests start from: the virtual clock at 0 with the tick
 // running, an empty model, and a transmitter with only the CYRF6936 fitted
-// (enable pin B12, as the emulator's default) whose chips all answer.
+// (enable pin B12, as the emulator's default) whose chips all answer, and
+// the protocols' telemetry stand-ins on.
 inline void TEST_ResetRadio()
 {
     CLOCK_SetMode(ClockMode::Virtual);
@@ -27,6 +28,7 @@ inline void TEST_ResetRadio()
     Transmitter.module_enable[CYRF6936] = {0xBBBBBBBB, 1 << 12};
     for (int m = 0; m < TX_MODULE_LAST; m++)
         RADIO_SetChipPresent(m, true);
+    RADIO_SetTelemetryStandIn(true);
 }
 
 struct BusTransaction {

@@ -1,0 +1,199 @@
+// The FrSky sensor hub values, cells and current shared by "FrskyX" (inside
+// its S.Port stream) and the two-way "Frsky" protocol (its hub byte stream),
+// and the radio id both derive from the serial number.
+#include "protocol/frsky_telemetry.h"
+
+#include "common/common.h"
+#include "common/telemetry.h"
+#include "config/model.h"
+#include "protocol/protocols.h"
+
+namespace {
+// GPS values arrive in parts (whole and decimal part, then the hemisphere);
+// the parts are kept until the value is complete.
+struct HubGps {
+    int16_t alt_whole;
+    uint16_t speed_whole;
+    uint16_t lon_whole, lon_dec;
+    uint16_t lat_whole, lat_dec;
+    uint16_t day_month, year, hour_minute;
+};
+
+HubGps fr_gps;
+uint8_t last_id;  // 0x10 (altitude) or 0x3A (voltage) waiting for its second half
+int32_t last_value;
+bool varioHighPrecision;
+uint8_t last_cell;  // highest cell index seen in the hub stream
+bool discharge_started;
+uint32_t discharge_time;
+int64_t discharge_dAms;  // tenths of an ampere times milliseconds
+
+void store(int id, int32_t value)
+{
+    Telemetry.value[id] = value;
+    TELEMETRY_SetUpdated(id);
+}
+
+// Thousandths of an arc-second from "dddmm" and four decimals of a minute.
+// Wider than the record so that no input can overflow; valid positions fit.
+int32_t hub_coordinate(uint16_t whole, uint16_t decimals)
+{
+    int64_t minutes = static_cast<int64_t>(whole / 100) * 60 + whole % 100;
+    return static_cast<int32_t>(decimals * int64_t{6} + minutes * 60000);
+}
+}  // namespace
+
+uint32_t FRSKY_TxId()
+{
+    uint32_t g = FRSKY_ID_SEED;
+    uint8_t serial[12];
+    MCU_SerialNumber(serial, sizeof(serial));
+    for (uint8_t b : serial)
+        rand32_r(&g, b);
+    for (int i = 0; i < 4; i++)
+        rand32_r(&g, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
+    return rand32_r(&g, 0);
+}
+
+void FRSKY_StartTelemetry()
+{
+    fr_gps = {};
+    last_id = 0;
+    last_value = 0;
+    varioHighPrecision = false;
+    last_cell = 0;
+    discharge_started = false;
+}
+
+void FRSKY_ResetTelemetry()
+{
+    Model.ground_level = 0;
+    discharge_dAms = 0;
+    Telemetry.value[TELEM_FRSKY_MIN_CELL] = TELEMETRY_GetMaxValue(TELEM_FRSKY_MIN_CELL);
+}
+
+void FRSKY_UpdateCell(unsigned i, int32_t v)
+{
+    if (i > 5)
+        return;
+    const int id = TELEM_FRSKY_CELL1 + static_cast<int>(i);
+    store(TELEM_FRSKY_ALL_CELL, Telemetry.value[TELEM_FRSKY_ALL_CELL] + v - Telemetry.value[id]);
+    store(id, v);
+}
+
+void FRSKY_UpdateMinCell(unsigned n)
+{
+    if (n > 6)
+        n = 6;
+    int32_t lowest = Telemetry.value[TELEM_FRSKY_CELL1];
+    for (unsigned i = 1; i < n; i++)
+        if (Telemetry.value[TELEM_FRSKY_CELL1 + i] < lowest)
+            lowest = Telemetry.value[TELEM_FRSKY_CELL1 + i];
+    store(TELEM_FRSKY_MIN_CELL, lowest);
+}
+
+void FRSKY_UpdateAltitude(int32_t altitude)
+{
+    if (Model.ground_level == 0)
+        Model.ground_level = altitude;
+    // Modulo 2^32: a sensor reporting nonsense must not overflow.
+    store(TELEM_FRSKY_ALT,
+          static_cast<int32_t>(static_cast<uint32_t>(altitude) - static_cast<uint32_t>(Model.ground_level)));
+}
+
+void FRSKY_UpdateCurrent(int32_t amps)
+{
+    store(TELEM_FRSKY_AMPS, amps);
+    uint32_t now = CLOCK_getms();
+    if (!discharge_started) {
+        discharge_started = true;
+        discharge_time = now;
+    }
+    discharge_dAms += static_cast<int64_t>(amps) * static_cast<uint32_t>(now - discharge_time);
+    discharge_time = now;
+    store(TELEM_FRSKY_DIS, static_cast<int32_t>(discharge_dAms / 36000));  // 1 mAh = 36000 dA ms
+}
+
+void FRSKY_ProcessHubPacket(uint8_t id, uint16_t value)
+{
+    const int16_t signed_value = static_cast<int16_t>(value);
+    switch (id) {
+        case 0x01: fr_gps.alt_whole = signed_value; break;
+        case 0x02: store(TELEM_FRSKY_TEMP1, signed_value); break;
+        case 0x03: store(TELEM_FRSKY_RPM, value); break;
+        case 0x04: store(TELEM_FRSKY_FUEL, value); break;
+        case 0x05: store(TELEM_FRSKY_TEMP2, signed_value); break;
+        case 0x06: {  // one cell: index in bits 4..7, volts / 500 in 12 bits, bytes swapped
+            unsigned k = (value >> 4) & 0x0F;
+            FRSKY_UpdateCell(k, ((((value & 0x0F) << 8) + (value >> 8)) / 5));
+            if (k > last_cell && k <= 5)
+                last_cell = static_cast<uint8_t>(k);
+            FRSKY_UpdateMinCell(last_cell + 1u);
+            break;
+        }
+        case 0x09:  // GPS altitude decimals: centimetres
+            Telemetry.gps.altitude = (fr_gps.alt_whole * 100 + value) * 10;
+            TELEMETRY_SetUpdated(TELEM_GPS_ALT);
+            break;
+        case 0x10:
+            last_id = 0x10;
+            last_value = signed_value;
+            break;
+        case 0x11: fr_gps.speed_whole = value; break;
+        case 0x12: fr_gps.lon_whole = value; break;
+        case 0x13: fr_gps.lat_whole = value; break;
+        case 0x15: fr_gps.day_month = value; break;
+        case 0x16: fr_gps.year = value; break;
+        case 0x17: fr_gps.hour_minute = value; break;
+        case 0x18: {
+            uint32_t day = fr_gps.day_month & 0xFF, month = fr_gps.day_month >> 8;
+            uint32_t hour = fr_gps.hour_minute & 0xFF, minute = fr_gps.hour_minute >> 8;
+            Telemetry.gps.time = (value & 0x3Fu) | static_cast<uint32_t>(fr_gps.year) << 26 | (month & 0x0F) << 22 |
+                                 (day & 0x1F) << 17 | (hour & 0x1F) << 12 | (minute & 0x3F) << 6;
+            TELEMETRY_SetUpdated(TELEM_GPS_TIME);
+            break;
+        }
+        case 0x19:  // knots with two decimals to mm/s
+            Telemetry.gps.velocity = static_cast<int32_t>((fr_gps.speed_whole * int64_t{100} + value) * 5556 / 1080);
+            TELEMETRY_SetUpdated(TELEM_GPS_SPEED);
+            break;
+        case 0x1A: fr_gps.lon_dec = value; break;
+        case 0x1B: fr_gps.lat_dec = value; break;
+        case 0x21:  // barometric altitude decimals, after the whole metres (0x10)
+            if (last_id == 0x10) {
+                int32_t d = value;
+                if (value > 9)
+                    varioHighPrecision = true;
+                else if (!varioHighPrecision)
+                    d = value / 100;  // a one-digit decimal part is not centimetres
+                if (last_value < 0)
+                    d = -d;
+                FRSKY_UpdateAltitude(last_value * 100 + d);
+            }
+            break;
+        case 0x22: {
+            int32_t lon = hub_coordinate(fr_gps.lon_whole, fr_gps.lon_dec);
+            Telemetry.gps.longitude = value == 'W' ? -lon : lon;
+            TELEMETRY_SetUpdated(TELEM_GPS_LONG);
+            break;
+        }
+        case 0x23: {
+            int32_t lat = hub_coordinate(fr_gps.lat_whole, fr_gps.lat_dec);
+            Telemetry.gps.latitude = value == 'S' ? -lat : lat;
+            TELEMETRY_SetUpdated(TELEM_GPS_LAT);
+            break;
+        }
+        case 0x28: FRSKY_UpdateCurrent(value); break;
+        case 0x30: store(TELEM_FRSKY_VSI, signed_value); break;
+        case 0x39: store(TELEM_FRSKY_VOLT3, value < 2000 ? value * 10 : value - 2000); break;
+        case 0x3A:
+            last_id = 0x3A;
+            last_value = value;
+            break;
+        case 0x3B:  // voltage decimals, after the whole volts (0x3A), through the sensor's divider
+            if (last_id == 0x3A)
+                store(TELEM_FRSKY_VOLTA, (last_value * 21000 + value * 2100) / 110);
+            break;
+        default: break;
+    }
+}
