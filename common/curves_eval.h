@@ -25,9 +25,12 @@ inline uint32_t expo_blend(uint32_t x, uint32_t k)
     return (k * c + (100 - k) * x + 50) / 100;
 }
 
+// Rates are stored as -127..127 but mean -100..100 %: beyond 100 the blend
+// would weigh the input negatively, bending the curve back below zero.
 inline int32_t expo(int32_t a, const Curve *c)
 {
-    const int32_t k = a >= 0 ? c->points[0] : c->points[1];
+    const int32_t stored = a >= 0 ? c->points[0] : c->points[1];
+    const int32_t k = stored > 100 ? 100 : stored < -100 ? -100 : stored;
     if (k == 0)
         return a;
     const uint32_t x = a < 0 ? -a : a;

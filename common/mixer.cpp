@@ -211,7 +211,7 @@ void apply_line(Mixer *m, unsigned n, int32_t *values, const int32_t *orig)
     const int32_t d = *dest;
     switch (m->muxtype) {
         case MUX_REPLACE: break;
-        case MUX_MULTIPLY: v = d * v / 10000; break;
+        case MUX_MULTIPLY: v = static_cast<int32_t>(static_cast<int64_t>(d) * v / 10000); break;
         case MUX_ADD: v = v + d; break;
         case MUX_MAX: v = v > d ? v : d; break;
         case MUX_MIN: v = v < d ? v : d; break;

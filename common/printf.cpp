@@ -62,7 +62,6 @@ void file_putc(void *p, char c)
     fputc(c, static_cast<FILE *>(p));
 }
 
-void null_putc(void *, char) {}
 }  // namespace
 
 void tfp_format(void *putp, tfp_putc putf, int limit, const char *fmt, va_list va)
@@ -86,16 +85,22 @@ void tfp_format(void *putp, tfp_putc putf, int limit, const char *fmt, va_list v
             width = width * 10 + (ch - '0');
             ch = *fmt++;
         }
-        if (ch == 'l')
+        // Arguments are 32-bit; a long (64 bits on this host) is read as
+        // a long and cut to 32 bits, so that %ld never reads half an argument.
+        bool is_long = false;
+        if (ch == 'l') {
+            is_long = true;
             ch = *fmt++;
+        }
+        auto next_u32 = [&] { return is_long ? static_cast<uint32_t>(va_arg(va, unsigned long)) : va_arg(va, uint32_t); };
         switch (ch) {
         case 0:
             return;
         case 'u':
-            emit_field(o, buf, utoa(va_arg(va, uint32_t), 10, false, buf), width, pad);
+            emit_field(o, buf, utoa(next_u32(), 10, false, buf), width, pad);
             break;
         case 'd': {
-            int32_t v = va_arg(va, int32_t);
+            int32_t v = static_cast<int32_t>(next_u32());
             int n = 0;
             uint32_t mag = static_cast<uint32_t>(v);
             if (v < 0) {
@@ -108,7 +113,7 @@ void tfp_format(void *putp, tfp_putc putf, int limit, const char *fmt, va_list v
         }
         case 'x':
         case 'X':
-            emit_field(o, buf, utoa(va_arg(va, uint32_t), 16, ch == 'X', buf), width, pad);
+            emit_field(o, buf, utoa(next_u32(), 16, ch == 'X', buf), width, pad);
             break;
         case 'c':
             buf[0] = static_cast<char>(va_arg(va, int));
@@ -186,11 +191,14 @@ int tfp_fprintf(FILE *f, const char *fmt, ...)
     return n;
 }
 
+// Diagnostics: standard output, flushed at once, so that a message printed
+// just before the process ends reaches a file or pipe too.
 int tfp_printf(const char *fmt, ...)
 {
     va_list va;
     va_start(va, fmt);
-    int n = vformat(nullptr, null_putc, NO_LIMIT, fmt, va);
+    int n = vformat(stdout, file_putc, NO_LIMIT, fmt, va);
     va_end(va);
+    fflush(stdout);
     return n;
 }

@@ -2,26 +2,28 @@
 // the main loop but are not built yet.  Each is an empty function here until
 // its module exists; a module that lands removes its entries from this file.
 #include "common/common.h"
-#include "gui/gui.h"
+#include "config/display.h"
+#include "gui/image.h"
 #include "gui/lcd.h"
+#include "gui/rect.h"
 #include "pages/pages.h"
 
-// GUI toolkit and pages
-void GUI_HandleButtons(uint8_t) {}
-// Start-up shows the splash picture as its first screen until the page
-// framework draws the real one (which replaces this stand-in).
-void GUI_DrawScreen()
+namespace {
+GuiRect splash_backdrop;
+GuiImage splash_picture;
+}  // namespace
+
+// Page framework.  Until it lands, the first screen is the splash picture
+// centred on black, as two objects that stay on screen.
+void PAGE_Init()
 {
+    static const LabelStyle black = {0, LABEL_FILL, 0, 0, 0};
+    GUI_CreateRect(&splash_backdrop, 0, 0, LCD_SCREEN_WIDTH, LCD_SCREEN_HEIGHT, &black);
     uint16_t w = 0, h = 0;
     if (LCD_ImageDimensions("media/splash.bmp", &w, &h))
-        LCD_DrawImageFromFile((LCD_SCREEN_WIDTH - w) / 2, (LCD_SCREEN_HEIGHT - h) / 2, "media/splash.bmp");
-    LCD_ForceUpdate();
+        GUI_CreateImage(&splash_picture, static_cast<uint16_t>((LCD_SCREEN_WIDTH - w) / 2),
+                        static_cast<uint16_t>((LCD_SCREEN_HEIGHT - h) / 2), w, h, "media/splash.bmp");
 }
-void GUI_RefreshScreen() {}
-uint8_t GUI_CheckTouch(struct touch *, uint8_t) { return 0; }
-void GUI_TouchRelease() {}
-void GUI_HandleInput(int, int) {}
-void PAGE_Init() {}
 void PAGE_Event() {}
 void PAGE_Test() {}
 void PAGE_ShowLowBattDialog() {}
@@ -30,4 +32,7 @@ void PAGE_ShowSafetyDialog() {}
 void PAGE_ShowBindingDialog(uint8_t) {}
 void PAGE_CloseBindingDialog() {}
 void PAGE_ShowModuleDialog(const char **) {}
-bool PAGE_DialogVisible() { return false; }
+bool PAGE_DialogVisible()
+{
+    return false;
+}

@@ -5,17 +5,21 @@
 
 // "tx.ini" and "hardware.ini"
 // CONFIG_LoadTx: defaults, then "hardware.ini", then "tx.ini"; takes the
-// change fingerprint.  CONFIG_SaveTxIfNeeded writes "tx.ini" once per change.
+// change fingerprint.  A current model of 0 is taken as model 1.
+// CONFIG_SaveTxIfNeeded writes "tx.ini" once per change, and never before
+// CONFIG_LoadTx ran.  Both writers return false when the file could not be
+// written (the old one stays).
 void CONFIG_LoadTx();
-void CONFIG_SaveTxIfNeeded();
-void CONFIG_WriteTx();
+bool CONFIG_SaveTxIfNeeded();
+bool CONFIG_WriteTx();
 int CONFIG_LoadHardware();
 // Model files: "models/model%d.ini", model 0 being "models/default.ini"
-// (config/model.cpp).  CONFIG_ReadModel loads a model (always 1) and takes
-// the change fingerprint; CONFIG_SaveModelIfNeeded writes the current model
-// when it differs from it.
+// (config/model.cpp), the reset defaults, which are read but never written.
+// CONFIG_ReadModel loads a model (always 1) and takes the change
+// fingerprint; CONFIG_SaveModelIfNeeded writes the current model when it
+// differs from it, and never a model that was not read.
 uint8_t CONFIG_ReadModel(uint8_t model_num);
-void CONFIG_SaveModelIfNeeded();
+bool CONFIG_SaveModelIfNeeded();            // false when a save failed
 bool CONFIG_WriteModel(uint8_t model_num);  // false when the file could not be written
 // The first rejected line of the last CONFIG_ReadModel: 0 when every line was
 // taken, -1 when the file was missing.

@@ -13,6 +13,16 @@ namespace {
 constexpr int MAX_LINE = 200;    // at most 199 characters; the rest is the next line
 constexpr int MAX_SECTION = 50;  // at most 49 characters
 
+IniNoteFn note_fn;
+const char *note_path = "";  // the file being read, for notes
+int note_line;
+
+void note_at(int line, const char *what)
+{
+    if (note_fn)
+        note_fn(note_path, line, what);
+}
+
 bool is_space(char c)
 {
     return isspace(static_cast<unsigned char>(c)) != 0;
@@ -47,24 +57,38 @@ char *find_char_or_comment(char *s, const char *line_start, char c)
 }
 }  // namespace
 
-int ini_parse_file(FILE *file, ini_handler handler, void *user)
+// Handlers of long files (models, layouts) reset the watchdog; the reader
+// does not, so that the settings files read first at start-up pass without a
+// reset: the host's first reset takes the stick mode they hold.
+int ini_parse_file(FILE *file, ini_handler handler, void *user, IniFault *fault)
 {
     char line[MAX_LINE];
     char section[MAX_SECTION] = "";
     int lineno = 0;
     int error = 0;
+    if (fault)
+        *fault = IniFault{};
 
-    while (fgets(line, sizeof(line), file)) {
-        CLOCK_ResetWatchdog();
+    while (true) {
+        const long offset = note_fn ? ftell(file) : -1;
+        if (!fgets(line, sizeof(line), file))
+            break;
         lineno++;
+        note_line = lineno;
+        // fgets stores a NUL byte like any other; the text ends there.
+        if (offset >= 0 && ftell(file) - offset != static_cast<long>(strlen(line)))
+            note_at(lineno, "NUL byte: the rest of the line is dropped");
         // A line of exactly 199 characters fills the buffer without its line
         // feed; that line feed ends this line rather than making another.
         size_t len = strlen(line);
         if (len == sizeof(line) - 1 && line[len - 1] != '\n') {
             int c = fgetc(file);
-            if (c != '\n' && c != EOF)
+            if (c != '\n' && c != EOF) {
                 ungetc(c, file);
+                note_at(lineno, "line longer than 199 characters: the rest is read as the next line");
+            }
         }
+
         char *start = line;
         if (lineno == 1 && static_cast<unsigned char>(start[0]) == 0xEF &&
             static_cast<unsigned char>(start[1]) == 0xBB && static_cast<unsigned char>(start[2]) == 0xBF)
@@ -73,7 +97,8 @@ int ini_parse_file(FILE *file, ini_handler handler, void *user)
         if (*start == ';' || *start == '#' || *start == '\0')
             continue;
 
-        bool bad = false;
+        IniFaultKind bad = IniFaultKind::None;
+        const char *key = "";
         int result = 1;
         if (*start == '[') {
             char *end = find_char_or_comment(start + 1, line, ']');
@@ -81,7 +106,7 @@ int ini_parse_file(FILE *file, ini_handler handler, void *user)
                 *end = '\0';
                 strlcpy(section, start + 1, sizeof(section));
             } else {
-                bad = true;
+                bad = IniFaultKind::NoBracket;
             }
         } else {
             char *end = find_char_or_comment(start, line, '=');
@@ -95,12 +120,22 @@ int ini_parse_file(FILE *file, ini_handler handler, void *user)
                 *comment = '\0';
                 rstrip(value);
                 result = handler(user, section, name, value);
+                key = name;
+                if (result != 1)
+                    bad = IniFaultKind::Rejected;
             } else {
-                bad = true;
+                bad = IniFaultKind::NoSeparator;
             }
         }
-        if ((bad || result != 1) && !error)
+        if (bad != IniFaultKind::None && !error) {
             error = lineno;
+            if (fault) {
+                fault->line = lineno;
+                fault->kind = bad;
+                strlcpy(fault->section, section, sizeof(fault->section));
+                strlcpy(fault->key, key, sizeof(fault->key));
+            }
+        }
         if (result == -1)
             break;
     }
@@ -122,12 +157,19 @@ FILE *CONFIG_OpenForRead(const char *filename)
     return fh;
 }
 
-int ini_parse(const char *filename, ini_handler handler, void *user)
+int ini_parse(const char *filename, ini_handler handler, void *user, IniFault *fault)
 {
+    if (fault)
+        *fault = IniFault{};
     FILE *fh = CONFIG_OpenForRead(filename);
     if (!fh)
         return -1;
-    int result = ini_parse_file(fh, handler, user);
+    const char *outer_path = note_path;
+    const int outer_line = note_line;
+    note_path = filename;
+    int result = ini_parse_file(fh, handler, user, fault);
+    note_path = outer_path;
+    note_line = outer_line;
     fclose(fh);
     return result;
 }
@@ -138,4 +180,14 @@ int CONFIG_IniParse(const char *filename, ini_handler handler, void *user)
     int result = ini_parse(filename, handler, user);
     CONFIG_EnableLanguage(1);
     return result;
+}
+
+void ini_set_notes(IniNoteFn fn)
+{
+    note_fn = fn;
+}
+
+void ini_note(const char *what)
+{
+    note_at(note_line, what);
 }

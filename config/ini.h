@@ -3,6 +3,7 @@
 // its section to a caller's handler; it stores nothing itself.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 // Called for every key/value pair; the three strings live only during the
@@ -10,11 +11,21 @@
 // else = rejected.
 using ini_handler = int (*)(void *user, const char *section, const char *name, const char *value);
 
+// Why the first bad line of a file was bad, for diagnostics.
+enum class IniFaultKind : uint8_t { None, NoSeparator, NoBracket, Rejected };
+struct IniFault {
+    int line = 0;  // the reader's line number, as returned
+    IniFaultKind kind = IniFaultKind::None;
+    char section[50] = "";  // Rejected: where the key stood, and the key
+    char key[40] = "";
+};
+
 // Reads an open file to its end.  Returns 0 when every line was accepted,
-// else the 1-based number of the first malformed or rejected line.
-int ini_parse_file(FILE *file, ini_handler handler, void *user);
+// else the 1-based number of the first malformed or rejected line, which
+// fault (when given) describes.
+int ini_parse_file(FILE *file, ini_handler handler, void *user, IniFault *fault = nullptr);
 // As ini_parse_file on the named file; -1 when it cannot be opened.
-int ini_parse(const char *filename, ini_handler handler, void *user);
+int ini_parse(const char *filename, ini_handler handler, void *user, IniFault *fault = nullptr);
 // The entry point of all configuration readers: ini_parse with translation
 // switched off, so handlers see and produce the untranslated names.
 int CONFIG_IniParse(const char *filename, ini_handler handler, void *user);
@@ -22,3 +33,13 @@ int CONFIG_IniParse(const char *filename, ini_handler handler, void *user);
 // Opens a file for reading in text mode; null when it cannot be opened or
 // cannot be read (a directory opens on some hosts but yields no data).
 FILE *CONFIG_OpenForRead(const char *filename);
+
+// Checking tools: what the reader cuts or drops without rejecting a line (a
+// line longer than 199 characters read as two, a NUL byte ending a line
+// early, and whatever a handler narrows, ini_note) goes to this function,
+// with the file's path and the reader's line number.  Null (the default):
+// nothing is reported.
+using IniNoteFn = void (*)(const char *path, int line, const char *what);
+void ini_set_notes(IniNoteFn fn);
+// From a handler: reports what it cut or dropped at the line being read.
+void ini_note(const char *what);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <span>
@@ -48,6 +49,7 @@ inline constexpr const char *MODEL_ICONS[] = {"modelico/heli.bmp", "modelico/pla
 static_assert(std::size(MODEL_ICONS) == MODELTYPE_LAST);
 
 uint32_t model_crc;             // Crc of Model right after loading
+bool model_read;                // a model file has been read: Model is worth saving
 int load_error;                 // reader result of the last model load
 int automap;                    // set by the top-level key "automap" of the file being read
 int cur_mixer = -1;             // index of the mix line being assembled, -1 = none
@@ -159,6 +161,26 @@ int to_int(const char *value)
     return static_cast<int>(strtol(value, nullptr, 10));
 }
 
+// The reader stores numbers cut to their field; checking tools hear of a
+// number that does not fit (ini_note).
+void note_range(const char *value, long v, long lo, long hi)
+{
+    if (v >= lo && v <= hi)
+        return;
+    char what[96];
+    tfp_snprintf(what, sizeof(what), "number '%s' does not fit its field (%ld to %lu): it is cut", value, lo,
+                 static_cast<unsigned long>(hi));
+    ini_note(what);
+}
+
+// to_int, noting a number outside lo..hi.
+int to_int_in(const char *value, long lo, long hi)
+{
+    const long v = strtol(value, nullptr, 10);
+    note_range(value, v, lo, hi);
+    return static_cast<int>(v);
+}
+
 // ---- Integer lists -------------------------------------------------------------
 
 // Decimal integers separated by ",": reading stops at the end, after max
@@ -203,8 +225,11 @@ int parse_s8_list(const char *value, int8_t *out, int max)
 {
     int32_t v[MAX_POINTS];
     const int n = parse_int_list(value, v, max < MAX_POINTS ? max : MAX_POINTS);
-    for (int i = 0; i < n; i++)
+    for (int i = 0; i < n; i++) {
+        if (v[i] < -127 || v[i] > 127)
+            ini_note("list value outside -127 to 127: it is clamped");
         out[i] = static_cast<int8_t>(clamp(v[i], -127, 127));
+    }
     return n;
 }
 
@@ -262,8 +287,8 @@ constexpr Field TIMER_FIELDS[] = {
     FIELD(Timer, resetsrc, "resetsrc", Source, 0),
 };
 constexpr Field PPMIN_FIELDS[] = {
-    FIELD(struct Model, ppmin_centerpw, "centerpw", U16, 0),
-    FIELD(struct Model, ppmin_deltapw, "deltapw", U16, 0),
+    FIELD(struct Model, ppmin_centerpw, "centerpw", U16, NEVER),
+    FIELD(struct Model, ppmin_deltapw, "deltapw", U16, NEVER),
     FIELD(struct Model, ppmin_sw, "switch", Source, NEVER),
 };
 #undef FIELD
@@ -298,7 +323,16 @@ void store_field(void *record, const Field &f, const char *value)
 {
     uint8_t *p = static_cast<uint8_t *>(record) + f.offset;
     // Integers are stored truncated to the field's width.
-    const uint32_t n = static_cast<uint32_t>(strtol(value, nullptr, 10));
+    const long v = strtol(value, nullptr, 10);
+    const uint32_t n = static_cast<uint32_t>(v);
+    switch (f.kind) {
+        case Kind::U8: note_range(value, v, 0, UINT8_MAX); break;
+        case Kind::S8: note_range(value, v, INT8_MIN, INT8_MAX); break;
+        case Kind::U16: note_range(value, v, 0, UINT16_MAX); break;
+        case Kind::S16: note_range(value, v, INT16_MIN, INT16_MAX); break;
+        case Kind::S32: note_range(value, v, INT32_MIN, UINT32_MAX); break;  // either reading of 32 bits
+        default: break;
+    }
     switch (f.kind) {
         case Kind::Source: *p = get_source(value); break;
         case Kind::Button: {
@@ -432,7 +466,7 @@ int option_key(const char *key, const char *value)
             continue;
         ProtoOptionRange range;
         if (PROTOCOL_OptionNumeric(opt, &range)) {
-            Model.proto_opts[i] = static_cast<int16_t>(to_int(value));
+            Model.proto_opts[i] = static_cast<int16_t>(to_int_in(value, INT16_MIN, INT16_MAX));
         } else {
             const int n = PROTOCOL_OptionValueCount(opt);
             for (int v = 0; v < n; v++) {
@@ -457,10 +491,14 @@ int mixer_key(const char *key, const char *value)
                 if ((src & ~SRC_INV) != INP_NONE) {
                     Model.mixers[i].src = src;
                     cur_mixer = i;
+                } else {
+                    ini_note("mix line whose source names no input: dropped");
                 }
                 break;
             }
         }
+        if (cur_mixer < 0 && (Model.mixers[NUM_MIXERS - 1].src & ~SRC_INV) != INP_NONE)
+            ini_note("mix line beyond the 104th: dropped");
         return 1;
     }
     if (cur_mixer < 0)
@@ -524,13 +562,13 @@ int channel_key(int ch, const char *key, const char *value)
         if (exact(value, "off")) {
             l.flags &= ~CH_FAILSAFE_EN;
         } else {
-            l.failsafe = static_cast<int8_t>(to_int(value));
+            l.failsafe = static_cast<int8_t>(to_int_in(value, INT8_MIN, INT8_MAX));
             l.flags |= CH_FAILSAFE_EN;
         }
         return 1;
     }
     if (exact(key, "min")) {
-        l.min = static_cast<uint8_t>(-to_int(value));  // the file holds the negative lower limit
+        l.min = static_cast<uint8_t>(-to_int_in(value, -UINT8_MAX, 0));  // the file holds the negative lower limit
         return 1;
     }
     if (exact(key, "template"))
@@ -612,7 +650,7 @@ int telemalarm_key(int a, const char *key, const char *value)
         return 1;
     }
     if (exact(key, "value")) {
-        Model.telem_alarm_value[a] = to_int(value);
+        Model.telem_alarm_value[a] = to_int_in(value, INT32_MIN, INT32_MAX);
         return 1;
     }
     return 0;
@@ -656,7 +694,7 @@ int safety_key(const char *key, const char *value)
 int ppmin_key(const char *key, const char *value)
 {
     if (exact(key, "num_channels")) {
-        Model.ppmin_num_channels = static_cast<uint8_t>(to_int(value)) & 0x3F;
+        Model.ppmin_num_channels = static_cast<uint8_t>(to_int_in(value, 0, 0x3F)) & 0x3F;
         return 1;
     }
     if (exact(key, "mode")) {
@@ -712,7 +750,8 @@ constexpr SectionRule SECTIONS[] = {
 
 int model_handler(void *user, const char *section, const char *key, const char *value)
 {
-    ClockAtomic atomic;  // the tick never sees a half-applied key
+    CLOCK_ResetWatchdog();  // a model with many lines takes long to read
+    ClockAtomic atomic;     // the tick never sees a half-applied key
     if (section[0])
         end_template_top();
     if (strncasecmp(section, "gui-", 4) == 0)
@@ -753,6 +792,7 @@ uint8_t box_code(const char *name)
 
 int layout_handler(void *, const char *section, const char *key, const char *value)
 {
+    CLOCK_ResetWatchdog();
     ModelLayout &layout = Model.layout;
     if (strncasecmp(key, QUICKPAGE, QUICKPAGE_LEN) == 0) {
         const int k = key[QUICKPAGE_LEN] - '1';
@@ -787,6 +827,9 @@ int layout_handler(void *, const char *section, const char *key, const char *val
     const int count = parse_int_list(value, num, LAYOUT_NUMBERS, &name);
     if (count < 2)
         return 1;
+    for (int i = 0; i < count; i++)
+        if (num[i] < 0 || num[i] > (i < 2 ? 0x1FF : UINT8_MAX))
+            ini_note("layout number outside its field: it is cut");
     LayoutElement e{};
     e.x = static_cast<uint32_t>(num[0]) & 0x1FF;
     e.y = static_cast<uint32_t>(num[1]) & 0x1FF;
@@ -833,17 +876,31 @@ int layout_handler(void *, const char *section, const char *key, const char *val
 
 // Reads a file with a handler: the source-name table is made first.  Returns
 // the reader's result (0 = every line accepted) and names the first rejected
-// line on the console.
+// line and why on the console.
 int parse(const char *path, ini_handler handler)
 {
     CONFIG_EnableLanguage(0);
     load_source_names();
     cur_mixer = -1;
-    const int result = ini_parse(path, handler, nullptr);
+    IniFault fault;
+    const int result = ini_parse(path, handler, nullptr, &fault);
     cur_mixer = -1;
     CONFIG_EnableLanguage(1);
-    if (result > 0)
-        tfp_printf("%s:%d: line not understood; the rest of the file is applied\n", path, result);
+    if (result <= 0)
+        return result;
+    constexpr char REST[] = "; the rest of the file is applied";
+    switch (fault.kind) {
+        case IniFaultKind::NoSeparator:
+            tfp_printf("%s:%d: neither '=' nor ':' on the line%s\n", path, result, REST);
+            break;
+        case IniFaultKind::NoBracket: tfp_printf("%s:%d: section header without ']'%s\n", path, result, REST); break;
+        default:
+            if (fault.section[0])
+                tfp_printf("%s:%d: key '%s' in [%s] not understood%s\n", path, result, fault.key, fault.section, REST);
+            else
+                tfp_printf("%s:%d: key '%s' not understood%s\n", path, result, fault.key, REST);
+            break;
+    }
     return result;
 }
 
@@ -1017,27 +1074,38 @@ void write_channels(Writer &w)
     }
 }
 
+// The reader's defaults of the PPM-in settings (clear_model) apart from the
+// mode: a section is written whenever anything differs from them.
+bool ppmin_is_default()
+{
+    for (int8_t entry : Model.ppmin_map)
+        if (entry != -1)
+            return false;
+    return Model.ppmin_num_channels == 0 && Model.ppmin_sw == 0 && Model.ppmin_centerpw == 1500 &&
+           Model.ppmin_deltapw == 400;
+}
+
 void write_ppmin(Writer &w)
 {
-    if (Model.ppmin_mode == PPM_IN_OFF)
+    if (Model.ppmin_mode == PPM_IN_OFF && ppmin_is_default())
         return;
     w.section("ppm-in");
     w.text("mode", PPMIN_MODE_NAMES[Model.ppmin_mode]);
     w.number("num_channels", Model.ppmin_num_channels);
     const bool extend = Model.ppmin_mode == PPM_IN_SOURCE;
-    if (!extend)
+    if (!extend || Model.ppmin_sw)
         w.source("switch", Model.ppmin_sw);
-    w.generic(&Model, PPMIN_FIELDS);
-    if (!extend) {
-        char name[SOURCE_NAME_SIZE];
-        for (int k = 0; k < MAX_PPM_IN_CHANNELS; k++) {
-            const int entry = Model.ppmin_map[k];
-            if (entry == -1)
-                continue;
-            const unsigned src = Model.ppmin_mode == PPM_IN_TRAIN1 ? static_cast<unsigned>(entry + INP_CH1)
-                                                                   : static_cast<uint8_t>(entry);
-            tfp_fprintf(w.file(), "%s%d=%s\n", "map", k + 1, INPUT_SourceNameReal(name, src));
-        }
+    // Both widths always: the reader's defaults are 1500 and 400, not 0.
+    w.number("centerpw", Model.ppmin_centerpw);
+    w.number("deltapw", Model.ppmin_deltapw);
+    char name[SOURCE_NAME_SIZE];
+    for (int k = 0; k < MAX_PPM_IN_CHANNELS; k++) {
+        const int entry = Model.ppmin_map[k];
+        if (entry == -1)
+            continue;
+        const unsigned src = Model.ppmin_mode == PPM_IN_TRAIN1 ? static_cast<unsigned>(entry + INP_CH1)
+                                                               : static_cast<uint8_t>(entry);
+        tfp_fprintf(w.file(), "%s%d=%s\n", "map", k + 1, INPUT_SourceNameReal(name, src));
     }
     w.blank();
 }
@@ -1067,10 +1135,14 @@ void write_trims(Writer &w)
 
 void write_swash(Writer &w)
 {
-    if (Model.swash_type == SWASH_TYPE_NONE)
+    // Without a type the amounts and inversions are still the model's: they
+    // apply again once a type is chosen.
+    const bool plain = Model.swash_inv == 0 && Model.ail_mix == 60 && Model.ele_mix == 60 && Model.col_mix == 60;
+    if (Model.swash_type == SWASH_TYPE_NONE && plain)
         return;
     w.section("swash");
-    w.text("type", SWASH_NAMES[Model.swash_type]);
+    if (Model.swash_type != SWASH_TYPE_NONE && Model.swash_type < SWASH_TYPE_LAST)
+        w.text("type", SWASH_NAMES[Model.swash_type]);
     for (int bit = 0; bit < 3; bit++)
         if (Model.swash_inv & (1 << bit))
             w.number(INV_KEYS[bit], 1);
@@ -1079,18 +1151,20 @@ void write_swash(Writer &w)
 
 void write_timers(Writer &w)
 {
+    // A timer the reader would not give back from nothing: a stopwatch
+    // without a start switch still runs, and its reset switch matters.
+    const Timer unset{};
     for (int t = 0; t < NUM_TIMERS; t++) {
         const Timer &timer = Model.timers[t];
-        if (timer.src == 0 && timer.type == TIMER_STOPWATCH)
+        if (memcmp(&timer, &unset, sizeof(Timer)) == 0)
             continue;
         w.section("timer", t + 1);
         if (timer.type != TIMER_STOPWATCH && timer.type < TIMER_LAST)
             w.text("type", TIMER_TYPE_NAMES[timer.type]);
         w.generic(&timer, TIMER_FIELDS);
-        const bool countdown = timer.type == TIMER_COUNTDOWN || timer.type == TIMER_COUNTDOWN_PROP;
-        if (countdown && timer.timer != 0)
+        if (timer.timer != 0)
             w.number("time", timer.timer);
-        if (timer.type == TIMER_PERMANENT && timer.val != 0)
+        if (timer.val != 0)
             w.number("val", timer.val);
     }
 }
@@ -1174,7 +1248,9 @@ void write_layout(Writer &w)
 
 uint8_t CONFIG_ReadModel(uint8_t model_num)
 {
+    CLOCK_ResetWatchdog();  // even a model without a file: the load takes long
     model_crc = 0;
+    model_read = true;
     Transmitter.current_model = model_num;
     clear_model(true);
     automap = 0;
@@ -1246,6 +1322,10 @@ bool CONFIG_WriteModel(uint8_t model_num)
 {
     char path[PATH_LEN];
     model_path(path, model_num);
+    if (model_num == 0) {
+        tfp_printf("%s: holds the reset defaults and is never written\n", path);
+        return false;
+    }
     AtomicFile af;
     FILE *fh = ATOMIC_Open(&af, path, "w");
     if (!fh)
@@ -1272,12 +1352,14 @@ bool CONFIG_IsModelChanged()
     return Crc(&Model, sizeof(Model)) != model_crc;
 }
 
-void CONFIG_SaveModelIfNeeded()
+bool CONFIG_SaveModelIfNeeded()
 {
-    // The fingerprint stays: a saved model counts as changed until it is
-    // loaded again.
-    if (CONFIG_IsModelChanged())
-        CONFIG_WriteModel(Transmitter.current_model);
+    // A record that was never read is no model, and model 0 holds the
+    // reset defaults: neither is saved.  The fingerprint stays: a saved
+    // model counts as changed until it is loaded again.
+    if (!model_read || Transmitter.current_model == 0 || !CONFIG_IsModelChanged())
+        return true;
+    return CONFIG_WriteModel(Transmitter.current_model);
 }
 
 void CONFIG_ResetModel()

@@ -21,6 +21,7 @@ constexpr char CALIBRATE[] = "calibrate";
 constexpr size_t CALIBRATE_LEN = sizeof(CALIBRATE) - 1;
 
 uint32_t tx_crc;  // Crc of Transmitter as last loaded or saved
+bool tx_loaded;   // CONFIG_LoadTx has run: the record holds settings worth saving
 
 // One integer key of the settings file: where its field lies inside the
 // record (or sub-record) of its section, and how wide it is.
@@ -191,15 +192,20 @@ void CONFIG_LoadTx()
     MCU_InitModules();
     CONFIG_LoadHardware();
     CONFIG_IniParse(TX_FILE, tx_ini_handler, nullptr);
+    // Model 0 is the reset defaults, never a model of the user's (256 and
+    // words read as 0 too).
+    if (Transmitter.current_model == 0)
+        Transmitter.current_model = 1;
     tx_crc = Crc(&Transmitter, sizeof(Transmitter));
+    tx_loaded = true;
 }
 
-void CONFIG_WriteTx()
+bool CONFIG_WriteTx()
 {
     AtomicFile af;
     FILE *fh = ATOMIC_Open(&af, TX_FILE, "w");
     if (!fh)
-        return;
+        return false;
     // The line formats of the file are fixed; %d and %u print the field's
     // bytes as a signed or unsigned 32-bit number.
     write_fields(fh, tx_bytes(), TOP_FIELDS, "%s=%d\n");
@@ -215,14 +221,18 @@ void CONFIG_WriteTx()
     tfp_fprintf(fh, "[%s]\n", SECTION_TELEMETRY);
     tfp_fprintf(fh, "%s=%s\n", "temp", (Transmitter.telem_units & TELEMUNIT_FAREN) ? UNIT_FAHRENHEIT : UNIT_CELSIUS);
     tfp_fprintf(fh, "%s=%s\n", "length", (Transmitter.telem_units & TELEMUNIT_FEET) ? UNIT_FEET : UNIT_METRES);
-    ATOMIC_Commit(&af);
+    return ATOMIC_Commit(&af);
 }
 
-void CONFIG_SaveTxIfNeeded()
+bool CONFIG_SaveTxIfNeeded()
 {
+    // Settings that were never read are no settings: writing them would
+    // replace the file with zeros.
+    if (!tx_loaded)
+        return true;
     uint32_t crc = Crc(&Transmitter, sizeof(Transmitter));
     if (crc == tx_crc)
-        return;
+        return true;
     tx_crc = crc;
-    CONFIG_WriteTx();
+    return CONFIG_WriteTx();
 }

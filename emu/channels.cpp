@@ -52,6 +52,15 @@ int32_t CHAN_ReadRawInput(int channel)
     return CHAN_ReadInput(channel);
 }
 
+namespace {
+void (*start_positions_observer)();
+}  // namespace
+
+void HOST_SetStartPositionsObserver(void (*observer)())
+{
+    start_positions_observer = observer;
+}
+
 void set_stick_positions()
 {
     for (int32_t &s : gui.sticks)
@@ -63,4 +72,6 @@ void set_stick_positions()
     }
     for (int32_t &k : gui.knobs)
         k = 5;
+    if (start_positions_observer)
+        start_positions_observer();
 }

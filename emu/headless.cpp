@@ -1,14 +1,22 @@
 // The headless runner: the same start-up sequence and main loop as the
 // window, on the virtual clock.  Script events are applied at their exact
 // millisecond, before that millisecond's tick; outputs are written
-// atomically when the run ends.
+// atomically when the run ends (in place onto pipes and devices).
+//
+// Events at time 0 hold before anything reads them: keys and touches from
+// the very start (Enter held shows the USB screen), sticks and switches from
+// the start positions on (which need the stored stick mode), and the rest
+// (screenshots, power-off, close) once start-up has finished, so that only
+// settings that were read can be saved.
 #include "emu/headless.h"
 
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +33,9 @@
 namespace {
 std::vector<ScriptEvent> events;
 size_t next_event;
+std::vector<ScriptEvent> start_events;     // time-0 keys and touches
+std::vector<ScriptEvent> position_events;  // time-0 sticks and switches
+bool started;                              // start-up has finished (first sleep)
 long until_ms = -1;
 
 AtomicFile csv_file;
@@ -77,10 +88,26 @@ bool parse_int(const std::string &s, long lo, long hi, long *out)
     return true;
 }
 
+[[noreturn]] void fail_write(const char *path)
+{
+    printf("qovi-emu: cannot write '%s': %s\n", path, strerror(errno));
+    HOST_Exit(1);
+}
+
+// A failed write (a full disk, a pipe whose reader left) ends the run.
+void write_out(AtomicFile *f, bool *on, const void *data, size_t size, size_t count)
+{
+    if (fwrite(data, size, count, f->fh) == count)
+        return;
+    *on = false;  // the exit must not write it again
+    ATOMIC_Abort(f);
+    fail_write(f->path);
+}
+
 void csv_flush()
 {
-    if (csv_len && csv_file.fh)
-        fwrite(csv_buf, 1, csv_len, csv_file.fh);
+    if (csv_len && csv_on)
+        write_out(&csv_file, &csv_on, csv_buf, 1, csv_len);
     csv_len = 0;
 }
 
@@ -116,6 +143,9 @@ void on_mixer_run(uint32_t now)
     csv_len = p - csv_buf;
 }
 
+// The length a header gives when the end is not known (a stream).
+constexpr uint64_t WAV_STREAM_FRAMES = UINT32_MAX / 8;
+
 void wav_header(FILE *f, uint64_t frames)
 {
     auto u32 = [&](uint32_t v) {
@@ -150,16 +180,9 @@ void wav_pull(uint32_t now)
     while (wav_frames < want) {
         unsigned n = static_cast<unsigned>(want - wav_frames < 64 ? want - wav_frames : 64);
         SOUND_Pull(buf, n);
-        fwrite(buf, sizeof(float), 2 * n, wav_file.fh);
+        write_out(&wav_file, &wav_on, buf, sizeof(float), 2 * n);
         wav_frames += n;
     }
-}
-
-[[noreturn]] void fail_write(const std::string &path)
-{
-    printf("qovi-emu: cannot write '%s': %s\n", path.c_str(), strerror(errno));
-    fflush(stdout);
-    _exit(1);
 }
 
 bool apply(const ScriptEvent &e)
@@ -190,17 +213,18 @@ bool apply(const ScriptEvent &e)
         case ScriptOp::Release: EMU_TouchRelease(); return true;
         case ScriptOp::Screenshot:
             if (!HEADLESS_WritePNG(e.path.c_str()))
-                fail_write(e.path);
+                fail_write(e.path.c_str());
             return false;
         case ScriptOp::PowerOff:
             if (!gui.powerdown)
                 HOST_LogInput("power off");
             gui.powerdown = 1;
             return true;
-        case ScriptOp::CloseSave:
-            CONFIG_SaveModelIfNeeded();
-            CONFIG_SaveTxIfNeeded();
-            HOST_Exit(0);
+        case ScriptOp::CloseSave: {
+            const bool model_ok = CONFIG_SaveModelIfNeeded();
+            const bool tx_ok = CONFIG_SaveTxIfNeeded();
+            HOST_Exit(model_ok && tx_ok ? 0 : 1);
+        }
         case ScriptOp::CloseNoSave: HOST_Exit(0);
     }
     return false;
@@ -212,8 +236,11 @@ bool clock_hook(uint32_t now)
     if (wav_on)
         wav_pull(now);
     bool any = false;
-    while (next_event < events.size() && events[next_event].ms <= now)
+    while (next_event < events.size() && events[next_event].ms <= now) {
+        if (events[next_event].ms == 0 && !started)
+            break;  // and what follows it, in order
         any |= apply(events[next_event++]);
+    }
     if (until_ms >= 0 && now >= static_cast<uint32_t>(until_ms))
         HOST_Exit(0);
     return any;
@@ -221,24 +248,33 @@ bool clock_hook(uint32_t now)
 
 void headless_init()
 {
-    // Events at time 0 hold from the very start, before any input is read.
-    while (next_event < events.size() && events[next_event].ms == 0)
-        apply(events[next_event++]);
+    for (const ScriptEvent &e : start_events)
+        apply(e);
 }
 
-void headless_exit(int)
+void at_start_positions()
+{
+    for (const ScriptEvent &e : position_events)
+        apply(e);
+}
+
+int headless_exit(int status)
 {
     if (csv_on) {
         csv_flush();
+        csv_on = false;
         if (!ATOMIC_Commit(&csv_file))
-            _exit(1);
+            status = 1;
     }
     if (wav_on) {
-        fseek(wav_file.fh, 0, SEEK_SET);
-        wav_header(wav_file.fh, wav_frames);
+        wav_on = false;
+        // A stream keeps the header it began with.
+        if (fseek(wav_file.fh, 0, SEEK_SET) == 0)
+            wav_header(wav_file.fh, wav_frames);
         if (!ATOMIC_Commit(&wav_file))
-            _exit(1);
+            status = 1;
     }
+    return status;
 }
 
 const HostBackend headless_backend = {headless_init, nullptr, nullptr, HEADLESS_Wait, nullptr, headless_exit};
@@ -246,6 +282,7 @@ const HostBackend headless_backend = {headless_init, nullptr, nullptr, HEADLESS_
 
 void HEADLESS_Wait()
 {
+    started = true;  // the main loop or the USB wait sleeps: start-up is over
     for (int i = 0; i < 100; i++) {
         bool event = VCLOCK_Step();
         if (event || priority_ready)
@@ -405,7 +442,7 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
 bool HEADLESS_WritePNG(const char *path)
 {
     AtomicFile af;
-    FILE *f = ATOMIC_Open(&af, path, "wb");
+    FILE *f = ATOMIC_OpenOutput(&af, path, "wb");
     if (!f)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -426,35 +463,73 @@ bool HEADLESS_WritePNG(const char *path)
     return ATOMIC_Commit(&af);
 }
 
+namespace {
+// The whole script, or a message and exit status 2.
+std::string read_script(const char *path)
+{
+    FILE *f = fopen(path, "r");
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fclose(f);
+        f = nullptr;
+        errno = EISDIR;
+    }
+    if (!f) {
+        printf("qovi-emu: cannot read script '%s': %s\n", path, strerror(errno));
+        fflush(stdout);
+        exit(2);
+    }
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
+        text.append(buf, n);
+    const bool failed = ferror(f);
+    const int err = errno;
+    fclose(f);
+    if (failed) {
+        printf("qovi-emu: cannot read script '%s': %s\n", path, strerror(err));
+        fflush(stdout);
+        exit(2);
+    }
+    return text;
+}
+}  // namespace
+
 bool HEADLESS_Start(const EmuOptions &o)
 {
     std::string base = HOST_AbsolutePath("");
     if (base.empty())
         base = ".";  // the directory cannot be read: paths stay relative
     if (o.script) {
-        FILE *f = fopen(o.script, "r");
-        if (!f) {
-            printf("qovi-emu: cannot read script '%s': %s\n", o.script, strerror(errno));
-            fflush(stdout);
-            exit(2);
-        }
-        std::string text;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-            text.append(buf, n);
-        fclose(f);
         std::string error;
-        if (!SCRIPT_Parse(text, base, &events, &error)) {
+        if (!SCRIPT_Parse(read_script(o.script), base, &events, &error)) {
             printf("%s\n", error.c_str());
             fflush(stdout);
             exit(2);
         }
     }
+    // Time-0 events by what they need before they can hold (see the top).
+    std::vector<ScriptEvent> rest;
+    for (ScriptEvent &e : events) {
+        const bool input = e.op == ScriptOp::KeyDown || e.op == ScriptOp::KeyUp || e.op == ScriptOp::Touch ||
+                           e.op == ScriptOp::Release;
+        const bool position = e.op == ScriptOp::Stick || e.op == ScriptOp::Switch;
+        if (e.ms == 0 && input)
+            start_events.push_back(std::move(e));
+        else if (e.ms == 0 && position)
+            position_events.push_back(std::move(e));
+        else
+            rest.push_back(std::move(e));
+    }
+    events = std::move(rest);
+    HOST_SetStartPositionsObserver(at_start_positions);
     until_ms = o.until_ms;
+    // A reader that leaves a pipe makes the write fail, not the process end.
+    signal(SIGPIPE, SIG_IGN);
     if (o.channels_csv) {
         std::string p = absolute(base, o.channels_csv);
-        if (!ATOMIC_Open(&csv_file, p.c_str(), "w"))
+        if (!ATOMIC_OpenOutput(&csv_file, p.c_str(), "w"))
             return false;
         csv_on = true;
         fputs("ms", csv_file.fh);
@@ -465,10 +540,14 @@ bool HEADLESS_Start(const EmuOptions &o)
     }
     if (o.wav) {
         std::string p = absolute(base, o.wav);
-        if (!ATOMIC_Open(&wav_file, p.c_str(), "wb"))
+        if (!ATOMIC_OpenOutput(&wav_file, p.c_str(), "wb")) {
+            if (csv_on)
+                ATOMIC_Abort(&csv_file);
+            csv_on = false;
             return false;
+        }
         wav_on = true;
-        wav_header(wav_file.fh, 0);
+        wav_header(wav_file.fh, wav_file.in_place ? WAV_STREAM_FRAMES : 0);
     }
     SOUND_SetCapture(true);
     CLOCK_SetMode(ClockMode::Virtual);

@@ -2,27 +2,49 @@
 // the one way out of the process.
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/atomic_file.h"
 #include "common/common.h"
 #include "emu/host.h"
+#include "emu/radio.h"
 
 namespace {
 const HostBackend *backend;
 const char *fs_root = "filesystem/qovi6";
 FILE *input_log;
+std::string input_log_path;
+
+// Closes the input log; false (and why on the console) when a line was lost.
+bool close_input_log()
+{
+    if (!input_log)
+        return true;
+    bool ok = !ferror(input_log);
+    int err = ok ? 0 : EIO;
+    if (fclose(input_log) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    input_log = nullptr;
+    if (!ok)
+        printf("qovi-emu: '%s' is incomplete: %s\n", input_log_path.c_str(), strerror(err));
+    return ok;
+}
 }  // namespace
 
 bool HOST_OpenInputLog(const char *path)
 {
     input_log = fopen(path, "w");
     if (!input_log) {
-        printf("qovi-emu: cannot write '%s'\n", path);
+        printf("qovi-emu: cannot write '%s': %s\n", path, strerror(errno));
         return false;
     }
+    input_log_path = path;
     return true;
 }
 
@@ -74,10 +96,11 @@ void HOST_Exit(int status)
 {
     CLOCK_Stop();
     if (backend && backend->exit)
-        backend->exit(status);
-    if (input_log)
-        fclose(input_log);
-    input_log = nullptr;
+        status = backend->exit(status);
+    const bool radio_ok = RADIO_CloseLog();
+    const bool input_ok = close_input_log();
+    if ((!radio_ok || !input_ok || ATOMIC_AnyFailed()) && status == 0)
+        status = 1;
     fflush(stdout);
     exit(status);
 }

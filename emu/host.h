@@ -46,15 +46,19 @@ struct HostBackend {
     void (*flush)();          // flush pending drawing (Fl::flush)
     void (*wait)();           // PWR_Sleep: wait up to 0.1 s for events
     void (*repaint)();        // the LCD image changed (LCD_ForceUpdate)
-    void (*exit)(int status); // the process is about to end
+    int (*exit)(int status);  // the process is about to end: finishes the
+                              // outputs, returns the status (1 if one failed)
 };
 void HOST_SetBackend(const HostBackend *backend);
 const HostBackend *HOST_Backend();
 
-// Ends the process: stops the tick, lets the backend finish its outputs.
+// Ends the process: stops the tick, lets the backend finish its outputs,
+// closes the traces.  The status becomes 1 when an output or a save of the
+// run failed (each has printed why); standard output is flushed.
 [[noreturn]] void HOST_Exit(int status);
 
-// Input log (--input-log): one line per input change the host takes.
+// Input log (--input-log): one line per input change the host takes,
+// written in place as the run goes (readable while the window runs).
 bool HOST_OpenInputLog(const char *path);
 void HOST_LogInput(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
@@ -78,7 +82,12 @@ void EMU_TouchRelease();
 // Image position of the LCD inside the window.
 constexpr int EMU_IMAGE_YPOS = (295 - 240) / 2;
 
+// The start positions of sticks and knobs by the stored stick mode; run by
+// the first watchdog reset after the window exists, once the settings are
+// read.  The observer runs right after (the headless runner's time-0 stick
+// and switch events hold from then on).
 void set_stick_positions();
+void HOST_SetStartPositionsObserver(void (*observer)());
 // Key codes beyond ASCII, equal to the X11 key symbols FLTK reports.
 constexpr int EMU_KEY_Escape = 0xff1b;
 constexpr int EMU_KEY_Return = 0xff0d;

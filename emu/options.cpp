@@ -1,4 +1,9 @@
 // Command-line parsing and host set-up shared by the window and headless runs.
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +51,10 @@ const char HELP[] =
     "  1000 stick 3 10             # full throttle\n"
     "  1200 key Q tap              # TRIMLV+\n"
     "  1500 screenshot main.png\n"
-    "  2000 power-off\n";
+    "  2000 power-off\n"
+    "\n"
+    "Exit status: 0; 1 when a save or an output failed (each is named); 2 for a\n"
+    "bad command line or script.\n";
 
 bool need_value(int i, int argc, char **argv)
 {
@@ -85,11 +93,18 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
             if (!value(v))
                 return 2;
             char *end;
-            o->until_ms = strtol(v, &end, 10);
-            if (*end || end == v || o->until_ms < 0) {
+            errno = 0;
+            const unsigned long long ms = strtoull(v, &end, 10);
+            if (*end || end == v || v[0] == '-' || v[0] == '+' || isspace(static_cast<unsigned char>(v[0]))) {
                 printf("qovi-emu: --until needs a time in milliseconds, not '%s'\n", v);
                 return 2;
             }
+            // The millisecond clock is 32 bits wide: a later time never comes.
+            if (errno == ERANGE || ms > UINT32_MAX) {
+                printf("qovi-emu: --until %s is beyond the clock's last millisecond, %u\n", v, UINT32_MAX);
+                return 2;
+            }
+            o->until_ms = static_cast<long>(ms);
         } else if (!strcmp(a, "--channels-csv")) {
             if (!value(o->channels_csv))
                 return 2;
@@ -122,9 +137,20 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
         return false;
     if (o.radio_log && !RADIO_OpenLog(o.radio_log))
         return false;
-    if (o.headless)
-        return HEADLESS_Start(o);
-    CLOCK_SetMode(ClockMode::RealTime);
-    HOST_SetBackend(window);
+    if (o.headless) {
+        if (!HEADLESS_Start(o))
+            return false;
+    } else {
+        CLOCK_SetMode(ClockMode::RealTime);
+        HOST_SetBackend(window);
+    }
+    // The transmitter shows its USB screen without a file system; say why.
+    struct stat st;
+    const int err = stat(o.fs_root, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (err) {
+        printf("qovi-emu: file-system root '%s': %s; the transmitter starts on its USB screen\n", o.fs_root,
+               strerror(err));
+        fflush(stdout);
+    }
     return true;
 }

@@ -1,6 +1,8 @@
 // The radio bus of the emulator: no chip is attached, so every byte sent is
 // the byte read back, three-wire reads give 0 and chip resets succeed.  With
-// --radio-log every chip-select framed transaction becomes one trace line.
+// --radio-log every chip-select framed transaction becomes one trace line,
+// and so does every pulse list of the PPM output and every report of the
+// USB joystick, which have no device here either.
 //
 // The protocols talk to the bus from the tick, which in real time may cut
 // into the main thread while it holds the stdio or heap locks; there the
@@ -141,6 +143,16 @@ void trace_byte(uint8_t byte)
     line[line_len++] = HEX[byte & 0x0F];
 }
 
+// A line of its own for a non-radio output.
+void begin_output_line(const char *module)
+{
+    if (selected)
+        emit_line();
+    line_bytes = 0;
+    line_len = tfp_snprintf(line, LINE_SIZE, "%u %s", CLOCK_getms(), module);
+    selected = true;
+}
+
 void close_at_exit()
 {
     RADIO_CloseLog();
@@ -158,7 +170,7 @@ bool RADIO_OpenLog(const char *path)
         printf("qovi-emu: cannot resolve '%s': %s\n", path, strerror(errno));
         return false;
     }
-    if (!ATOMIC_Open(&trace_file, full.c_str(), "w"))
+    if (!ATOMIC_OpenOutput(&trace_file, full.c_str(), "w"))
         return false;
     selected = false;
     ring_head = 0;
@@ -272,4 +284,31 @@ int CC2500_Reset()
 int CYRF_Reset()
 {
     return chip_present[CYRF6936];
+}
+
+// ---- Outputs without a device ---------------------------------------------------------
+
+// "<ms> PPM <notch> <pulse>...": the widths in microseconds, as the pulse
+// generator would get them.
+void PPM_Enable(unsigned low_time, volatile uint16_t *pulses, uint8_t num_pulses)
+{
+    if (!tracing)
+        return;
+    begin_output_line("PPM");
+    line_len += tfp_snprintf(line + line_len, static_cast<int>(LINE_SIZE - line_len), " %u", low_time);
+    for (uint8_t i = 0; i < num_pulses && line_len + 8 < LINE_SIZE; i++)
+        line_len += tfp_snprintf(line + line_len, static_cast<int>(LINE_SIZE - line_len), " %u",
+                                 static_cast<unsigned>(pulses[i]));
+    emit_line();
+}
+
+// "<ms> USBHID <report bytes in hex>".
+void HID_Write(int8_t *packet, uint8_t num_channels)
+{
+    if (!tracing)
+        return;
+    begin_output_line("USBHID");
+    for (uint8_t i = 0; i < num_channels; i++)
+        trace_byte(static_cast<uint8_t>(packet[i]));
+    emit_line();
 }

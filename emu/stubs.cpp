@@ -212,18 +212,17 @@ const char *MCU_GetPinName(char *str, const struct mcu_pin *pin)
 }
 
 // ---- Peripherals the emulator does not have -------------------------------------
+// (PPM_Enable and HID_Write show what they get on the radio trace: emu/radio.cpp.)
 void UART_Initialize() {}
 void PPMin_TIM_Init() {}
 void PPMin_Start() {}
 void PPMin_Stop() {}
 void PWM_Initialize() {}
 void PWM_Stop() {}
-void PPM_Enable(unsigned, volatile uint16_t *, uint8_t) {}
 void USB_Enable(unsigned, unsigned) {}
 void USB_Disable() {}
 void HID_Enable() {}
 void HID_Disable() {}
-void HID_Write(int8_t *, uint8_t) {}
 void VIBRATINGMOTOR_Init() {}
 void VIBRATINGMOTOR_Start() {}
 void VIBRATINGMOTOR_Stop() {}

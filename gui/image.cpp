@@ -1,224 +1,107 @@
-// 16-bit BMP pictures drawn straight from their files, one read per row, and
-// the run-length pictures (the USB logo).  Nothing of an image is kept: a
-// row buffer of 480 pixels is the whole working store.
-//
-// Accepted files: "BM", 1 plane, 16 bits per pixel, compression 0 (drawn as
-// RGB565) or 3 with the masks of RGB565 or of ARGB1555 (bit 15 set = opaque).
+// The picture widget: draws its window of a BMP file; touches go to the
+// page's callback.
+#include "gui/image.h"
+
 #include <cstring>
 
 #include "common/common.h"
-#include "gui/lcd.h"
+#include "gui/gui_internal.h"
 
 namespace {
-constexpr int HEADER_BYTES = 70;
-constexpr int MAX_ROW_PIXELS = 480;
-constexpr int64_t MAX_IMAGE_WIDTH = 0xFFFFFF;
-
-enum class Layout { Rejected, Rgb565, Argb1555 };
-
-struct BmpHeader {
-    Layout layout;
-    uint32_t data_offset;
-    uint32_t width;
-    int64_t height;  // rows; negative in the file for top-down row order
-    bool top_down;
-};
-
-inline uint16_t u16_at(const uint8_t *h, int at)
+uint32_t path_crc(const char *file)
 {
-    return static_cast<uint16_t>(h[at] | (h[at + 1] << 8));
+    return Crc(file, static_cast<uint32_t>(strlen(file)));
 }
 
-inline uint32_t u32_at(const uint8_t *h, int at)
+bool accepts(GuiObject *obj, const touch *point)
 {
-    return static_cast<uint32_t>(h[at]) | (static_cast<uint32_t>(h[at + 1]) << 8) |
-           (static_cast<uint32_t>(h[at + 2]) << 16) | (static_cast<uint32_t>(h[at + 3]) << 24);
+    return static_cast<GuiImage *>(obj)->press_cb && gui_inside(obj->box, point);
 }
 
-// The masks of compression 3 (low 16 bits of red, green, blue, alpha at 54).
-bool argb1555_masks(const uint8_t *h)
+void release(GuiObject *obj)
 {
-    return u16_at(h, 54) == 0x7C00 && u16_at(h, 58) == 0x03E0 && u16_at(h, 62) == 0x001F && u16_at(h, 66) == 0x8000;
+    GUI_TouchImage(obj, nullptr, -1);
 }
 
-bool rgb565_masks(const uint8_t *h)
+void set_transparent(GuiImage *image)
 {
-    return u16_at(h, 54) == 0xF800 && u16_at(h, 58) == 0x07E0 && u16_at(h, 62) == 0x001F;
+    if (LCD_ImageIsTransparent(image->file))
+        image->flags |= OBJF_TRANSPARENT;
+    else
+        image->flags &= ~OBJF_TRANSPARENT;
 }
 
-// Reads and checks the header of an open file.  The masks of compression 3
-// lie at bytes 54-69, so such a file must hold all 70 header bytes; an
-// uncompressed one needs only the 34 bytes up to its compression field.
-BmpHeader read_header(FILE *fh)
+// Stores the new picture; false when it is the one shown already.
+bool take(GuiImage *image, const char *file, uint16_t x_off, uint16_t y_off)
 {
-    uint8_t h[HEADER_BYTES];
-    memset(h, 0, sizeof(h));
-    const size_t got = fread(h, 1, sizeof(h), fh);
-    BmpHeader bmp{};
-    bmp.layout = Layout::Rejected;
-    if (got < 34 || h[0] != 'B' || h[1] != 'M' || u16_at(h, 26) != 1 || u16_at(h, 28) != 16)
-        return bmp;
-    const uint32_t compression = u32_at(h, 30);
-    if (compression == 0)
-        bmp.layout = Layout::Rgb565;
-    else if (compression == 3 && got == HEADER_BYTES && argb1555_masks(h))
-        bmp.layout = Layout::Argb1555;
-    else if (compression == 3 && got == HEADER_BYTES && rgb565_masks(h))
-        bmp.layout = Layout::Rgb565;
-    bmp.data_offset = u32_at(h, 10);
-    bmp.width = u32_at(h, 18);
-    const int32_t height = static_cast<int32_t>(u32_at(h, 22));
-    bmp.top_down = height < 0;
-    bmp.height = bmp.top_down ? -static_cast<int64_t>(height) : height;
-    return bmp;
-}
-
-FILE *open_unbuffered(const char *file)
-{
-    FILE *fh = fopen(file, "rb");
-    if (fh)
-        setvbuf(fh, nullptr, _IONBF, 0);
-    return fh;
-}
-
-// Opaque pixels of an ARGB1555 row: red and green move up one bit, the
-// lowest green bit is 0.
-inline uint16_t argb1555_to_rgb565(uint16_t p)
-{
-    return static_cast<uint16_t>(((p & 0x7FE0) << 1) | (p & 0x001F));
+    const uint32_t crc = path_crc(file);
+    if (file == image->file && crc == image->crc && x_off == image->x_off && y_off == image->y_off)
+        return false;
+    image->file = file;
+    image->crc = crc;
+    image->x_off = x_off;
+    image->y_off = y_off;
+    return true;
 }
 }  // namespace
 
-// Rows are stored bottom-up (top-down when the height is negative), each
-// padded to a multiple of 4 bytes.  The window is drawn in the order its rows
-// lie in the file, so each row takes one read and one forward skip.  A window
-// wider than the row buffer is cut to 480 columns: the screen is narrower.
-void LCD_DrawWindowedImageFromFile(int16_t x, int16_t y, const char *file, int16_t w, int16_t h, uint16_t x_off,
-                                   uint16_t y_off)
+const GuiKindOps GUI_ImageOps = {GUI_DrawImage, accepts, GUI_TouchImage, release, nullptr, false};
+
+GuiObject *GUI_CreateImageOffset(GuiImage *image, uint16_t x, uint16_t y, uint16_t width, uint16_t height,
+                                 uint16_t x_off, uint16_t y_off, const char *file, ImagePressCallback press_cb,
+                                 const void *data)
 {
-    if (w == 0 || h == 0)
+    gui_create(image, GuiObjectType::Image, x, y, width, height);
+    image->file = file;
+    image->crc = path_crc(file);
+    image->x_off = x_off;
+    image->y_off = y_off;
+    image->press_cb = press_cb;
+    image->data = data;
+    set_transparent(image);
+    if (press_cb)
+        image->flags |= OBJF_SELECTABLE;
+    return image;
+}
+
+void GUI_DrawImage(GuiObject *obj)
+{
+    GuiImage *image = static_cast<GuiImage *>(obj);
+    LCD_DrawWindowedImageFromFile(static_cast<int16_t>(obj->box.x), static_cast<int16_t>(obj->box.y), image->file,
+                                  static_cast<int16_t>(obj->box.width), static_cast<int16_t>(obj->box.height),
+                                  image->x_off, image->y_off);
+}
+
+void GUI_ChangeImage(GuiImage *image, const char *file, uint16_t x_off, uint16_t y_off)
+{
+    if (!take(image, file, x_off, y_off))
         return;
-    FILE *fh = open_unbuffered(file);
-    if (!fh) {
-        if (w > 0 && h > 0)
-            LCD_FillRect(x, y, w, h, LCD_BLACK);
+    set_transparent(image);
+    GUI_Redraw(image);
+}
+
+void GUI_ReplaceImage(GuiImage *image, const char *file, uint16_t x_off, uint16_t y_off)
+{
+    if (!take(image, file, x_off, y_off))
         return;
+    GuiBox &b = image->box;
+    uint16_t w = b.width, h = b.height;
+    if (LCD_ImageDimensions(file, &w, &h)) {
+        if (h < b.height)
+            GUI_DrawBackground(b.x, b.y + h, b.width, b.height - h);
+        if (w < b.width)
+            GUI_DrawBackground(b.x + w, b.y, b.width - w, h < b.height ? h : b.height);
+        b.width = w;
+        b.height = h;
     }
-    const BmpHeader bmp = read_header(fh);
-    const int64_t width = bmp.width;
-    const int64_t win_w = w < 0 ? width : w;
-    const int64_t win_h = h < 0 ? bmp.height : h;
-    // No file holds a row of more than 2^24 pixels; refusing such widths keeps
-    // the file positions below from overflowing.
-    if (bmp.layout == Layout::Rejected || width > MAX_IMAGE_WIDTH || win_w == 0 || win_h == 0 ||
-        x_off + win_w > width || y_off + win_h > bmp.height) {
-        fclose(fh);
-        return;
-    }
-    const int64_t row_bytes = 2 * width + ((width & 1) ? 2 : 0);
-    const int64_t first_row = bmp.top_down ? y_off : bmp.height - y_off - win_h;
-    const int64_t start = bmp.data_offset + first_row * row_bytes + 2 * static_cast<int64_t>(x_off);
-    const int64_t columns = win_w < MAX_ROW_PIXELS ? win_w : MAX_ROW_PIXELS;
-    const long skip = static_cast<long>(row_bytes - 2 * columns);
-    if (fseek(fh, static_cast<long>(start), SEEK_SET) != 0) {
-        fclose(fh);
-        return;
-    }
-    const int32_t x0 = x;
-    const int32_t y_top = y;
-    const int32_t y_bottom = static_cast<int32_t>(y + win_h - 1);
-    LCD_DrawStart(static_cast<unsigned>(x0), static_cast<unsigned>(y_top), static_cast<unsigned>(x0 + columns - 1),
-                  static_cast<unsigned>(y_bottom), bmp.top_down ? 0 : 1);
-    const bool transparent = bmp.layout == Layout::Argb1555;
-    uint8_t row[2 * MAX_ROW_PIXELS];
-    bool row_had_hole = false;
-    for (int64_t r = 0; r < win_h; r++) {
-        if (fread(row, 2, static_cast<size_t>(columns), fh) != static_cast<size_t>(columns))
-            break;
-        if (!transparent) {
-            for (int64_t c = 0; c < columns; c++)
-                LCD_DrawPixel(u16_at(row, static_cast<int>(2 * c)));
-        } else {
-            // A hole breaks the stream: the next opaque pixel, and the first
-            // opaque pixel of the row after a row with a hole, are placed at
-            // their own screen position.
-            const int32_t screen_y = static_cast<int32_t>(bmp.top_down ? y_top + r : y_bottom - r);
-            bool place = row_had_hole;
-            row_had_hole = false;
-            for (int64_t c = 0; c < columns; c++) {
-                const uint16_t p = u16_at(row, static_cast<int>(2 * c));
-                if (!(p & 0x8000)) {
-                    place = true;
-                    row_had_hole = true;
-                    continue;
-                }
-                if (place) {
-                    LCD_DrawPixelXY(static_cast<unsigned>(x0 + c), static_cast<unsigned>(screen_y),
-                                    argb1555_to_rgb565(p));
-                    place = false;
-                } else {
-                    LCD_DrawPixel(argb1555_to_rgb565(p));
-                }
-            }
-        }
-        if (skip && fseek(fh, skip, SEEK_CUR) != 0)
-            break;
-    }
-    LCD_DrawStop();
-    fclose(fh);
+    set_transparent(image);
+    GUI_Redraw(image);
 }
 
-void LCD_DrawImageFromFile(int16_t x, int16_t y, const char *file)
+uint8_t GUI_TouchImage(GuiObject *obj, const struct touch *, int8_t press_type)
 {
-    LCD_DrawWindowedImageFromFile(x, y, file, -1, -1, 0, 0);
-}
-
-// Only the signature, the compression and the masks count; the bit depth is
-// not looked at.
-bool LCD_ImageIsTransparent(const char *file)
-{
-    FILE *fh = open_unbuffered(file);
-    if (!fh)
-        return false;
-    uint8_t h[HEADER_BYTES];
-    const bool whole = fread(h, 1, sizeof(h), fh) == sizeof(h);
-    fclose(fh);
-    return whole && h[0] == 'B' && h[1] == 'M' && u32_at(h, 30) == 3 && argb1555_masks(h);
-}
-
-// The low 16 bits of the header's width and height.  A top-down file gives
-// its row count, not the negative field.
-bool LCD_ImageDimensions(const char *file, uint16_t *w, uint16_t *h)
-{
-    FILE *fh = open_unbuffered(file);
-    if (!fh)
-        return false;
-    uint8_t hd[26];
-    const bool whole = fread(hd, 1, sizeof(hd), fh) == sizeof(hd);
-    fclose(fh);
-    if (!whole || hd[0] != 'B' || hd[1] != 'M')
-        return false;
-    const int32_t height = static_cast<int32_t>(u32_at(hd, 22));
-    *w = static_cast<uint16_t>(u32_at(hd, 18));
-    *h = static_cast<uint16_t>(height < 0 ? -static_cast<int64_t>(height) : height);
-    return true;
-}
-
-void LCD_DrawRLE(const uint8_t *data, int len, uint32_t color)
-{
-    for (int i = 0; i < len; i++) {
-        const uint16_t c = (data[i] & 0x80) ? static_cast<uint16_t>(color) : LCD_BLACK;
-        for (int n = data[i] & 0x7F; n > 0; n--)
-            LCD_DrawPixel(c);
-    }
-}
-
-void LCD_DrawUSBLogo(int lcd_width, int lcd_height)
-{
-    const int x = (lcd_width - USB_LOGO_WIDTH) / 2;
-    const int y = (lcd_height - (USB_LOGO_HEIGHT - 1)) / 2;
-    LCD_DrawStart(static_cast<unsigned>(x), static_cast<unsigned>(y), static_cast<unsigned>(x + USB_LOGO_WIDTH - 1),
-                  static_cast<unsigned>(y + USB_LOGO_HEIGHT - 1), 0);
-    LCD_DrawRLE(usb_logo, usb_logo_len, LCD_WHITE);
-    LCD_DrawStop();
+    GuiImage *image = static_cast<GuiImage *>(obj);
+    if (image->press_cb)
+        image->press_cb(obj, press_type, image->data);
+    return 1;
 }

@@ -1,7 +1,7 @@
 // LCD drawing: primitives, bitmap fonts, BMP images and the USB logo.  The
 // layer draws straight into the host's frame buffer window (common/target.h)
-// and keeps no pixels of its own; fonts and images are read from their files
-// at the moment they are drawn.
+// and keeps no pixels of its own.  Fonts are read from their files once, when
+// first selected; pictures are read from their files each time they are drawn.
 #pragma once
 
 #include <cstdint>
@@ -58,7 +58,11 @@ void LCD_PrintString(const char *str);
 void LCD_PrintStringXY(int32_t x, int32_t y, const char *str);
 // One glyph at (x, y); the current position stays where it was.
 void LCD_PrintCharXY(int32_t x, int32_t y, uint32_t c);
-// Closes the font and empties the registry.  The transmitter never frees a
+// Text is cut at the rectangle (x, y, w, h), itself cut to the screen, until
+// LCD_ResetTextClip; the GUI cuts the text of a widget at its box this way.
+void LCD_SetTextClip(int32_t x, int32_t y, int32_t w, int32_t h);
+void LCD_ResetTextClip();
+// Closes the font, empties the registry and the font store.  The transmitter never frees a
 // slot; this is for a fresh start (tests, tools).
 void LCD_ResetFonts();
 // Glyph width (not counting the blank column after it) and font height.
@@ -67,11 +71,12 @@ void LCD_GetCharDimensions(uint32_t c, uint16_t *width, uint16_t *height);
 // blank column after each glyph, and the line heights with 2 pixels between.
 void LCD_GetStringDimensions(const char *str, uint16_t *width, uint16_t *height);
 
-// ---- Images (gui/image.cpp) ------------------------------------------------------
+// ---- Images (gui/lcd_screen.cpp) --------------------------------------------------
 // 16-bit BMP files, RGB565 or ARGB1555 (bit 15 set = opaque).  Draws the w x h
 // window at (x_off, y_off) of the image at (x, y); w or h negative means the
 // image's full width or height.  A missing file paints a black w x h
-// rectangle when both sizes are known.
+// rectangle when both sizes are known.  A picture that cannot be drawn is
+// told on the console once (its path and why).
 void LCD_DrawWindowedImageFromFile(int16_t x, int16_t y, const char *file, int16_t w, int16_t h, uint16_t x_off,
                                    uint16_t y_off);
 void LCD_DrawImageFromFile(int16_t x, int16_t y, const char *file);

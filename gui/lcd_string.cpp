@@ -1,12 +1,18 @@
 // Text in ".fon" bitmap fonts: the font registry, the open font and the text
-// position.  Glyphs are read from the font file at the moment they are drawn
-// (two reads each), so the whole text state is the small record below.
+// position.  Each font file is read once, the first time it is selected, into
+// a static store; from then on measuring and drawing text are memory reads.
+// A font too large for what is left of the store is read glyph by glyph from
+// its file instead (two reads per glyph).  The store belongs to the registry
+// slot, so it lives as long as the slot: the transmitter never frees one.
 //
 // A font file holds the height byte, a range table of (first, last) code
 // points ended by (0, 0), one 24-bit offset per character and one more that
 // ends the last glyph, then the glyphs column by column, (height - 1) / 8 + 1
 // bytes per column, bit 0 of the first byte being the top row.
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -19,17 +25,40 @@ struct FontRange {
     uint16_t last;
 };
 
+// The shipped fonts take about 90 KiB together.
+constexpr size_t FONT_STORE_BYTES = 256 * 1024;
+uint8_t font_store[FONT_STORE_BYTES];
+size_t font_store_used;
+
+// Where a registered font lies in the store (size 0: not read yet, or too
+// large and read from its file).
+struct StoredFont {
+    uint32_t at;
+    uint32_t size;
+    bool reported;  // its failure to open was told on the console
+};
+StoredFont stored[NUM_FONT_SLOTS];
+
 struct TextState {
-    uint8_t font;  // 1-10, 0 = none open
-    FILE *fh;
+    uint8_t font;                          // 1-10, 0 = none open
+    const uint8_t *bytes;                  // the font in the store, or null
+    uint32_t size;                         // bytes of the font in the store
+    int fd;                                // the font file when it is not in the store, else -1
     uint8_t height;                        // 0 when no font is open
     FontRange range[FONT_MAX_RANGES + 1];  // ended by (0, 0), which is kept
-    long offsets;                          // file position of the offset table
+    uint32_t offsets;                      // position of the offset table
     int32_t x_start;                       // origin x: a newline returns here
     int32_t x, y;
     uint16_t color;
 };
-TextState cur_str;
+TextState cur_str = {0, nullptr, 0, -1, 0, {}, 0, 0, 0, 0, 0};
+
+// Text is cut at this rectangle (x0, y0 inclusive, x1, y1 exclusive).
+struct Clip {
+    int32_t x0, y0, x1, y1;
+};
+constexpr Clip SCREEN_CLIP = {0, 0, LCD_SCREEN_WIDTH, LCD_SCREEN_HEIGHT};
+Clip clip = SCREEN_CLIP;
 
 char FontNames[NUM_FONT_SLOTS][FONT_NAME_LEN + 1];
 
@@ -48,55 +77,132 @@ inline uint32_t read_u24(const uint8_t *p)
     return static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
 }
 
-// Opens media/<name>.fon and reads its height and range table.  A table of
-// more than 20 ranges cannot be held, and the offsets that follow it could
-// not be found without it, so such a font is refused.
-bool open_font(uint8_t idx)
+// Up to len bytes of the open font at offset, as a pointer into the store or
+// into buf (read from the file); *got tells how many the font holds there.
+const uint8_t *font_bytes(uint32_t offset, uint8_t *buf, size_t len, size_t *got)
 {
-    if (idx == 0 || idx > NUM_FONT_SLOTS || FontNames[idx - 1][0] == '\0')
-        return false;
-    char path[32];
-    tfp_snprintf(path, sizeof(path), "media/%s.fon", FontNames[idx - 1]);
-    FILE *fh = fopen(path, "rb");
-    if (!fh)
-        return false;
-    setvbuf(fh, nullptr, _IONBF, 0);
-    uint8_t height;
-    bool ok = fread(&height, 1, 1, fh) == 1;
-    int n = 0;
-    while (ok) {
-        uint8_t entry[4];
-        if (n > FONT_MAX_RANGES || fread(entry, 4, 1, fh) != 1) {
-            ok = false;
+    *got = 0;
+    if (cur_str.bytes) {
+        if (offset < cur_str.size)
+            *got = len < cur_str.size - offset ? len : cur_str.size - offset;
+        return cur_str.bytes + offset;
+    }
+    while (cur_str.fd >= 0 && *got < len) {
+        const ssize_t n = pread(cur_str.fd, buf + *got, len - *got, static_cast<off_t>(offset) + *got);
+        if (n <= 0)
             break;
+        *got += static_cast<size_t>(n);
+    }
+    return buf;
+}
+
+// Reads the height and the range table of the font just made current.  A
+// table of more than 20 ranges cannot be held, and the offsets that follow
+// it could not be found without it, so such a font is refused.
+bool read_font_head()
+{
+    uint8_t buf[4];
+    size_t got;
+    const uint8_t *p = font_bytes(0, buf, 1, &got);
+    if (got != 1)
+        return false;
+    const uint8_t height = p[0];
+    for (int n = 0; n <= FONT_MAX_RANGES; n++) {
+        p = font_bytes(1 + 4u * n, buf, 4, &got);
+        if (got != 4)
+            return false;
+        cur_str.range[n].first = read_u16(p);
+        cur_str.range[n].last = read_u16(p + 2);
+        if (cur_str.range[n].first == 0 && cur_str.range[n].last == 0) {
+            cur_str.height = height;
+            cur_str.offsets = 1 + 4u * (n + 1);
+            return true;
         }
-        cur_str.range[n].first = read_u16(entry);
-        cur_str.range[n].last = read_u16(entry + 2);
-        if (cur_str.range[n].first == 0 && cur_str.range[n].last == 0)
-            break;
-        n++;
     }
-    if (!ok) {
-        fclose(fh);
-        memset(cur_str.range, 0, sizeof(cur_str.range));
+    return false;
+}
+
+// Reads the whole file of an open descriptor into the free part of the
+// store; false when it does not fit or cannot be read.
+bool store_font(int fd, StoredFont *slot)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<uint64_t>(st.st_size) > FONT_STORE_BYTES - font_store_used)
         return false;
+    const size_t size = static_cast<size_t>(st.st_size);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(fd, font_store + font_store_used + got, size - got, static_cast<off_t>(got));
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
     }
-    cur_str.fh = fh;
-    cur_str.height = height;
-    cur_str.offsets = 1 + 4L * (n + 1);
-    cur_str.font = idx;
+    if (got == 0)
+        return false;
+    slot->at = static_cast<uint32_t>(font_store_used);
+    slot->size = static_cast<uint32_t>(got);
     return true;
 }
 
 void close_font()
 {
-    if (cur_str.fh)
-        fclose(cur_str.fh);
-    cur_str.fh = nullptr;
+    if (cur_str.fd >= 0)
+        close(cur_str.fd);
+    cur_str.fd = -1;
+    cur_str.bytes = nullptr;
+    cur_str.size = 0;
     cur_str.font = 0;
     cur_str.height = 0;
     memset(cur_str.range, 0, sizeof(cur_str.range));
     cur_str.offsets = 0;
+}
+
+// Opens font idx: from the store when it was read before, else from
+// media/<name>.fon, keeping it in the store when it fits.  A font that cannot
+// be opened is told on the console once.
+bool open_font(uint8_t idx)
+{
+    if (idx == 0 || idx > NUM_FONT_SLOTS || FontNames[idx - 1][0] == '\0')
+        return false;
+    StoredFont *slot = &stored[idx - 1];
+    int fd = -1;
+    bool fresh = false;
+    if (slot->size == 0) {
+        char path[32];
+        tfp_snprintf(path, sizeof(path), "media/%s.fon", FontNames[idx - 1]);
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (!slot->reported)
+                printf("%s: font missing\n", path);
+            slot->reported = true;
+            return false;
+        }
+        fresh = store_font(fd, slot);
+        if (fresh) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    if (slot->size) {
+        cur_str.bytes = font_store + slot->at;
+        cur_str.size = slot->size;
+    }
+    cur_str.fd = fd;
+    if (!read_font_head()) {
+        if (!slot->reported)
+            printf("media/%s.fon: not a font\n", FontNames[idx - 1]);
+        slot->reported = true;
+        // A damaged font leaves the store as it was.
+        if (fresh)
+            slot->size = 0;
+        close_font();
+        return false;
+    }
+    if (fresh)
+        font_store_used += slot->size;
+    cur_str.font = idx;
+    return true;
 }
 
 // The glyph index of c: the characters of all ranges before the one that
@@ -116,15 +222,17 @@ uint32_t glyph_index(uint32_t c)
     return 0;
 }
 
-// Where the glyph of c lies in the file and how many bytes it has.  False
+// Where the glyph of c lies in the font and how many bytes it has.  False
 // when no font is open or the offset table cannot be read; offsets that run
 // backwards give an empty glyph.
 bool glyph_extent(uint32_t c, uint32_t *offset, uint32_t *length)
 {
-    if (!cur_str.fh)
+    if (!cur_str.font)
         return false;
-    uint8_t entry[6];
-    if (fseek(cur_str.fh, cur_str.offsets + 3L * glyph_index(c), SEEK_SET) != 0 || fread(entry, 6, 1, cur_str.fh) != 1)
+    uint8_t buf[6];
+    size_t got;
+    const uint8_t *entry = font_bytes(cur_str.offsets + 3u * glyph_index(c), buf, 6, &got);
+    if (got != 6)
         return false;
     *offset = read_u24(entry);
     const uint32_t end = read_u24(entry + 3);
@@ -170,8 +278,8 @@ inline int32_t advance(int32_t pos, uint32_t by)
     return static_cast<int32_t>(static_cast<uint32_t>(pos) + by);
 }
 
-// Draws the glyph of c at (x, y) and returns its full width (0 without a
-// font): two reads, the two offsets of the glyph and then its bitmap.
+// Draws the glyph of c at (x, y), cut at the clip rectangle, and returns
+// its full width (0 without a font).
 uint32_t draw_glyph(int32_t x, int32_t y, uint32_t c)
 {
     uint32_t offset, length;
@@ -182,23 +290,25 @@ uint32_t draw_glyph(int32_t x, int32_t y, uint32_t c)
     uint32_t columns = width;
     if (columns > FONT_MAX_GLYPH_BYTES / per_column)
         columns = FONT_MAX_GLYPH_BYTES / per_column;
-    if (columns == 0 || fseek(cur_str.fh, static_cast<long>(offset), SEEK_SET) != 0)
+    if (columns == 0)
         return width;
     // A glyph cut short by the end of the file draws the columns it has.
-    uint8_t glyph[FONT_MAX_GLYPH_BYTES];
-    columns = static_cast<uint32_t>(fread(glyph, 1, columns * per_column, cur_str.fh)) / per_column;
+    uint8_t buf[FONT_MAX_GLYPH_BYTES];
+    size_t got;
+    const uint8_t *glyph = font_bytes(offset, buf, columns * per_column, &got);
+    columns = static_cast<uint32_t>(got / per_column);
     if (columns == 0)
         return width;
     // Set bits are plotted one by one (no window needed); LCD_DrawStop tells
     // the frame buffer that the screen changed.
     for (uint32_t col = 0; col < columns; col++) {
         const int32_t px = advance(x, col);
-        if (px < 0 || px >= LCD_SCREEN_WIDTH)
+        if (px < clip.x0 || px >= clip.x1)
             continue;
         const uint8_t *bits = &glyph[col * per_column];
         for (unsigned row = 0; row < cur_str.height; row++) {
             const int32_t py = y + static_cast<int32_t>(row);
-            if (py >= 0 && py < LCD_SCREEN_HEIGHT && (bits[row / 8] & (1u << (row % 8))))
+            if (py >= clip.y0 && py < clip.y1 && (bits[row / 8] & (1u << (row % 8))))
                 LCD_DrawPixelXY(static_cast<unsigned>(px), static_cast<unsigned>(py), cur_str.color);
         }
     }
@@ -262,7 +372,7 @@ void LCD_PrintCharXY(int32_t x, int32_t y, uint32_t c)
 
 void LCD_PrintChar(uint32_t c)
 {
-    if (!cur_str.fh)
+    if (!cur_str.font)
         return;
     if (c == '\n') {
         cur_str.x = cur_str.x_start;
@@ -297,7 +407,7 @@ void LCD_GetCharDimensions(uint32_t c, uint16_t *width, uint16_t *height)
 // Sizes beyond 16 bits are held at 0xFFFF.
 void LCD_GetStringDimensions(const char *str, uint16_t *width, uint16_t *height)
 {
-    if (!cur_str.fh) {
+    if (!cur_str.font) {
         *width = 0;
         *height = 0;
         return;
@@ -320,8 +430,24 @@ void LCD_GetStringDimensions(const char *str, uint16_t *width, uint16_t *height)
     *height = static_cast<uint16_t>(total > 0xFFFF ? 0xFFFF : total);
 }
 
+void LCD_SetTextClip(int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    clip.x0 = x > 0 ? x : 0;
+    clip.y0 = y > 0 ? y : 0;
+    clip.x1 = x + w < LCD_SCREEN_WIDTH ? x + w : LCD_SCREEN_WIDTH;
+    clip.y1 = y + h < LCD_SCREEN_HEIGHT ? y + h : LCD_SCREEN_HEIGHT;
+}
+
+void LCD_ResetTextClip()
+{
+    clip = SCREEN_CLIP;
+}
+
 void LCD_ResetFonts()
 {
     close_font();
     memset(FontNames, 0, sizeof(FontNames));
+    memset(stored, 0, sizeof(stored));
+    font_store_used = 0;
+    clip = SCREEN_CLIP;
 }

@@ -31,7 +31,7 @@
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
-#include "protocol/xn297_packet.h"
+#include "protocol/spi/nrf24l01.h"
 
 namespace {
 enum E010Opt { OPT_FORMAT, OPT_FREQ_FINE };

@@ -169,7 +169,7 @@ bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t 
     A7105_WriteID(id);
     PROTOCOL_WriteRegs(A7105_WriteReg, A7105_SETUP);
     A7105_WriteReg(A7105_03_FIFOI, static_cast<uint8_t>(packet_len - 1));
-    A7105_Calibrate();
+    A7105_Calibrate(true);
     A7105_AdjustLOBaseFreq(tune);
     A7105_SetPower(power);
     A7105_SetTxRxMode(TX_EN);

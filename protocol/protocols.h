@@ -69,6 +69,12 @@ intptr_t DSM2_Cmds(ProtoCmds cmd);
 intptr_t QOVI_Cmds(ProtoCmds cmd);
 intptr_t FRSKYX_Cmds(ProtoCmds cmd);
 intptr_t FRSKY2WAY_Cmds(ProtoCmds cmd);
+intptr_t FLYSKY_Cmds(ProtoCmds cmd);
+intptr_t AFHDS2A_Cmds(ProtoCmds cmd);
+intptr_t HUBSAN_Cmds(ProtoCmds cmd);
+intptr_t Bayang_Cmds(ProtoCmds cmd);
+intptr_t PPMOUT_Cmds(ProtoCmds cmd);
+intptr_t USBHID_Cmds(ProtoCmds cmd);
 intptr_t WK2x01_Cmds(ProtoCmds cmd);
 intptr_t J6PRO_Cmds(ProtoCmds cmd);
 intptr_t WFLY_Cmds(ProtoCmds cmd);
@@ -90,3 +96,7 @@ extern const char *const frsky_opts[];  // the two-way FrSky protocol's
 // the model's fixed id into the radio id of "FrskyX", "Frsky" and "AFHDS-2A".
 // Receivers are bound to the ids it gives: changing it unbinds them all.
 constexpr uint32_t FRSKY_ID_SEED = 0x4C7F3A19;
+
+// Start value of the id generators of "Hubsan4" and "Bayang" (rand32_r);
+// receivers are bound to the ids it gives.
+constexpr uint32_t HUBSAN_ID_SEED = 0x8DA1F2C3;

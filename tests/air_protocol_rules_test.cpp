@@ -16,7 +16,7 @@
 #include "protocol/bugs3_a7105.h"
 #include "protocol/hitec_cc2500.h"
 #include "protocol/protocols.h"
-#include "protocol/xn297_packet.h"
+#include "protocol/spi/nrf24l01.h"
 #include "support/radio_bus.h"
 
 namespace {

@@ -132,6 +132,11 @@ TEST_F(TxFiles, SettingsKeyEdgeCases)
          }},
         {"hardware keys in the settings file are not applied", "has_pa=3\ntxid=55\n[modules]\nforce=1\n",
          [](struct Transmitter *) {}},
+        // Model 0 is the reset defaults, never the user's: these are model 1.
+        {"current model 0", "current_model=0\n", [](struct Transmitter *) {}},
+        {"current model 256, cut to 0", "current_model=256\n", [](struct Transmitter *) {}},
+        {"current model not a number", "current_model=abc\n", [](struct Transmitter *) {}},
+        {"current model 255", "current_model=255\n", [](struct Transmitter *t) { t->current_model = 255; }},
     };
     for (const Case &c : cases) {
         write("tx.ini", c.ini);

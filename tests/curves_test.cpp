@@ -107,6 +107,30 @@ TEST(Curves, ExactValuesOfEveryType)
         EXPECT_EQ(CURVE_Evaluate(c.in, &c.curve), c.out) << c.what << " at " << c.in;
 }
 
+TEST(Curves, ExpoRatesBeyondAHundredActAsAHundred)
+{
+    // Points are stored as -127..127: a rate past 100 % must neither leave
+    // the range nor bend the curve back, on either side of the centre.
+    const int pairs[][2] = {{127, 127}, {-127, -127}, {127, -128}, {-128, 127}, {101, -101}};
+    for (const auto &p : pairs) {
+        SCOPED_TRACE(testing::Message() << p[0] << "," << p[1]);
+        const Curve c = make_curve(CURVE_EXPO, {p[0], p[1]});
+        auto cut = [](int r) { return r > 100 ? 100 : r < -100 ? -100 : r; };
+        const Curve full = make_curve(CURVE_EXPO, {cut(p[0]), cut(p[1])});
+        int32_t previous = -10000;
+        for (int32_t a = -10000; a <= 10000; a++) {
+            const int32_t y = CURVE_Evaluate(a, &c);
+            ASSERT_GE(y, previous) << "at " << a;
+            ASSERT_LE(y, 10000) << "at " << a;
+            ASSERT_EQ(y, CURVE_Evaluate(a, &full)) << "at " << a;
+            previous = y;
+        }
+        EXPECT_EQ(CURVE_Evaluate(-10000, &c), -10000);
+        EXPECT_EQ(CURVE_Evaluate(0, &c), 0);
+        EXPECT_EQ(CURVE_Evaluate(10000, &c), 10000);
+    }
+}
+
 TEST(Curves, DeadbandWidthIsUnsignedTenthsOfAPercent)
 {
     // 200 = 20 %: inputs below 2000 are silenced, full scale still reaches 10000.

@@ -361,7 +361,7 @@ TEST_F(DatalogTest, ExporterWritesOneTablePerHeader)
     write("text.bin", "hello");
     EXPECT_EQ(run_exporter("text.bin", &out), 1);
     EXPECT_NE(out.find("text.bin:0: not a data log"), std::string::npos) << out;
-    EXPECT_EQ(run_exporter("missing.bin", &out), 2);
+    EXPECT_EQ(run_exporter("missing.bin", &out), 1) << "a runtime failure";
     EXPECT_NE(out.find("cannot read 'missing.bin'"), std::string::npos) << out;
     EXPECT_EQ(run_exporter("--telemetry xyz datalog.bin", &out), 2);
     EXPECT_EQ(run_exporter("--help", &out), 0);

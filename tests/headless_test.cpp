@@ -214,3 +214,30 @@ TEST(Headless, RadioTraceOfTheShippedDsmxModel)
         EXPECT_EQ(p.size(), 16u * 3 - 1) << "16 bytes: " << p;
 }
 #endif
+
+#ifdef QOVI_EMU
+TEST(Headless, ChannelTraceStreamsIntoAPipeOrALinkWithoutReplacingThem)
+{
+    // A pipe read as the run goes, and a link to a pipe (as a link to the
+    // standard output of a shell pipeline would be): both are written in
+    // place and stay what they were.
+    const std::string dir = TEST_TempDir();
+    ASSERT_EQ(TEST_RunCommand("cd '" + dir + "' && mkdir fs && mkfifo pipe other && ln -s other link"), 0);
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --until 20000 --channels-csv plain.csv", &out, dir), 0) << out;
+    const std::string want = TEST_ReadFile(dir + "/plain.csv");
+    ASSERT_GT(want.size(), 65536u) << "more than a pipe holds: the reader must drain it during the run";
+    for (const char *path : {"pipe", "link"}) {
+        SCOPED_TRACE(path);
+        const std::string fifo = std::string(path) == "link" ? "other" : "pipe";
+        const std::string cmd = "cd '" + dir + "' && { timeout 20 cat " + fifo + " > got.csv & reader=$!; }; '" +
+                                QOVI_EMU + "' --headless --fs fs --until 20000 --channels-csv " + path +
+                                " 2>&1; rc=$?; wait $reader; exit $rc";
+        ASSERT_EQ(TEST_RunCommand(cmd, &out), 0) << out;
+        const std::string got = TEST_ReadFile(dir + "/got.csv");
+        EXPECT_TRUE(got == want) << "the reader got " << got.size() << " of " << want.size() << " bytes";
+        EXPECT_EQ(TEST_RunCommand("test -p '" + dir + "/" + fifo + "'"), 0) << "the pipe is still a pipe";
+    }
+    EXPECT_EQ(TEST_RunCommand("test -L '" + dir + "/link'"), 0) << "the link is still a link";
+}
+#endif

@@ -124,6 +124,34 @@ TEST_F(MixerTest, MuxTypesCombineWithTheDestination)
     }
 }
 
+TEST_F(MixerTest, LinesWithTheLargestStoredValuesStayBounded)
+{
+    // Expo rates past 100 % (stored up to 127), the extreme scalars and
+    // offsets and a multiplying line: the results equal those of rates of
+    // 100 % and stay in range (the sanitizer build checks every step).
+    auto lines = [](int rate) {
+        Model.mixers[0] = line(INP_AILERON, 0, CURVE_EXPO, -128, 127);
+        Model.mixers[0].curve.points[0] = static_cast<int8_t>(rate);
+        Model.mixers[0].curve.points[1] = static_cast<int8_t>(-rate);
+        Model.mixers[1] = line(INP_ELEVATOR, 0, CURVE_EXPO, 127, -128, MUX_MULTIPLY);
+        Model.mixers[1].curve.points[0] = static_cast<int8_t>(-rate);
+        Model.mixers[1].curve.points[1] = static_cast<int8_t>(rate);
+    };
+    for (int pos = 0; pos <= 10; pos++) {
+        SCOPED_TRACE(pos);
+        gui.sticks[INP_AILERON - 1] = pos;
+        gui.sticks[INP_ELEVATOR - 1] = 10 - pos;
+        lines(100);
+        MIXER_Init();
+        const int32_t want = run();
+        lines(127);
+        MIXER_Init();
+        EXPECT_EQ(run(), want);
+        EXPECT_LE(want, 15000);
+        EXPECT_GE(want, -15000);
+    }
+}
+
 TEST_F(MixerTest, SwitchedLineFollowsItsSwitch)
 {
     // GEAR0 with the inversion bit: active only while GEAR0 reads negative.

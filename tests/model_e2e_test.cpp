@@ -126,3 +126,23 @@ TEST_F(ModelE2E, TrimChangedInFlightIsSavedAtPowerOffAndOnCloseWithSave)
         EXPECT_EQ(model_file(1), c.saved ? trimmed : original);
     }
 }
+
+TEST_F(ModelE2E, ModelZeroInTxIniIsModelOneAndTheDefaultsStayAsShipped)
+{
+    // 256 is stored cut to 8 bits, a word reads as 0: both are model 0 too.
+    const std::string defaults = TEST_ReadFile(fs + "/models/default.ini");
+    const std::string original = model_file(1);
+    const std::string trim1 = "[trim1]\nsrc=LEFT_V\npos=TRIMLV+\nneg=TRIMLV-\n";
+    std::string trimmed = original;
+    trimmed.insert(original.find(trim1) + trim1.size(), "value=1,0,0,0,0,0\n");
+    for (const char *value : {"0", "256", "abc"}) {
+        SCOPED_TRACE(value);
+        TEST_WriteFile(fs + "/tx.ini", std::string("current_model=") + value + "\n");
+        TEST_WriteFile(fs + "/models/model1.ini", original);
+        const auto rows = run("500 key Q tap\n1000 power-off\n", 3000);
+        // Model 1 is live: the plane's throttle on channel 1, trimmed.
+        EXPECT_EQ(first7(rows, 900).at(0), -10000 + 10);
+        EXPECT_EQ(model_file(1), trimmed);
+        EXPECT_EQ(TEST_ReadFile(fs + "/models/default.ini"), defaults);
+    }
+}

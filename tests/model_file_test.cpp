@@ -608,6 +608,73 @@ TEST_F(ModelFile, EveryFieldSurvivesSaveAndLoad)
     EXPECT_EQ(model_file(7), first);
 }
 
+TEST_F(ModelFile, SaveThenLoadGivesBackWhatTheDefaultsWouldNot)
+{
+    struct Case {
+        const char *what;
+        void (*set)();
+    } cases[] = {
+        {"a stopwatch with only a reset switch", [] { Model.timers[1].resetsrc = 8 | SRC_INV; }},
+        {"a stopwatch keeping a countdown's time", [] { Model.timers[0].timer = 120; }},
+        {"swash amounts and inversions without a swash type",
+         [] {
+             Model.ail_mix = 45;
+             Model.col_mix = 0;
+             Model.swash_inv = 2;
+         }},
+        {"PPM-in pulse widths of 0",
+         [] {
+             Model.ppmin_mode = PPM_IN_TRAIN1;
+             Model.ppmin_centerpw = 0;
+             Model.ppmin_deltapw = 0;
+         }},
+        {"PPM-in settings kept while it is off",
+         [] {
+             Model.ppmin_centerpw = 1450;
+             Model.ppmin_map[0] = INP_THROTTLE;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        clear_model(true);
+        strcpy(Model.name, "Round Trip");
+        c.set();
+        const struct Model want = Model;
+        ASSERT_TRUE(CONFIG_WriteModel(5));
+        CONFIG_ReadModel(5);
+        ASSERT_EQ(CONFIG_ModelLoadError(), 0) << model_file(5);
+#define SAME(field) EXPECT_EQ(memcmp(&Model.field, &want.field, sizeof(Model.field)), 0) << #field << "\n" << model_file(5)
+        SAME(timers);
+        SAME(swash_type);
+        SAME(swash_inv);
+        SAME(ail_mix);
+        SAME(ele_mix);
+        SAME(col_mix);
+        SAME(ppmin_centerpw);
+        SAME(ppmin_deltapw);
+        SAME(ppmin_map);
+        SAME(ppmin_sw);
+        EXPECT_EQ(Model.ppmin_mode, want.ppmin_mode);
+#undef SAME
+    }
+    // A fresh model still writes none of these sections.
+    clear_model(true);
+    ASSERT_TRUE(CONFIG_WriteModel(5));
+    for (const char *section : {"[timer", "[swash]", "[ppm-in]"})
+        EXPECT_EQ(model_file(5).find(section), std::string::npos) << section;
+}
+
+TEST_F(ModelFile, ModelZeroIsReadButNeverSaved)
+{
+    const std::string defaults = model_file(0);
+    CONFIG_ReadModel(0);  // as the reset does, but without giving a number back
+    Model.trims[0].value[0] = 5;
+    EXPECT_FALSE(CONFIG_WriteModel(0));
+    EXPECT_TRUE(CONFIG_SaveModelIfNeeded()) << "there is nothing of the user's to save";
+    EXPECT_EQ(model_file(0), defaults);
+    EXPECT_FALSE(exists("models/default.ini.tmp"));
+}
+
 // ---- Shipped files ----------------------------------------------------------------
 
 TEST_F(ModelFile, ShippedFilesLoadWithoutARejectedLine)
@@ -639,6 +706,11 @@ TEST_F(ModelFile, ShippedModelsAreStoredAsTheyAreSaved)
         const std::string original = model_file(n);
         CONFIG_ReadModel(static_cast<uint8_t>(n));
         EXPECT_FALSE(CONFIG_IsModelChanged() && n > 0) << "a shipped model with a name is unchanged after loading";
+        if (n == 0) {
+            EXPECT_FALSE(CONFIG_WriteModel(0)) << "the reset defaults are never written";
+            EXPECT_EQ(model_file(0), original);
+            continue;
+        }
         ASSERT_TRUE(CONFIG_WriteModel(static_cast<uint8_t>(n)));
         const std::string saved = model_file(n);
         if (n > 0) {

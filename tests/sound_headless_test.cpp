@@ -38,6 +38,7 @@ TEST(SoundHeadless, StartupAndShutdownMelodiesAppearInTheWav)
     TEST_WriteFile(fs + "/media/sound.ini",
                    "[startup]\na0 = 200\nc1 = 300\n[shutdown]\nvolume = 80\nc2 = 300\n[alarm1]\na2 = 50\n");
     TEST_WriteFile(fs + "/power.txt", "1000 power-off\n");
+    TEST_WriteFile(fs + "/models/model1.ini", "name=Quiet\n");  // nothing to save at the power-off
     std::string out;
     int rc = TEST_RunEmu("--headless --fs '" + fs + "' --script power.txt --until 5000 --wav out.wav", &out, fs);
     ASSERT_EQ(rc, 0) << out;

@@ -1,6 +1,7 @@
 // Start-up sequence and main loop: when the first pass runs, which services
-// each pass runs, and the USB screen when the file system is missing or
-// Enter is held.
+// each pass runs, the USB screen when the file system is missing or Enter is
+// held, the start positions of the sticks, script events at time 0 and the
+// command line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "common/common.h"
 #include "emu/headless.h"
 #include "emu/host.h"
+#include "emu/options.h"
 #include "support/test_support.h"
 
 namespace {
@@ -31,6 +33,37 @@ int csv_rows(const std::string &csv)
     for (char c : csv)
         lines += c == '\n';
     return lines - 1;
+}
+
+// Channels 1-5 of the first row (the first mixer run) of a channel trace.
+std::vector<int> first_row(const std::string &csv)
+{
+    std::istringstream in(csv);
+    std::string line;
+    std::getline(in, line);  // titles
+    std::getline(in, line);
+    std::istringstream fields(line);
+    std::vector<int> v;
+    std::string f;
+    std::getline(fields, f, ',');  // ms
+    while (v.size() < 5 && std::getline(fields, f, ','))
+        v.push_back(std::stoi(f));
+    return v;
+}
+
+// A tree whose model 1 passes aileron, elevator, throttle and rudder (by the
+// stick mode) to channels 1-4 and GEAR1 to channel 5.
+std::string stick_tree(const std::string &dir, const std::string &tx_ini)
+{
+    const std::string fs = dir + "/fs";
+    TEST_WriteFile(fs + "/tx.ini", tx_ini);
+    std::string model;
+    const char *src[] = {"AIL", "ELE", "THR", "RUD", "GEAR1"};
+    for (int c = 0; c < 5; c++)
+        model += "[channel" + std::to_string(c + 1) + "]\ntemplate=simple\n[mixer]\nsrc=" + src[c] +
+                 "\ndest=Ch" + std::to_string(c + 1) + "\n";
+    TEST_WriteFile(fs + "/models/model1.ini", model);
+    return fs;
 }
 }  // namespace
 
@@ -93,6 +126,79 @@ TEST(Startup, MissingRootOrEnterHeldShowsTheUsbScreenAndWaitsForPowerOff)
     EXPECT_EQ(csv_rows(TEST_ReadFile(csv)), 0);
 }
 
+TEST(Startup, SticksStartWhereTheStoredModeWantsThem)
+{
+    // The throttle stick starts at its low end in every mode, the others
+    // centred; a mode outside 1-4 centres all four.
+    struct Case {
+        const char *mode;
+        std::vector<int> ail_ele_thr_rud_gear;
+    } cases[] = {
+        {"1", {0, 0, -10000, 0, -10000}}, {"2", {0, 0, -10000, 0, -10000}}, {"3", {0, 0, -10000, 0, -10000}},
+        {"4", {0, 0, -10000, 0, -10000}}, {"7", {0, 0, 0, 0, -10000}},
+    };
+    const std::string dir = TEST_TempDir();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("mode=") + c.mode);
+        const std::string fs = stick_tree(dir, std::string("mode=") + c.mode + "\n");
+        std::string out;
+        ASSERT_EQ(TEST_RunEmu("--headless --fs " + fs + " --until 20 --channels-csv " + dir + "/ch.csv", &out), 0)
+            << out;
+        EXPECT_EQ(first_row(TEST_ReadFile(dir + "/ch.csv")), c.ail_ele_thr_rud_gear);
+    }
+}
+
+TEST(Startup, SticksAndSwitchesSetAtTimeZeroHoldFromTheFirstMixerRun)
+{
+    const std::string dir = TEST_TempDir();
+    const std::string fs = stick_tree(dir, "mode=1\n");
+    // Mode 1: stick 1 is the aileron, stick 3 the throttle.
+    TEST_WriteFile(dir + "/s.txt", "0 stick 3 10\n0 stick 1 2\n0 switch GEAR 1\n");
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs " + fs + " --script " + dir + "/s.txt --until 20 --channels-csv " + dir +
+                              "/ch.csv --input-log " + dir + "/in.log",
+                          &out),
+              0)
+        << out;
+    EXPECT_EQ(first_row(TEST_ReadFile(dir + "/ch.csv")), (std::vector<int>{-6000, 0, 10000, 0, 10000}));
+    EXPECT_EQ(TEST_ReadFile(dir + "/in.log"), "0 stick 3 10\n0 stick 1 2\n0 switch GEAR 1\n");
+}
+
+TEST(Startup, EndingEventsAtTimeZeroWaitForTheEndOfStartUp)
+{
+    const std::string dir = TEST_TempDir();
+    const std::string fs = dir + "/fs";
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", fs);
+    const char TX_INI[] = "; the pilot's settings\ncurrent_model=2\nmode=1\nbatt_alarm=7000\n";
+    TEST_WriteFile(fs + "/tx.ini", TX_INI);
+    const std::string default_ini = TEST_ReadFile(fs + "/models/default.ini");
+    const std::string model2 = TEST_ReadFile(fs + "/models/model2.ini");
+    struct Case {
+        const char *script;
+        bool started;  // the mixer ran: start-up finished before the end
+    } cases[] = {
+        {"0 close save\n", true},
+        {"0 power-off\n", true},
+        {"0 close nosave\n", true},
+        // On the USB screen nothing was read, so nothing may be saved.
+        {"0 key Return down\n0 close save\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        TEST_WriteFile(dir + "/s.txt", c.script);
+        std::string out;
+        ASSERT_EQ(TEST_RunEmu("--headless --fs " + fs + " --script " + dir + "/s.txt --until 5000 --channels-csv " +
+                                  dir + "/ch.csv",
+                              &out),
+                  0)
+            << out;
+        EXPECT_EQ(csv_rows(TEST_ReadFile(dir + "/ch.csv")) > 0, c.started);
+        EXPECT_EQ(TEST_ReadFile(fs + "/tx.ini"), TX_INI) << "unchanged settings are not written";
+        EXPECT_EQ(TEST_ReadFile(fs + "/models/default.ini"), default_ini);
+        EXPECT_EQ(TEST_ReadFile(fs + "/models/model2.ini"), model2);
+    }
+}
+
 TEST(CommandLine, HelpUnknownOptionsAndBadScripts)
 {
     std::string out;
@@ -126,7 +232,53 @@ TEST(CommandLine, HelpUnknownOptionsAndBadScripts)
         EXPECT_EQ(out, b.error + "\n");
     }
     EXPECT_EQ(TEST_RunEmu("--headless --script " + dir + "/none.txt", &out), 2);
+    EXPECT_EQ(TEST_RunEmu("--headless --until 10 --script " + dir, &out), 2) << "a directory is no script";
+    EXPECT_EQ(out, "qovi-emu: cannot read script '" + dir + "': Is a directory\n");
     EXPECT_EQ(TEST_RunEmu("--headless --until 10 --channels-csv " + dir + "/no/such/dir/x.csv", &out), 1);
     EXPECT_NE(out.find("cannot write"), std::string::npos) << out;
 }
+
+TEST(CommandLine, FileSystemRootThatIsNoDirectoryIsNamed)
+{
+    const std::string dir = TEST_TempDir();
+    TEST_WriteFile(dir + "/plain", "");
+    struct {
+        std::string root;
+        const char *why;
+    } cases[] = {{dir + "/missing", "No such file or directory"}, {dir + "/plain", "Not a directory"}};
+    for (const auto &c : cases) {
+        std::string out;
+        EXPECT_EQ(TEST_RunEmu("--headless --fs " + c.root + " --until 300", &out), 0) << out;
+        EXPECT_EQ(out, "qovi-emu: file-system root '" + c.root + "': " + c.why +
+                           "; the transmitter starts on its USB screen\n");
+    }
+}
 #endif
+
+TEST(CommandLine, UntilTakesOnlyTimesTheClockReaches)
+{
+    struct Case {
+        const char *value;
+        int rc;         // -1: accepted
+        long until_ms;  // when accepted
+    } cases[] = {
+        {"0", -1, 0},           {"4294967295", -1, 4294967295L}, {"4294967296", 2, 0},
+        {"99999999999999999999", 2, 0}, {"-1", 2, 0},            {"+5", 2, 0},
+        {"12ms", 2, 0},         {"", 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        char prog[] = "qovi-emu", headless[] = "--headless", until[] = "--until";
+        std::string value = c.value;
+        char *argv[] = {prog, headless, until, value.data(), nullptr};
+        EmuOptions o;
+        testing::internal::CaptureStdout();
+        const int rc = EMU_ParseOptions(4, argv, &o);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rc, c.rc) << out;
+        if (c.rc < 0)
+            EXPECT_EQ(o.until_ms, c.until_ms);
+        else
+            EXPECT_NE(out.find("--until"), std::string::npos) << out;
+    }
+}

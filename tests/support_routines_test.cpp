@@ -180,3 +180,12 @@ TEST(Formatter, FileSink)
     fclose(f);
     EXPECT_EQ(std::string(buf, n), "[general]\nmode=2\n");
 }
+
+TEST(Formatter, DiagnosticsReachStandardOutputAndLongArgumentsAreReadWhole)
+{
+    testing::internal::CaptureStdout();
+    // A long is 64 bits here: it must be read whole (and cut to 32 bits), or
+    // the arguments after it are read from the wrong place.
+    tfp_printf("%s:%ld: %s %lu %lx\n", "datalog.bin", 4096L, "not a data log", 0x100000005UL, 0xABCDUL);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "datalog.bin:4096: not a data log 5 abcd\n");
+}

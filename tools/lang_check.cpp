@@ -5,8 +5,8 @@
 //
 //   lang_check [--xgettext PROGRAM] SOURCE_DIR LANGUAGE_FILE...
 //
-// Exit status: 0 all files usable, 1 a file has stale entries or does not
-// fit the tables, 2 usage or extraction error.
+// Exit status: 0 all files usable, 1 a file has stale entries, does not fit
+// the tables or cannot be read, or the extraction failed; 2 usage error.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -265,19 +265,35 @@ void report_collisions(const std::set<std::string> &texts)
 
 int main(int argc, char **argv)
 {
+    constexpr char USAGE[] =
+        "usage: lang_check [--xgettext PROGRAM] SOURCE_DIR LANGUAGE_FILE...\n"
+        "Lists the program texts each language file lacks; fails on entries that match\n"
+        "no program text or do not fit the tables.\n"
+        "Exit status: 0 all files usable, 1 a file is not (or the texts cannot be\n"
+        "extracted), 2 bad arguments.\n";
     std::string xgettext = "xgettext";
     int i = 1;
-    if (i + 1 < argc && strcmp(argv[i], "--xgettext") == 0) {
+    if (i < argc && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {
+        fputs(USAGE, stdout);
+        return 0;
+    }
+    if (i < argc && strcmp(argv[i], "--xgettext") == 0) {
+        if (i + 1 >= argc) {
+            fprintf(stderr, "lang_check: option --xgettext needs a value\n%s", USAGE);
+            return 2;
+        }
         xgettext = argv[i + 1];
         i += 2;
     }
-    if (argc - i < 1) {
-        printf("usage: lang_check [--xgettext PROGRAM] SOURCE_DIR LANGUAGE_FILE...\n");
+    if (argc - i < 1 || argv[i][0] == '-') {
+        if (argc - i >= 1)
+            fprintf(stderr, "lang_check: unknown option '%s'\n", argv[i]);
+        fputs(USAGE, stderr);
         return 2;
     }
     std::set<std::string> texts;
     if (!extract_texts(xgettext, fs::absolute(argv[i]), &texts))
-        return 2;
+        return 1;
     report_collisions(texts);
     bool ok = true;
     for (int f = i + 1; f < argc; f++)

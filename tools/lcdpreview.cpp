@@ -22,27 +22,38 @@
 #include "gui/lcd.h"
 
 namespace {
-[[noreturn]] void usage()
+constexpr char USAGE[] =
+    "usage: lcdpreview [-C ROOT] OUT.png COMMAND...\n"
+    "  clear RRGGBB | image X Y FILE [W H XOFF YOFF] | text X Y FONT RRGGBB TEXT | rect X Y W H RRGGBB |\n"
+    "  usblogo\n"
+    "Exit status: 0 written, 1 the root cannot be entered or the PNG written, 2 bad arguments.\n";
+
+// A bad command line: exit status 2.
+[[noreturn]] void usage(const char *why)
 {
-    fprintf(stderr,
-            "usage: lcdpreview [-C ROOT] OUT.png COMMAND...\n"
-            "  clear RRGGBB | image X Y FILE [W H XOFF YOFF] | text X Y FONT RRGGBB TEXT | rect X Y W H RRGGBB |\n"
-            "  usblogo\n");
+    fprintf(stderr, "lcdpreview: %s\n%s", why, USAGE);
     exit(2);
 }
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
     int i = 1;
     const char *root = nullptr;
-    if (i + 1 < argc && strcmp(argv[i], "-C") == 0) {
+    if (i < argc && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {
+        fputs(USAGE, stdout);
+        return 0;
+    }
+    if (i < argc && strcmp(argv[i], "-C") == 0) {
+        if (i + 1 >= argc)
+            usage("option -C needs a directory");
         root = argv[i + 1];
         i += 2;
     }
     if (i >= argc)
-        usage();
+        usage("no output file");
+    if (argv[i][0] == '-')
+        usage("unknown option (an output file starting with '-' needs a directory: ./-name.png)");
     // The output path is made absolute before changing into the root.
     std::string out = argv[i++];
     char cwd[4096];
@@ -56,7 +67,7 @@ int main(int argc, char **argv)
         const std::string cmd = argv[i];
         auto need = [&](int n) {
             if (i + n >= argc)
-                usage();
+                usage(("too few arguments for " + cmd).c_str());
         };
         if (cmd == "clear") {
             need(1);
@@ -90,7 +101,7 @@ int main(int argc, char **argv)
             LCD_PrintStringXY(atoi(argv[i + 1]), atoi(argv[i + 2]), argv[i + 5]);
             i += 6;
         } else {
-            usage();
+            usage(("unknown command " + cmd).c_str());
         }
     }
     if (!HEADLESS_WritePNG(out.c_str())) {

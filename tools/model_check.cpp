@@ -1,27 +1,59 @@
 // model_check: loads every model, template and layout file of a transmitter
-// file tree the way the transmitter does and reports the first line each
-// one rejects.  With --rewrite it saves each clean "model<N>.ini" back in the
-// form the transmitter writes (keys in their fixed order, defaults left out);
+// file tree the way the transmitter does and reports, one line each, the
+// first line each file rejects (file:line and why) and what the reader cuts
+// or drops without rejecting a line: a line longer than 199 characters, a
+// NUL byte, a number too large for its field, a mix line beyond the 104th.
+// With --rewrite it saves each clean "model<N>.ini" back in the form the
+// transmitter writes (keys in their fixed order, defaults left out);
 // "default.ini" keeps its hand-written form.
 //
 //   model_check [--rewrite] FS_ROOT
 //
-// Exit status: 0 every file loaded cleanly, 1 some file rejected a line,
-// 2 usage error or no such tree.
+// Exit status: 0 every file loaded cleanly (warnings allowed), 1 some file
+// rejected a line or could not be read or written, or there is no such tree,
+// 2 usage error.
+#include <strings.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
+#include "config/ini.h"
 #include "config/tx.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+constexpr char USAGE[] =
+    "usage: model_check [--rewrite] FS_ROOT\n"
+    "Loads every models/*.ini, template/*.ini and layout/*.ini of the tree as the\n"
+    "transmitter does; names the first rejected line of each file and warns about\n"
+    "what the reader cuts or drops.  --rewrite saves each clean model<N>.ini in the\n"
+    "stored form.\n"
+    "Exit status: 0 clean, 1 a file has errors or the tree cannot be read, 2 bad\n"
+    "arguments.\n";
+
+int warnings;
+
+// Files read more than once (the default model before each template, the
+// default layout for models without one) warn once.
+void print_note(const char *path, int line, const char *what)
+{
+    static std::set<std::string> seen;
+    char text[320];
+    snprintf(text, sizeof(text), "%s:%d: warning: %s", path, line, what);
+    if (!seen.insert(text).second)
+        return;
+    printf("%s\n", text);
+    warnings++;
+}
+
 std::vector<std::string> ini_files(const char *dir)
 {
     std::vector<std::string> names;
@@ -45,52 +77,83 @@ int model_number(const std::string &name)
         return n;
     return -1;
 }
+
+// The loaders say nothing of a file they cannot open.
+bool readable(const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "r");
+    if (f && fgetc(f) == EOF && ferror(f)) {
+        fclose(f);
+        f = nullptr;
+    }
+    if (!f) {
+        printf("%s: cannot read: %s\n", path.c_str(), strerror(errno));
+        return false;
+    }
+    fclose(f);
+    return true;
+}
 }  // namespace
 
 int main(int argc, char **argv)
 {
     bool rewrite = false;
-    int arg = 1;
-    if (arg < argc && strcmp(argv[arg], "--rewrite") == 0) {
-        rewrite = true;
-        arg++;
+    const char *root = nullptr;
+    for (int arg = 1; arg < argc; arg++) {
+        const char *a = argv[arg];
+        if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
+            fputs(USAGE, stdout);
+            return 0;
+        }
+        if (strcmp(a, "--rewrite") == 0) {
+            rewrite = true;
+        } else if (a[0] == '-') {
+            fprintf(stderr, "model_check: unknown option '%s'\n%s", a, USAGE);
+            return 2;
+        } else if (!root) {
+            root = a;
+        } else {
+            fprintf(stderr, "model_check: one tree at a time\n%s", USAGE);
+            return 2;
+        }
     }
-    if (arg + 1 != argc) {
-        fprintf(stderr, "usage: model_check [--rewrite] FS_ROOT\n");
+    if (!root) {
+        fputs(USAGE, stderr);
         return 2;
     }
-    if (chdir(argv[arg]) != 0) {
-        fprintf(stderr, "model_check: cannot enter %s\n", argv[arg]);
-        return 2;
+    if (chdir(root) != 0) {
+        printf("model_check: cannot enter %s: %s\n", root, strerror(errno));
+        return 1;
     }
+    ini_set_notes(print_note);
     CONFIG_LoadTx();  // the fitted radio modules decide which option lists exist
     int bad = 0;
     for (const std::string &name : ini_files("models")) {
         const int n = model_number(name);
         if (n < 0)
             continue;
+        if (!readable("models/" + name)) {
+            bad++;
+            continue;
+        }
         CONFIG_ReadModel(static_cast<uint8_t>(n));
         if (CONFIG_ModelLoadError() != 0) {
-            bad++;  // the loader has said which line
+            bad++;  // the loader has said which line and why
         } else if (rewrite && n > 0 && !CONFIG_WriteModel(static_cast<uint8_t>(n))) {
-            printf("models/%s: could not be written\n", name.c_str());
-            bad++;
+            bad++;  // and the writer why it failed
         }
     }
     for (const std::string &name : ini_files("template")) {
         CONFIG_ReadModel(0);
-        if (!CONFIG_ReadTemplate(name.c_str())) {
-            printf("template/%s: a line was rejected\n", name.c_str());
+        if (!readable("template/" + name) || !CONFIG_ReadTemplate(name.c_str()))
             bad++;
-        }
     }
     for (const std::string &name : ini_files("layout")) {
         const std::string path = "layout/" + name;
-        if (!CONFIG_ReadLayout(path.c_str())) {
-            printf("%s: a line was rejected\n", path.c_str());
+        if (!readable(path) || !CONFIG_ReadLayout(path.c_str()))
             bad++;
-        }
     }
-    printf("model_check: %d file%s with errors\n", bad, bad == 1 ? "" : "s");
+    printf("model_check: %s: %d file%s with errors, %d warning%s\n", root, bad, bad == 1 ? "" : "s", warnings,
+           warnings == 1 ? "" : "s");
     return bad ? 1 : 0;
 }

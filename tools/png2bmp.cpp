@@ -31,10 +31,23 @@ struct Picture {
     std::vector<uint8_t> rgba;
 };
 
+constexpr char USAGE[] =
+    "usage: png2bmp [--argb1555] [--matte RRGGBB] [--dither] IN.png OUT.bmp\n"
+    "       png2bmp --rle NAME [--source DRAWING] IN.png OUT.cpp\n"
+    "Exit status: 0 done, 1 a file cannot be read or written, 2 bad arguments.\n";
+
+// A file failed: exit status 1.
 [[noreturn]] void fail(const std::string &why)
 {
     fprintf(stderr, "png2bmp: %s\n", why.c_str());
     exit(1);
+}
+
+// A bad command line: exit status 2.
+[[noreturn]] void usage_error(const std::string &why)
+{
+    fprintf(stderr, "png2bmp: %s\n%s", why.c_str(), USAGE);
+    exit(2);
 }
 
 Picture read_png(const char *path)
@@ -194,28 +207,31 @@ int main(int argc, char **argv)
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; i++) {
         const std::string a = argv[i];
-        if (a == "--argb1555") {
+        if ((a == "--matte" || a == "--rle" || a == "--source") && i + 1 >= argc)
+            usage_error("option " + a + " needs a value");
+        if (a == "--help" || a == "-h") {
+            fputs(USAGE, stdout);
+            return 0;
+        } else if (a == "--argb1555") {
             argb = true;
         } else if (a == "--dither") {
             dither = true;
-        } else if (a == "--matte" && i + 1 < argc) {
+        } else if (a == "--matte") {
             const unsigned long v = strtoul(argv[++i], nullptr, 16);
             matte[0] = static_cast<int>((v >> 16) & 0xFF);
             matte[1] = static_cast<int>((v >> 8) & 0xFF);
             matte[2] = static_cast<int>(v & 0xFF);
             matte_given = true;
-        } else if (a == "--rle" && i + 1 < argc) {
+        } else if (a == "--rle") {
             rle = argv[++i];
-        } else if (a == "--source" && i + 1 < argc) {
+        } else if (a == "--source") {
             source_name = argv[++i];
         } else {
-            fail("unknown option " + a);
+            usage_error("unknown option " + a);
         }
     }
     if (argc - i != 2)
-        fail(
-            "usage: png2bmp [--argb1555] [--matte RRGGBB] [--dither] IN.png OUT.bmp\n"
-            "       png2bmp --rle NAME [--source DRAWING] IN.png OUT.cpp");
+        usage_error("an input and an output file are needed");
     const Picture pic = read_png(argv[i]);
     if (rle)
         return write_rle(pic, rle, argv[i + 1], source_name ? source_name : argv[i]);

@@ -43,7 +43,8 @@ void usage(FILE *f)
         "in percent; GPS position in degrees, altitude in m, speed in m/s, time as\n"
         "date and time.\n"
         "Exit status: 0 for a clean log, 1 when the log is damaged (the rows read up\n"
-        "to the damage are written), 2 for bad arguments or an unreadable file.\n",
+        "to the damage are written) or a file cannot be read or written, 2 for bad\n"
+        "arguments.\n",
         f);
 }
 
@@ -251,17 +252,23 @@ int main(int argc, char **argv)
     Options o;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
+        const bool takes_value = !strcmp(a, "--telemetry") || !strcmp(a, "-o") || !strcmp(a, "--output");
+        if (takes_value && i + 1 >= argc) {
+            fprintf(stderr, "qovi-datalog: option '%s' needs a value\n", a);
+            usage(stderr);
+            return 2;
+        }
         if (!strcmp(a, "-h") || !strcmp(a, "--help")) {
             usage(stdout);
             return 0;
-        } else if (!strcmp(a, "--telemetry") && i + 1 < argc) {
+        } else if (!strcmp(a, "--telemetry")) {
             if (!parse_kind(argv[++i], &o.kind)) {
                 fprintf(stderr, "qovi-datalog: unknown telemetry kind '%s' (qovi, dsm or frsky)\n", argv[i]);
                 return 2;
             }
         } else if (!strcmp(a, "--pretty")) {
             o.pretty = true;
-        } else if ((!strcmp(a, "-o") || !strcmp(a, "--output")) && i + 1 < argc) {
+        } else if (!strcmp(a, "-o") || !strcmp(a, "--output")) {
             o.output = argv[++i];
         } else if (a[0] == '-' && a[1]) {
             fprintf(stderr, "qovi-datalog: unknown option '%s'\n", a);
@@ -281,20 +288,20 @@ int main(int argc, char **argv)
     std::vector<uint8_t> data;
     if (!read_file(o.input, &data)) {
         fprintf(stderr, "qovi-datalog: cannot read '%s': %s\n", o.input, strerror(errno));
-        return 2;
+        return 1;
     }
     FILE *out = stdout;
     AtomicFile af;
-    if (o.output && !(out = ATOMIC_Open(&af, o.output, "w")))
-        return 2;
+    if (o.output && !(out = ATOMIC_OpenOutput(&af, o.output, "w")))
+        return 1;
     TELEMETRY_SetType(o.kind);
     Exporter ex(o, out);
     int rc = ex.run(data);
     if (out != stdout)
-        return ATOMIC_Commit(&af) ? rc : 2;
+        return ATOMIC_Commit(&af) ? rc : 1;
     if (fflush(out) != 0 || ferror(out)) {
-        fprintf(stderr, "qovi-datalog: write error\n");
-        return 2;
+        fprintf(stderr, "qovi-datalog: write error: %s\n", strerror(errno));
+        return 1;
     }
     return rc;
 }

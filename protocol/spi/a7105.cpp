@@ -8,6 +8,27 @@
 
 namespace {
 constexpr uint8_t READ = 0x40;
+
+// CALC clears its request bits when the calibration is done.
+bool wait_calibration()
+{
+    const uint32_t start = CLOCK_getms();
+    while (A7105_ReadReg(A7105_02_CALC) != 0) {
+        if (CLOCK_getms() - start >= 500)
+            return false;
+        _usleep(100);
+    }
+    return true;
+}
+
+bool calibrate_vco(uint8_t channel, bool check)
+{
+    A7105_WriteReg(A7105_0F_PLL_I, channel);
+    A7105_WriteReg(A7105_02_CALC, 0x02);
+    if (!wait_calibration())
+        return false;
+    return !check || !(A7105_ReadReg(A7105_25_VCO_SBCAL_I) & 0x08);  // VBCF: bank calibration failed
+}
 }  // namespace
 
 void A7105_WriteReg(uint8_t addr, uint8_t value)
@@ -100,32 +121,12 @@ void A7105_AdjustLOBaseFreq(int16_t offset)
     A7105_WriteReg(A7105_13_PLL_V, static_cast<uint8_t>(fine));
 }
 
-namespace {
-// Starts a calibration (CALC bits) and waits until the chip clears them.
-bool calibration_step(uint8_t start)
+bool A7105_Calibrate(bool check_second_vco)
 {
-    A7105_WriteReg(A7105_02_CALC, start);
-    for (int i = 0; i < 50; i++) {
-        if (!(A7105_ReadReg(A7105_02_CALC) & start))
-            return true;
-        _usleep(10);
-    }
-    return false;
-}
-}  // namespace
-
-bool A7105_Calibrate()
-{
-    A7105_Strobe(A7105_PLL);
-    // IF filter bank: FBCF (bit 4 of IF_CALIB_I) reports a failure.
-    bool ok = calibration_step(0x01) && !(A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10);
+    A7105_WriteReg(A7105_02_CALC, 0x01);
+    if (!wait_calibration() || (A7105_ReadReg(A7105_22_IF_CALIB_I) & 0x10))  // FBCF: filter bank failed
+        return false;
     A7105_WriteReg(A7105_24_VCO_CURCAL, 0x13);
     A7105_WriteReg(A7105_26_VCO_SBCAL_II, 0x3B);
-    // VCO bank at both ends of the band: VBCF (bit 3 of VCO_SBCAL_I) reports a failure.
-    for (uint8_t channel : {0x00, 0xA0}) {
-        A7105_WriteReg(A7105_0F_PLL_I, channel);
-        ok = calibration_step(0x02) && !(A7105_ReadReg(A7105_25_VCO_SBCAL_I) & 0x08) && ok;
-    }
-    A7105_Strobe(A7105_STANDBY);
-    return ok;
+    return calibrate_vco(0x00, true) && calibrate_vco(0xA0, check_second_vco);
 }

@@ -39,9 +39,7 @@ enum A7105_Reg : uint8_t {
 };
 
 enum A7105_Strobe : uint8_t {
-    A7105_IDLE = 0x90,
     A7105_STANDBY = 0xA0,
-    A7105_PLL = 0xB0,
     A7105_RX = 0xC0,
     A7105_TX = 0xD0,
     A7105_RST_WRPTR = 0xE0,
@@ -62,7 +60,8 @@ void A7105_SetTxRxMode(uint8_t mode);  // TxRxMode
 void A7105_SetPower(uint8_t level);    // 0..7, Model.tx_power
 // The protocols' "Freq Tune" option, -300..300.
 void A7105_AdjustLOBaseFreq(int16_t offset);
-// The data sheet's calibration after set-up: IF filter bank, then the VCO
-// bank at a low and a high channel; the chip is left in standby.  True when
-// every step finished without its fail flag (each waits a bounded time).
-bool A7105_Calibrate();
+// The calibrations after the registers are set: IF filter bank, then the
+// VCO bank at channels 0x00 and 0xA0, each waited for up to 500 ms.  False
+// when one times out or reports a failure (the second VCO calibration's
+// failure bit counts only with check_second_vco).
+bool A7105_Calibrate(bool check_second_vco);

@@ -1,7 +1,7 @@
 // Cost of a full-screen redraw with the shipped files: the background
-// picture (one read per row) plus 40 lines of text in the 12-pixel font (two
-// file reads per glyph), against the 100-ms screen refresh of the main loop.
-// The parts are measured alone too.
+// picture (read in a few whole-row spans) plus 40 lines of text in the
+// 12-pixel font (read from its file once, then from memory), against the
+// 100-ms screen refresh of the main loop.  The parts are measured alone too.
 #include <unistd.h>
 
 #include <chrono>
@@ -78,7 +78,7 @@ int main()
         "full redraw, background picture + %d lines of 12-pixel text (%d glyphs): %.0f us per frame, "
         "%.1f %% of the 100-ms refresh\n",
         LINES, glyphs, frame, frame / 100000.0 * 100.0);
-    printf("  background picture alone (240 row reads): %.0f us\n", background);
-    printf("  text alone (2 reads per glyph): %.0f us, %.2f us per glyph\n", text, text / glyphs);
+    printf("  background picture alone: %.0f us\n", background);
+    printf("  text alone: %.0f us, %.2f us per glyph\n", text, text / glyphs);
     return 0;
 }

@@ -18,12 +18,13 @@
 #include "emu/host.h"
 
 namespace {
-bool in_scratch_dir()
+// The logger works in the current directory; each input enters a scratch
+// directory and leaves it again, so the engine's relative paths (corpus,
+// artefacts) keep their meaning.
+const std::string &scratch_dir()
 {
-    static bool done = [] {
-        return chdir(TEST_TempDir().c_str()) == 0;
-    }();
-    return done;
+    static const std::string dir = TEST_TempDir();
+    return dir;
 }
 
 std::string read_all()
@@ -43,7 +44,10 @@ std::string read_all()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!in_scratch_dir() || size < 2)
+    if (size < 2)
+        return 0;
+    TEST_InDir in_scratch(scratch_dir());
+    if (!in_scratch.entered)
         return 0;
     FILE *f = fopen(DLOG_FILE, "wb");
     if (!f)

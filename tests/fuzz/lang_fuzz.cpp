@@ -19,16 +19,17 @@
 namespace {
 
 // The loader reads "language" relative to the file-system root, which is the
-// working directory: the target runs in a directory of its own.
-bool enter_work_dir()
+// working directory: each input runs in a directory of its own and leaves
+// it again, so the engine's relative paths (corpus, artefacts) keep their
+// meaning.
+const std::string &work_dir()
 {
-    static bool ready = false;
-    if (!ready) {
-        if (chdir(TEST_TempDir().c_str()) != 0 || mkdir("language", 0755) != 0)
-            return false;
-        ready = true;
-    }
-    return true;
+    static const std::string dir = [] {
+        std::string d = TEST_TempDir();
+        mkdir((d + "/language").c_str(), 0755);
+        return d;
+    }();
+    return dir;
 }
 
 void look_up(const char *text)
@@ -41,7 +42,8 @@ void look_up(const char *text)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (!enter_work_dir())
+    TEST_InDir in_work(work_dir());
+    if (!in_work.entered)
         return 0;
     std::string text(reinterpret_cast<const char *>(data), size);
     FILE *fh = fopen("language/lang_fz.txt", "wb");

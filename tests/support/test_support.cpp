@@ -1,6 +1,7 @@
 // Shared helpers of the tests.
 #include "support/test_support.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -113,4 +114,18 @@ TEST_ScratchDir::~TEST_ScratchDir()
         perror(old_cwd.c_str());
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
+}
+
+TEST_InDir::TEST_InDir(const std::string &dir) : old_fd(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+    entered = old_fd >= 0 && chdir(dir.c_str()) == 0;
+}
+
+TEST_InDir::~TEST_InDir()
+{
+    if (old_fd < 0)
+        return;
+    if (entered && fchdir(old_fd) != 0)
+        perror("fchdir");
+    close(old_fd);
 }

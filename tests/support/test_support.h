@@ -32,3 +32,19 @@ struct TEST_ScratchDir {
   private:
     std::string old_cwd;  // empty when not entered
 };
+
+// Makes dir the current directory for the life of the object and then goes
+// back (by a handle on the old one, which needs no path).  For code that
+// reads relative to the current directory inside a caller, such as a fuzzing
+// engine, that keeps its own relative paths.
+struct TEST_InDir {
+    explicit TEST_InDir(const std::string &dir);
+    ~TEST_InDir();
+    TEST_InDir(const TEST_InDir &) = delete;
+    TEST_InDir &operator=(const TEST_InDir &) = delete;
+
+    bool entered = false;
+
+  private:
+    int old_fd = -1;
+};

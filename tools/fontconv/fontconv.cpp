@@ -50,13 +50,24 @@ struct Cell {
     bool vanished = false;        // an outline with points rendered no pixel
 };
 
+constexpr char USAGE[] =
+    "usage: fontconv --ttf FILE --height H --ppem P [--baseline B] [--tight] [--autohint] [--ranges LIST]\n"
+    "                (--out FILE.fon | --dump TEXT)\n"
+    "Exit status: 0 done, 1 the font cannot be read or rendered or the output written, 2 bad arguments.\n";
+
+// A bad command line: exit status 2.
 [[noreturn]] void usage(const char *why)
 {
     fprintf(stderr, "fontconv: %s\n", why);
-    fprintf(stderr,
-            "usage: fontconv --ttf FILE --height H --ppem P [--baseline B] [--tight] [--autohint] [--ranges LIST]\n"
-            "                (--out FILE.fon | --dump TEXT)\n");
+    fputs(USAGE, stderr);
     exit(2);
+}
+
+// The font or the output failed: exit status 1.
+[[noreturn]] void fail(const std::string &why)
+{
+    fprintf(stderr, "fontconv: %s\n", why.c_str());
+    exit(1);
 }
 
 std::vector<Range> parse_ranges(const std::string &list)
@@ -87,9 +98,9 @@ class Renderer {
     explicit Renderer(const Options &o) : opt(o)
     {
         if (FT_Init_FreeType(&lib) || FT_New_Face(lib, o.ttf.c_str(), 0, &face))
-            usage(("cannot open font " + o.ttf).c_str());
+            fail("cannot open font " + o.ttf);
         if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(o.ppem)))
-            usage("the font has no such size");
+            fail("the font has no such size");
         baseline = o.baseline >= 0 ? o.baseline : static_cast<int>((face->size->metrics.ascender + 32) >> 6);
     }
     ~Renderer()
@@ -105,7 +116,7 @@ class Renderer {
         if (opt.autohint)
             flags |= FT_LOAD_FORCE_AUTOHINT;
         if (FT_Load_Char(face, c, flags))
-            usage("FreeType cannot render a glyph");
+            fail("FreeType cannot render a glyph");
         const FT_GlyphSlot g = face->glyph;
         const FT_Bitmap &bm = g->bitmap;
         const int left = g->bitmap_left;
@@ -202,7 +213,7 @@ int write_font(const Options &opt, const Renderer &ren)
     }
     put_u24(head, static_cast<uint32_t>(data_start + glyphs.size()));
     if (data_start + glyphs.size() > 0xFFFFFF)
-        usage("the font does not fit 24-bit offsets");
+        fail("the font does not fit 24-bit offsets");
     FILE *f = fopen(opt.out.c_str(), "wb");
     if (!f || fwrite(head.data(), 1, head.size(), f) != head.size() ||
         fwrite(glyphs.data(), 1, glyphs.size(), f) != glyphs.size() || fclose(f) != 0) {
@@ -266,6 +277,10 @@ int main(int argc, char **argv)
                 usage(("missing value of " + a).c_str());
             return argv[++i];
         };
+        if (a == "--help" || a == "-h") {
+            fputs(USAGE, stdout);
+            return 0;
+        }
         if (a == "--ttf")
             opt.ttf = value();
         else if (a == "--out")
