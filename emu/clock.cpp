@@ -283,6 +283,12 @@ void CLOCK_StopTimer()
     timer_enable = timer_enable & ~(1 << 2);
 }
 
+ProtocolTimer CLOCK_ProtocolTimer()
+{
+    bool armed = timer_callback && (timer_enable & (1 << 2));
+    return {armed ? timer_callback : nullptr, msec_cbtime[2]};
+}
+
 void CLOCK_StartWatchdog() {}
 
 void CLOCK_ResetWatchdog()

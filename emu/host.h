@@ -106,6 +106,14 @@ void VCLOCK_SetHook(bool (*hook)(uint32_t now));
 void VCLOCK_Stall(uint32_t ms);
 // Back to time 0 with nothing armed (tests).
 void VCLOCK_Reset();
+// Tests and benchmarks: the protocol timer's callback (null while the timer
+// is stopped) and the time of its next call, so that a protocol's delays can
+// be read and its callbacks timed one by one.
+struct ProtocolTimer {
+    uint16_t (*callback)();
+    uint32_t deadline;
+};
+ProtocolTimer CLOCK_ProtocolTimer();
 // Virtual clock: wall-clock pacing (--realtime).
 void VCLOCK_SetPaced(bool paced);
 // Called in the tick right after each mixer run (virtual clock only: the
