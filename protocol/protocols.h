@@ -66,5 +66,22 @@ int32_t scale_channel(uint8_t channel, int32_t low, int32_t high);
 // the table, checks for the chip on a reset, and sends nothing.
 intptr_t SILENT_Cmds(ProtoCmds cmd);
 intptr_t DSM2_Cmds(ProtoCmds cmd);
+// The protocols on plain nRF24L01 packets.
+intptr_t V202_Cmds(ProtoCmds cmd);
+intptr_t SLT_Cmds(ProtoCmds cmd);
+intptr_t HiSky_Cmds(ProtoCmds cmd);
+intptr_t YD717_Cmds(ProtoCmds cmd);
+intptr_t SYMAX_Cmds(ProtoCmds cmd);
+intptr_t CFlie_Cmds(ProtoCmds cmd);
+intptr_t H377_Cmds(ProtoCmds cmd);
+intptr_t HM830_Cmds(ProtoCmds cmd);
+intptr_t KN_Cmds(ProtoCmds cmd);
+intptr_t ESKY150_Cmds(ProtoCmds cmd);
+intptr_t ESKY_Cmds(ProtoCmds cmd);
+intptr_t BlueFly_Cmds(ProtoCmds cmd);
+intptr_t FY326_Cmds(ProtoCmds cmd);
+intptr_t ASSAN_Cmds(ProtoCmds cmd);
+intptr_t FQ777_Cmds(ProtoCmds cmd);
+intptr_t INAV_Cmds(ProtoCmds cmd);
 
 extern const char *const dsm_opts[];
