@@ -5,7 +5,7 @@
 // Data packet, "Default" (10 bytes): channels 1..8 as 10-bit values 0..1023,
 // bytes 0..7 their low bytes and bytes 8..9 their top two bits (channel 1
 // in bits 0..1 of byte 8); channel 8, and channels beyond the model's count,
-// send 512.
+// send 511 (the middle).
 // "HK310 3Ch" (8 bytes): steering (channel 1), throttle (channel 3) and aux
 // (channel 5) as 16-bit little-endian pulse widths 1000..2000 us, byte 6 the
 // address's first byte, byte 7 the sum of bytes 0..6.
@@ -27,7 +27,7 @@ void build_default(uint8_t *packet, const uint8_t *)
 {
     uint16_t values[8];
     for (uint8_t ch = 0; ch < 8; ch++)
-        values[ch] = static_cast<uint16_t>(ch < MAX_CHANNELS ? NRF24_Scale(ch, 0, 1023) : 512);
+        values[ch] = static_cast<uint16_t>(ch < MAX_CHANNELS ? NRF24_Scale(ch, 0, 1023) : 511);
     NRF24_Pack10(packet, values, 8);
 }
 

@@ -14,7 +14,7 @@
 //   data packet: 55, channels 1..4 and 5..12 as 10-bit values 0..1023 (each
 //          group its low bytes, then one byte of top bits per four
 //          channels): 16 bytes; above 12 channels 13..16 follow the same
-//          way (21 bytes)
+//          way (21 bytes); channels beyond the receiver's count send 511
 // Telemetry in the acknowledgements (DSM numbers):
 //   40, battery in hundredths of a volt (uint16): "Volt 2"
 //   41, latitude and longitude (int32, 1e-7 degrees), altitude (int16, m),
@@ -54,16 +54,12 @@ uint8_t packet[NRF24L01_MAX_PAYLOAD];
 uint8_t address[5];
 uint8_t hop_channels[HOPS];
 uint8_t hop;
-uint16_t bind_counter;
+uint16_t bind_left;   // bind packets still to send
+bool in_bind;         // until the first data packet
 uint8_t rx_channels;  // reported by the receiver at bind; 0 until then
 bool sent;
 bool telemetry;
 uint32_t lost;
-
-bool binding()
-{
-    return bind_counter > 0;
-}
 
 uint16_t get_u16(const uint8_t *p)
 {
@@ -112,10 +108,10 @@ void parse_gps(const uint8_t *p)
 
 void parse_ack(const uint8_t *p, uint8_t len)
 {
-    if (binding()) {
+    if (in_bind) {
         if (len >= 7 && p[0] == BIND_PACKET && p[1] >= 1 && p[1] <= MAX_CHANNELS && memcmp(p + 2, address, 5) == 0) {
             rx_channels = p[1];
-            bind_counter = 1;  // this packet's answer ends the bind
+            bind_left = 0;  // the receiver has it: data next
         }
         return;
     }
@@ -176,7 +172,7 @@ uint8_t pack_group(uint8_t *out, uint8_t first, uint8_t count)
     uint16_t values[8];
     for (uint8_t i = 0; i < count; i++) {
         const uint8_t ch = static_cast<uint8_t>(first + i);
-        values[i] = static_cast<uint16_t>(ch < max_channels() ? NRF24_Scale(ch, 0, 1023) : 512);
+        values[i] = static_cast<uint16_t>(ch < max_channels() ? NRF24_Scale(ch, 0, 1023) : 511);
     }
     return NRF24_Pack10(out, values, count);
 }
@@ -204,14 +200,15 @@ uint16_t inav_cb()
         check_last_packet();
     sent = true;
     NRF24_TrackPower();
-    if (binding()) {
-        if (--bind_counter == 0) {
-            use_address(address);
-            PROTOCOL_SetBindState(0);
-        } else {
-            NRF24_Send(packet, build_bind_packet());
-            return PACKET_PERIOD;
-        }
+    if (bind_left) {
+        bind_left--;
+        NRF24_Send(packet, build_bind_packet());
+        return PACKET_PERIOD;
+    }
+    if (in_bind) {
+        in_bind = false;
+        use_address(address);
+        PROTOCOL_SetBindState(0);
     }
     NRF24L01_SetChannel(hop_channels[hop]);
     hop = static_cast<uint8_t>((hop + 1) % HOPS);
@@ -251,7 +248,8 @@ void initialize()
     sent = false;
     lost = 0;
     rx_channels = 0;
-    bind_counter = BIND_COUNT;
+    bind_left = BIND_COUNT;
+    in_bind = true;
     PROTOCOL_SetBindState(BIND_COUNT * PACKET_PERIOD / 1000);
     CLOCK_StartTimer(FIRST_DELAY, inav_cb);
 }
