@@ -158,12 +158,6 @@ int cflie_channels()
     return PROTOCOL_OptionIs(1, "CPPM") ? 12 : 5;
 }
 
-// Until the iNAV packets are built there is no receiver to report its count.
-int inav_channels()
-{
-    return 16;
-}
-
 void frskyx_fix_options()
 {
     if (Model.proto_opts[1] == 0)  // AD2GAIN of a fresh model
@@ -231,31 +225,30 @@ constexpr ProtocolEntry TABLE[] = {
     {"Corona", CC2500, Corona_Cmds, AETRG, 8, 8, BIND_NO, NO_TELEM, corona_opts},
     {"Hitec", CC2500, Hitec_Cmds, AETRG, 8, 8, BIND_NO, telem_on(TELEM_FRSKY), hitec_opts},
     {"E010", CC2500, E010_Cmds, AETRG, 8, 8, BIND_YES, NO_TELEM, e010_opts},
-    {"V202", NRF24L01, SILENT_Cmds, AETRG, 12, 6, BIND_NO, NO_TELEM, v202_opts},
-    {"SLT", NRF24L01, SILENT_Cmds, AETRG, 13, 13, BIND_YES, NO_TELEM, slt_opts},
-    {"HiSky", NRF24L01, SILENT_Cmds, AETRG, 7, 6, BIND_NO, NO_TELEM, hisky_opts},
-    {"YD717", NRF24L01, SILENT_Cmds, AETRG, 9, 5, BIND_YES, NO_TELEM, yd717_opts},
-    {"SymaX", NRF24L01, SILENT_Cmds, AETRG, 9, 6, BIND_YES, NO_TELEM, symax_opts},
-    {"CFlie", NRF24L01, SILENT_Cmds, AETRG, 12, 5, BIND_NO, telem_unless(0, "Off", TELEM_DSM), cflie_opts,
+    {"V202", NRF24L01, V202_Cmds, AETRG, 12, 6, BIND_NO, NO_TELEM, v202_opts},
+    {"SLT", NRF24L01, SLT_Cmds, AETRG, 13, 13, BIND_YES, NO_TELEM, slt_opts},
+    {"HiSky", NRF24L01, HiSky_Cmds, AETRG, 7, 6, BIND_NO, NO_TELEM, hisky_opts},
+    {"YD717", NRF24L01, YD717_Cmds, AETRG, 9, 5, BIND_YES, NO_TELEM, yd717_opts},
+    {"SymaX", NRF24L01, SYMAX_Cmds, AETRG, 9, 6, BIND_YES, NO_TELEM, symax_opts},
+    {"CFlie", NRF24L01, CFlie_Cmds, AETRG, 12, 5, BIND_NO, telem_unless(0, "Off", TELEM_DSM), cflie_opts,
      PROTO_RESET_UNKNOWN, cflie_channels},
-    {"H377", NRF24L01, SILENT_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
-    {"HM830", NRF24L01, SILENT_Cmds, TAERG, 5, 5, BIND_YES, NO_TELEM, nullptr},
-    {"KN", NRF24L01, SILENT_Cmds, TAERG, 11, 11, BIND_NO, NO_TELEM, KN_PROTOCOL_OPTIONS},
-    {"ESky150", NRF24L01, SILENT_Cmds, TAERG, 7, 4, BIND_NO, NO_TELEM, ESKY2_PROTOCOL_OPTIONS},
-    {"ESky", NRF24L01, SILENT_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr, PROTO_RESET_UNKNOWN},
-    {"BlueFly", NRF24L01, SILENT_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
+    {"H377", NRF24L01, H377_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
+    {"HM830", NRF24L01, HM830_Cmds, TAERG, 5, 5, BIND_YES, NO_TELEM, nullptr},
+    {"KN", NRF24L01, KN_Cmds, TAERG, 11, 11, BIND_NO, NO_TELEM, KN_PROTOCOL_OPTIONS},
+    {"ESky150", NRF24L01, ESKY150_Cmds, TAERG, 7, 4, BIND_NO, NO_TELEM, ESKY2_PROTOCOL_OPTIONS},
+    {"ESky", NRF24L01, ESKY_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr, PROTO_RESET_UNKNOWN},
+    {"BlueFly", NRF24L01, BlueFly_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
     {"CX10", NRF24L01, SILENT_Cmds, AETRG, 12, 5, BIND_YES, NO_TELEM, cx10_opts},
     {"CG023", NRF24L01, SILENT_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, cg023_opts},
     {"HonTai", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, hontai_opts},
-    {"FY326", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, fy326_opts},
+    {"FY326", NRF24L01, FY326_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, fy326_opts},
     {"Bayang", NRF24L01, Bayang_Cmds, AETRG, 14, 14, BIND_YES, telem_when(0, "On", TELEM_DSM), bay_opts},
     {"H8-3D", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, h8_3d_opts},
     {"MJXq", NRF24L01, SILENT_Cmds, AETRG, 12, 12, BIND_YES, NO_TELEM, mjxq_opts},
     {"MT99XX", NRF24L01, SILENT_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, mt99xx_opts},
-    {"ASSAN", NRF24L01, SILENT_Cmds, AETRG, 8, 8, BIND_NO, NO_TELEM, nullptr},
-    {"FQ777", NRF24L01, SILENT_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, fq777_opts},
-    {"iNAV", NRF24L01, SILENT_Cmds, AETRG, 16, 16, BIND_YES, telem_when(0, "On", TELEM_DSM), inav_opts, 0,
-     inav_channels},
+    {"ASSAN", NRF24L01, ASSAN_Cmds, AETRG, 8, 8, BIND_NO, NO_TELEM, nullptr},
+    {"FQ777", NRF24L01, FQ777_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, fq777_opts},
+    {"iNAV", NRF24L01, INAV_Cmds, AETRG, 16, 16, BIND_YES, telem_when(0, "On", TELEM_DSM), inav_opts},
     {"Q303", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, q303_opts},
     {"GW008", NRF24L01, SILENT_Cmds, AETRG, 6, 6, BIND_YES, NO_TELEM, nullptr},
     {"DM002", NRF24L01, SILENT_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},

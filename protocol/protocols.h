@@ -86,6 +86,23 @@ intptr_t SFHSS_Cmds(ProtoCmds cmd);
 intptr_t Corona_Cmds(ProtoCmds cmd);
 intptr_t Hitec_Cmds(ProtoCmds cmd);
 intptr_t E010_Cmds(ProtoCmds cmd);
+// The protocols on plain nRF24L01 packets.
+intptr_t V202_Cmds(ProtoCmds cmd);
+intptr_t SLT_Cmds(ProtoCmds cmd);
+intptr_t HiSky_Cmds(ProtoCmds cmd);
+intptr_t YD717_Cmds(ProtoCmds cmd);
+intptr_t SYMAX_Cmds(ProtoCmds cmd);
+intptr_t CFlie_Cmds(ProtoCmds cmd);
+intptr_t H377_Cmds(ProtoCmds cmd);
+intptr_t HM830_Cmds(ProtoCmds cmd);
+intptr_t KN_Cmds(ProtoCmds cmd);
+intptr_t ESKY150_Cmds(ProtoCmds cmd);
+intptr_t ESKY_Cmds(ProtoCmds cmd);
+intptr_t BlueFly_Cmds(ProtoCmds cmd);
+intptr_t FY326_Cmds(ProtoCmds cmd);
+intptr_t ASSAN_Cmds(ProtoCmds cmd);
+intptr_t FQ777_Cmds(ProtoCmds cmd);
+intptr_t INAV_Cmds(ProtoCmds cmd);
 
 extern const char *const dsm_opts[];
 extern const char *const qovi_opts[];

@@ -1,0 +1,192 @@
+// The pieces the plain nRF24L01 protocols share (see the header).
+#include "protocol/nrf24_common.h"
+
+#include "common/common.h"
+#include "common/mixer.h"
+#include "config/model.h"
+#include "protocol/protocols.h"
+#include "protocol/spi/nrf24l01.h"
+
+namespace {
+// Any fixed start value: what matters is that the seed bytes that follow it
+// decide the id.
+constexpr uint32_t ID_SEED_START = 0x4E524632;
+constexpr int SERIAL_BYTES = 12;
+
+uint8_t applied_power;
+}  // namespace
+
+// ---- Transmitter id and hop channels ---------------------------------------------
+
+uint32_t NRF24_IdSeed(uint8_t salt)
+{
+    uint32_t seed = ID_SEED_START;
+    rand32_r(&seed, salt);
+    if (Model.fixed_id) {
+        for (int i = 0; i < 4; i++)
+            rand32_r(&seed, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
+    } else {
+        uint8_t serial[SERIAL_BYTES];
+        MCU_SerialNumber(serial, SERIAL_BYTES);
+        for (uint8_t b : serial)
+            rand32_r(&seed, b);
+    }
+    return seed;
+}
+
+uint8_t NRF24_IdByte(uint32_t *seed)
+{
+    // Each draw shifts eight new bits in at the top.
+    return static_cast<uint8_t>(rand32_r(seed, 0) >> 24);
+}
+
+void NRF24_IdBytes(uint32_t *seed, uint8_t *out, uint8_t n)
+{
+    for (uint8_t i = 0; i < n; i++)
+        out[i] = NRF24_IdByte(seed);
+}
+
+void NRF24_HopChannels(uint32_t *seed, uint8_t *out, uint8_t n, uint8_t lo, uint8_t hi)
+{
+    const unsigned span = hi - lo + 1u;
+    uint8_t count = 0;
+    while (count < n) {
+        uint8_t ch = static_cast<uint8_t>(lo + NRF24_IdByte(seed) % span);
+        bool used = false;
+        for (uint8_t i = 0; i < count; i++)
+            used = used || out[i] == ch;
+        if (!used)
+            out[count++] = ch;
+    }
+}
+
+// ---- The chip --------------------------------------------------------------------
+
+void NRF24_Setup(const NrfSetup &s)
+{
+    NRF24L01_Initialize();
+    NRF24L01_SetTxRxMode(TXRX_OFF);
+    NRF24L01_FlushTx();
+    NRF24L01_FlushRx();
+    NRF24L01_ClearIRQs();
+    NRF24L01_WriteReg(NRF24L01_01_EN_AA, s.auto_ack ? 0x01 : 0x00);
+    NRF24L01_WriteReg(NRF24L01_02_EN_RXADDR, 0x01);
+    NRF24L01_SetAddressWidth(s.address_width);
+    NRF24L01_WriteReg(NRF24L01_04_SETUP_RETR, s.auto_ack ? s.retransmit : 0x00);
+    NRF24L01_SetChannel(0);
+    NRF24L01_SetBitrate(s.bitrate);
+    applied_power = static_cast<uint8_t>(Model.tx_power);
+    NRF24L01_SetPower(applied_power);
+    NRF24L01_SetPayloadSize(0, s.payload);
+    if (s.dynamic_payload) {
+        // The feature registers of the first chip revision answer only
+        // after this unlock; later ones ignore it.
+        NRF24L01_Activate(NRF24L01_ACTIVATE_FEATURES);
+        NRF24L01_WriteReg(NRF24L01_1D_FEATURE, NRF24L01_EN_DPL | NRF24L01_EN_ACK_PAY | NRF24L01_EN_DYN_ACK);
+        NRF24L01_WriteReg(NRF24L01_1C_DYNPD, 0x01);
+    } else {
+        NRF24L01_WriteReg(NRF24L01_1D_FEATURE, 0x00);
+        NRF24L01_WriteReg(NRF24L01_1C_DYNPD, 0x00);
+    }
+    NRF24L01_SetTxRxMode(TX_EN);  // powered up with a two-byte CRC
+    if (s.crc_bytes < 2)
+        NRF24L01_WriteReg(NRF24L01_00_CONFIG, NRF24L01_PWR_UP | (s.crc_bytes ? NRF24L01_EN_CRC : 0));
+}
+
+void NRF24_TrackPower()
+{
+    if (Model.tx_power == applied_power)
+        return;
+    applied_power = static_cast<uint8_t>(Model.tx_power);
+    NRF24L01_SetPower(applied_power);
+}
+
+void NRF24_Send(const uint8_t *packet, uint8_t len)
+{
+    NRF24L01_ClearIRQs();
+    NRF24L01_FlushTx();
+    NRF24L01_WritePayload(packet, len);
+}
+
+void NRF24_SendOn(uint8_t rf_channel, const uint8_t *packet, uint8_t len)
+{
+    NRF24L01_SetChannel(rf_channel);
+    NRF24_Send(packet, len);
+}
+
+int NRF24_Stop()
+{
+    CLOCK_StopTimer();
+    return NRF24L01_Reset();
+}
+
+// ---- Channels --------------------------------------------------------------------
+
+uint8_t NRF24_NumChannels(uint8_t max)
+{
+    uint8_t n = Model.num_channels;
+    return n < 1 ? 1 : n > max ? max : n;
+}
+
+int32_t NRF24_Scale(uint8_t ch, int32_t low, int32_t high)
+{
+    if (ch >= Model.num_channels)
+        return low + 10000 * (high - low) / 20000;  // what a centred channel gives
+    return scale_channel(ch, low, high);
+}
+
+bool NRF24_On(uint8_t ch)
+{
+    return ch < Model.num_channels && ch < NUM_OUT_CHANNELS && Channels[ch] > 0;
+}
+
+uint8_t NRF24_AuxBits(std::span<const AuxBit> bits)
+{
+    uint8_t out = 0;
+    for (const AuxBit &b : bits)
+        if (NRF24_On(b.channel))
+            out |= b.mask;
+    return out;
+}
+
+uint8_t NRF24_SignMagnitude(uint8_t ch, uint8_t max)
+{
+    int32_t v = NRF24_Scale(ch, -max, max);
+    return static_cast<uint8_t>(v < 0 ? (-v | 0x80) : v);
+}
+
+uint8_t NRF24_Option(uint8_t option, uint8_t count)
+{
+    int v = option < NUM_PROTO_OPTS ? Model.proto_opts[option] : 0;
+    return static_cast<uint8_t>(v < 0 ? 0 : v >= count ? count - 1 : v);
+}
+
+// ---- Checksums and packings ------------------------------------------------------
+
+uint8_t NRF24_Sum8(const uint8_t *data, size_t len)
+{
+    uint8_t sum = 0;
+    for (size_t i = 0; i < len; i++)
+        sum = static_cast<uint8_t>(sum + data[i]);
+    return sum;
+}
+
+uint8_t NRF24_Xor8(const uint8_t *data, size_t len)
+{
+    uint8_t x = 0;
+    for (size_t i = 0; i < len; i++)
+        x ^= data[i];
+    return x;
+}
+
+uint8_t NRF24_Pack10(uint8_t *out, const uint16_t *values, uint8_t n)
+{
+    const uint8_t high_bytes = static_cast<uint8_t>((n + 3) / 4);
+    for (uint8_t i = 0; i < high_bytes; i++)
+        out[n + i] = 0;
+    for (uint8_t i = 0; i < n; i++) {
+        out[i] = static_cast<uint8_t>(values[i]);
+        out[n + i / 4] |= static_cast<uint8_t>(((values[i] >> 8) & 0x03) << (2 * (i % 4)));
+    }
+    return static_cast<uint8_t>(n + high_bytes);
+}
