@@ -1,0 +1,443 @@
+// The nRF24L01 toy protocols (XN297, HS6200 and plain packets on the shared
+// layer): command answers, channel counts and options tables; the timer's
+// first delay, bind and data rhythms, bind counts, bit rates and hop
+// channels; the stick and flag fields of the packets; two-way binds, the
+// stored receiver id and the telemetry frames with a stand-in chip; and a
+// headless run of every protocol whose radio trace is decoded.  Packets are
+// decoded by a model of the XN297 and HS6200 air formats of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "common/mixer.h"
+#include "common/telemetry.h"
+#include "config/model.h"
+#include "config/tx.h"
+#include "emu/host.h"
+#include "protocol/protocols.h"
+#include "support/radio_bus.h"
+#include "support/test_support.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+
+// ---- The air formats, seen from the receiver ----------------------------------------
+constexpr uint8_t XN297_WHITENING[35] = {0xE3, 0xB1, 0x4B, 0xEA, 0x85, 0xBC, 0xE5, 0x66, 0x0D, 0xAE, 0x8C, 0x88,
+                                         0x12, 0x69, 0xEE, 0x1F, 0xC7, 0x62, 0x97, 0xD5, 0x0B, 0x79, 0xCA, 0xCC,
+                                         0x1B, 0x5D, 0x19, 0x10, 0x24, 0xD3, 0xDC, 0x3F, 0x8E, 0xC5, 0x2F};
+constexpr uint8_t HS6200_WHITENING[15] = {0x80, 0xF5, 0x3B, 0x0D, 0x6D, 0x2A, 0xF9, 0xBC,
+                                          0x51, 0x8E, 0x4C, 0xFD, 0xC1, 0x65, 0xD0};
+
+enum class Fmt { Nrf, Xn, XnPlain, XnEnhanced, Hs };
+struct Link {
+    Fmt fmt;
+    int addr_len;
+    int len;
+};
+
+uint8_t mirror(uint8_t b)
+{
+    uint8_t r = 0;
+    for (int i = 0; i < 8; i++)
+        r = static_cast<uint8_t>(r | ((b >> i) & 1) << (7 - i));
+    return r;
+}
+
+uint8_t white(const Link &l, int i)
+{
+    return l.fmt == Fmt::XnPlain ? 0 : XN297_WHITENING[i];
+}
+
+int header(const Link &l)
+{
+    return l.addr_len + (l.addr_len == 3 ? 1 : 0);
+}
+
+// The payload carried by the bytes written to the FIFO (command byte gone).
+Bytes decode(const Link &l, const Bytes &air)
+{
+    Bytes p(l.len);
+    const int h = header(l), a = l.addr_len;
+    switch (l.fmt) {
+        case Fmt::Nrf: std::copy(air.begin(), air.begin() + l.len, p.begin()); break;
+        case Fmt::Xn:
+        case Fmt::XnPlain:
+            for (int i = 0; i < l.len; i++)
+                p[i] = mirror(air[h + i] ^ white(l, a + i));
+            break;
+        case Fmt::XnEnhanced:  // a 9-bit control field moves the payload by two bits
+            for (int i = 0; i < l.len; i++) {
+                uint8_t hi = air[h + 1 + i] ^ white(l, a + 1 + i), lo = air[h + 2 + i] ^ white(l, a + 2 + i);
+                p[i] = mirror(static_cast<uint8_t>(hi << 2 | lo >> 6));
+            }
+            break;
+        case Fmt::Hs: {  // address, two address bytes, control byte, then the payload moved by one bit
+            const int m = a + 2;
+            for (int i = 0; i < l.len; i++)
+                p[i] = static_cast<uint8_t>((air[m + 1 + i] << 1 | air[m + 2 + i] >> 7) ^ HS6200_WHITENING[i]);
+            break;
+        }
+    }
+    return p;
+}
+
+// The XN297 address a packet was sent to (first byte first).
+Bytes address_of(const Link &l, const Bytes &air)
+{
+    Bytes addr(l.addr_len);
+    const int h = header(l), a = l.addr_len;
+    for (int i = 0; i < a; i++)
+        addr[a - 1 - i] = air[h - a + i] ^ white(l, i);
+    return addr;
+}
+
+// What the nRF24L01 clocks out of its receive FIFO for a packet of the
+// link's format carrying payload.
+Bytes encode_received(const Link &l, const Bytes &payload)
+{
+    const int a = l.addr_len, n = l.len;
+    Bytes raw;
+    switch (l.fmt) {
+        case Fmt::Nrf: raw = payload; break;
+        case Fmt::Xn:
+        case Fmt::XnPlain:
+            for (int i = 0; i < n; i++)
+                raw.push_back(mirror(payload[i]) ^ white(l, a + i));
+            break;
+        case Fmt::XnEnhanced: {
+            Bytes u;
+            u.push_back(static_cast<uint8_t>(n << 1));
+            u.push_back(static_cast<uint8_t>(0x40 | mirror(payload[0]) >> 2));
+            for (int i = 0; i + 1 < n; i++)
+                u.push_back(static_cast<uint8_t>(mirror(payload[i]) << 6 | mirror(payload[i + 1]) >> 2));
+            u.push_back(static_cast<uint8_t>(mirror(payload[n - 1]) << 6));
+            for (size_t k = 0; k < u.size(); k++)
+                raw.push_back(u[k] ^ white(l, a + static_cast<int>(k)));
+            break;
+        }
+        case Fmt::Hs: break;  // the HS6200 protocols only transmit
+    }
+    return raw;
+}
+
+// Bytes written to the FIFO for one packet: the emulated address, control
+// field and CRC come on top of the payload.
+size_t air_size(const Link &l)
+{
+    switch (l.fmt) {
+        case Fmt::Nrf: return l.len;
+        case Fmt::XnEnhanced: return header(l) + l.len + 4;
+        case Fmt::Hs: return l.addr_len + l.len + 6;
+        default: return header(l) + l.len + 2;
+    }
+}
+
+uint8_t sum(const Bytes &p, int n)
+{
+    uint8_t s = 0;
+    for (int i = 0; i < n; i++)
+        s = static_cast<uint8_t>(s + p[i]);
+    return s;
+}
+
+// ---- The protocols ---------------------------------------------------------------------
+using Steps = std::vector<int>;
+
+struct Case {
+    const char *label;
+    Protocols protocol;
+    int16_t format;  // option 0
+    Link link;
+    uint8_t rf_setup;  // bit rate with power 150mW
+    bool autobind;
+    Steps bind_steps;              // timer delays while binding, from the first callback
+    int bind_packets;              // payload writes while binding
+    int bind_hops;                 // bind channels
+    Steps data_steps;              // timer delays from the first data packet
+    int data_hops;                 // data channels
+    std::set<int> aileron, check;  // payload bytes of channel 1 and the check bytes
+    int content_cycle;             // data packets after which the payload repeats itself
+};
+
+constexpr uint8_t R1M = 0x07, R250K = 0x27;
+constexpr Link XN5(int len)
+{
+    return {Fmt::Xn, 5, len};
+}
+
+// clang-format off
+const Case CASES[] = {
+    {"CX10 Green", PROTOCOL_CX10, 0, XN5(15), R1M, true, {1316}, 1000, 1, {1316}, 4, {5, 6}, {}, 1},
+    {"CX10 Blue-A", PROTOCOL_CX10, 1, XN5(19), R1M, true, {6000}, 150, 1, {6000}, 4, {9, 10}, {}, 1},
+    {"CX10 Q242", PROTOCOL_CX10, 7, XN5(15), R1M, true, {1316}, 1000, 1, {1316}, 4, {5, 6}, {}, 1},
+    {"CG023", PROTOCOL_CG023, 0, XN5(15), R1M, true, {8200}, 250, 1, {8200}, 1, {8}, {}, 1},
+    {"CG023 YD-829", PROTOCOL_CG023, 1, XN5(15), R1M, true, {4100}, 250, 1, {4100}, 1, {8}, {}, 1},
+    {"CG023 format past the list", PROTOCOL_CG023, 9, XN5(15), R1M, true, {4100}, 250, 1, {4100}, 1, {8}, {}, 1},
+    {"HonTai", PROTOCOL_HONTAI, 0, XN5(12), R1M, true, {13500}, 150, 3, {13500}, 3, {5}, {10, 11}, 1},
+    {"HonTai JJRCX1", PROTOCOL_HONTAI, 1, XN5(12), R1M, true, {8000}, 150, 3, {8000}, 3, {5}, {10, 11}, 1},
+    {"HonTai FQ777-951", PROTOCOL_HONTAI, 2, XN5(12), R1M, true, {10000}, 150, 3, {10000}, 3, {5}, {10, 11}, 1},
+    {"H8-3D", PROTOCOL_H8_3D, 0, XN5(20), R1M, true, {1800}, 1000, 4, {1800}, 4, {12}, {19}, 1},
+    {"H8-3D H20H", PROTOCOL_H8_3D, 1, XN5(20), R1M, true, {9340}, 192, 4, {9340}, 4, {12}, {19}, 1},
+    {"MJXq WLH08", PROTOCOL_MJXQ, 0, {Fmt::Nrf, 5, 16}, R1M, true, {150}, 300, 4, {150}, 4, {3}, {15}, 1},
+    {"MJXq X600", PROTOCOL_MJXQ, 1, XN5(16), R1M, true, {150}, 300, 4, {150}, 4, {3}, {15}, 1},
+    {"MJXq H26D", PROTOCOL_MJXQ, 3, XN5(16), R250K, true, {150}, 300, 4, {150}, 4, {3}, {15}, 1},
+    {"MT99XX", PROTOCOL_MT99XX, 0, XN5(9), R1M, true, {2625}, 495, 16, {2625}, 16, {2}, {8}, 1},
+    {"MT99XX YZ i6S", PROTOCOL_MT99XX, 2, XN5(9), R1M, true, {3125}, 416, 16, {3125}, 16, {2}, {8}, 1},
+    {"MT99XX FY805", PROTOCOL_MT99XX, 4, XN5(9), R1M, true, {2460}, 528, 16, {2460}, 16, {2}, {8}, 1},
+    {"Q303", PROTOCOL_Q303, 0, {Fmt::Xn, 4, 10}, R250K, true, {1500}, 1000, 1, {1500}, 4, {1}, {9}, 1},
+    {"Q303 CX35", PROTOCOL_Q303, 1, XN5(10), R1M, true, {3000}, 500, 1, {3000}, 4, {1}, {9}, 1},
+    {"GW008", PROTOCOL_GW008, 0, {Fmt::XnEnhanced, 5, 15}, R1M, true, {300, 5000}, 200, 1, {2400}, 4, {4}, {14}, 1},
+    {"DM002", PROTOCOL_DM002, 0, XN5(12), R1M, true, {6100}, 250, 1, {6100}, 4, {4}, {11}, 1},
+    {"Bugs3Mini", PROTOCOL_BUGS3MINI, 0, XN5(16), R1M, false, {2000, 4840}, 300, 1, {2000, 4840, 6840, 6840, 6840}, 4,
+     {3, 4}, {15}, 4},
+    {"E012", PROTOCOL_E012, 0, {Fmt::Hs, 5, 15}, R1M, true, {4525}, 300, 1, {4525}, 4, {3}, {14}, 1},
+    {"E015", PROTOCOL_E015, 0, {Fmt::Hs, 5, 10}, R1M, true, {4500}, 300, 1, {4500}, 1, {4}, {9}, 1},
+    {"NCC1701", PROTOCOL_NCC1701, 0, {Fmt::Nrf, 5, 16}, R1M, true, {2000}, 500, 1, {1000, 10333}, 4, {3, 4}, {15}, 1},
+    {"V911S", PROTOCOL_V911S, 0, XN5(16), R250K, false, {1000, 4100}, 400, 1, {1000, 4100}, 8, {5, 6}, {15}, 1},
+    {"GD00X", PROTOCOL_GD00X, 0, {Fmt::XnPlain, 5, 14}, R250K, true, {1200, 3800}, 400, 1, {1200, 3800}, 4, {5, 6},
+     {}, 1},
+    {"LOLI", PROTOCOL_LOLI, 0, {Fmt::Nrf, 5, 16}, R250K, false, {2000}, 400, 1, {1000, 9000}, 4, {1, 2}, {15}, 1},
+    {"E016H", PROTOCOL_E016H, 0, XN5(10), R1M, true, {4080}, 350, 1, {4080}, 4, {4}, {9}, 1},
+    {"V761", PROTOCOL_V761, 0, XN5(8), R1M, true, {7060, 7060, 15730}, 150, 1, {7060, 7060, 15730}, 3, {3}, {7}, 1},
+};
+// clang-format on
+
+const Case &case_of(Protocols p)
+{
+    for (const Case &c : CASES)
+        if (c.protocol == p)
+            return c;
+    throw std::logic_error("no case");
+}
+
+struct Sent {
+    uint32_t ms;
+    uint8_t channel;
+    Bytes air;      // bytes written to the FIFO
+    Bytes payload;  // decoded
+};
+
+// The radio's story of one run: callback times and the packets.
+struct Story {
+    uint32_t t0 = 0;        // the start
+    uint32_t bind_end = 0;  // the millisecond whose callback ended the bind (t0: no bind)
+    std::vector<uint32_t> calls;
+    std::vector<Sent> packets;
+    uint8_t rf_setup = 0;   // last RF_SETUP written at the start
+    size_t first_data = 0;  // index of the first data packet
+
+    void read(const std::vector<BusTransaction> &log, const Link &link)
+    {
+        uint8_t channel = 0;
+        for (const auto &t : log) {
+            if (t.module != NRF24L01 || t.bytes.empty())
+                continue;
+            if (t.ms <= t0 && t.bytes[0] == 0x26 && t.bytes.size() == 2)
+                rf_setup = t.bytes[1];
+            if (t.ms > t0 && (calls.empty() || calls.back() != t.ms))
+                calls.push_back(t.ms);
+            if (t.bytes[0] == 0x25 && t.bytes.size() == 2)
+                channel = t.bytes[1];
+            if (t.bytes[0] == 0xA0) {
+                Bytes air(t.bytes.begin() + 1, t.bytes.end());
+                packets.push_back({t.ms, channel, air, decode(link, air)});
+            }
+        }
+        first_data = 0;
+        while (first_data < packets.size() && packets[first_data].ms < bind_end)
+            first_data++;
+    }
+};
+
+class Xn297Protocols : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        TEST_ResetRadio();
+        Transmitter.module_enable[NRF24L01] = {0xAAAAAAAA, 4};
+        Model.tx_power = TXPOWER_150mW;
+        memset(&Telemetry, 0, sizeof(Telemetry));
+        for (auto &c : Channels)
+            c = 0;
+    }
+    void TearDown() override
+    {
+        PROTOCOL_DeInit();
+        memset(&Model, 0, sizeof(Model));
+    }
+
+    void start(const Case &c, bool bind)
+    {
+        Model.protocol = c.protocol;
+        Model.num_channels = static_cast<uint8_t>(PROTOCOL_Entry(c.protocol).max_channels);
+        Model.proto_opts[0] = c.format;
+        PROTOCOL_Init(1);
+        if (bind)
+            PROTOCOL_Bind();
+    }
+
+    // Starts the protocol (a bind on request for those that do not bind by
+    // themselves), runs the bind out and then at least `data_packets` more
+    // packets.
+    Story run(const Case &c, bool bind, int data_packets, const ChipModel &chip = nullptr)
+    {
+        BusRecorder bus(chip);
+        Story s;
+        start(c, bind);
+        // The start may wait for the chip (a waiting main loop lets virtual
+        // time pass); the timer counts from its end.
+        s.t0 = CLOCK_getms();
+        const uint32_t limit = s.t0 + 5000000;
+        while (PROTOCOL_Binding() && CLOCK_getms() < limit)
+            VCLOCK_Step();
+        s.bind_end = CLOCK_getms();
+        // Then data_packets data packets.
+        auto sent_since_bind = [&] {
+            int n = 0;
+            for (const auto &t : bus.all())
+                n += t.ms >= s.bind_end && !t.bytes.empty() && t.bytes[0] == 0xA0;
+            return n;
+        };
+        while (sent_since_bind() < data_packets && CLOCK_getms() < limit)
+            VCLOCK_Advance(20000);
+        s.read(bus.all(), c.link);
+        return s;
+    }
+};
+
+// Output channels as the mixer hands them over, in percent.
+void set_channels(std::initializer_list<std::pair<int, int>> values)
+{
+    for (auto &c : Channels)
+        c = 0;
+    for (auto [ch, percent] : values)
+        Channels[ch] = percent * 100;
+}
+
+std::string option_text(const char *const *opts)
+{
+    std::string out;
+    for (int i = 0; opts && opts[0]; i++) {
+        out += std::string(i ? "; " : "") + opts[0] + ":";
+        for (opts++; *opts; opts++)
+            out += std::string(" ") + *opts;
+        opts++;
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(Xn297Protocols, CommandAnswersChannelCountsAndOptions)
+{
+    struct Answers {
+        Protocols protocol;
+        int max, def, autobind, telem_state, telem_type;
+        const char *options;
+    } cases[] = {
+        {PROTOCOL_CX10, 12, 5, 1, -1, 0, "Format: Green Blue-A DM007 Q282 JC3015-1 JC3015-2 MK33041 Q242"},
+        {PROTOCOL_CG023, 9, 9, 1, -1, 0, "Format: CG023 YD-829; Dyn Trims: Off On"},
+        {PROTOCOL_HONTAI, 11, 11, 1, -1, 0, "Format: Hontai JJRCX1 FQ777-951"},
+        {PROTOCOL_H8_3D, 11, 11, 1, -1, 0, "Format: H8 3D H20H H20 Mini H30 Mini"},
+        {PROTOCOL_MJXQ, 12, 12, 1, -1, 0, "Format: WLH08 X600 X800 H26D H26WH E010 Phoenix"},
+        {PROTOCOL_MT99XX, 9, 9, 1, -1, 0, "Format: MT9916 H7 YZ i6S LS114 FY805"},
+        {PROTOCOL_Q303, 11, 11, 1, -1, 0, "Format: Q303 CX35 CX10D CX10WD"},
+        {PROTOCOL_GW008, 6, 6, 1, -1, 0, ""},
+        {PROTOCOL_DM002, 10, 10, 1, -1, 0, ""},
+        {PROTOCOL_BUGS3MINI, 10, 10, 0, 1, TELEM_FRSKY, "Format: Bugs3 Mini Bugs 3H; RX Id: -32768 32767 1"},
+        {PROTOCOL_E012, 10, 10, 1, -1, 0, ""},
+        {PROTOCOL_E015, 10, 10, 1, -1, 0, ""},
+        {PROTOCOL_NCC1701, 5, 5, 1, 1, TELEM_FRSKY, ""},
+        {PROTOCOL_V911S, 5, 5, 0, -1, 0, ""},
+        {PROTOCOL_GD00X, 5, 5, 1, -1, 0, ""},
+        {PROTOCOL_LOLI, 8, 8, 0, 1, TELEM_FRSKY,
+         "Chan 1: Servo SW PWM PPM; Chan 2: Servo SW PWM; Chan 3: Servo SW; Chan 4: Servo SW; "
+         "Chan 5: Servo SW SBUS; Chan 6: Servo SW; Chan 7: Servo SW PWM; Chan 8: Servo SW"},
+        {PROTOCOL_E016H, 8, 8, 1, -1, 0, ""},
+        {PROTOCOL_V761, 5, 5, 1, -1, 0, ""},
+    };
+    for (const Answers &a : cases) {
+        const char *name = ProtocolNames[a.protocol];
+        Model.protocol = a.protocol;
+        Model.fixed_id = 4321;
+        PROTOCOL_Load();
+        EXPECT_EQ(PROTOCOL_NumChannels(), a.max) << name;
+        EXPECT_EQ(PROTOCOL_DefaultNumChannels(), a.def) << name;
+        EXPECT_EQ(PROTOCOL_AutoBindEnabled(), a.autobind) << name;
+        EXPECT_EQ(PROTOCOL_GetTelemetryState(), a.telem_state) << name;
+        EXPECT_EQ(PROTOCOL_GetTelemetryType(), a.telem_type) << name;
+        EXPECT_EQ(PROTOCOL_CurrentID(), 4321u) << name;
+        EXPECT_EQ(option_text(PROTOCOL_GetOptions()), a.options) << name;
+
+        // Stopping and the module check: the timer stops, the chip is reset
+        // (it always counts as present).
+        PROTOCOL_Init(1);
+        VCLOCK_Advance(600);
+        BusRecorder bus;
+        EXPECT_EQ(PROTOCOL_Entry(a.protocol).cmds(PROTO_CMD_RESET), 1) << name;
+        ASSERT_FALSE(bus.starting_with(0xE1).empty()) << name << ": flushes the FIFOs";
+        bus.clear();
+        VCLOCK_Advance(20000);
+        EXPECT_TRUE(bus.all().empty()) << name << ": nothing is sent after the reset";
+        PROTOCOL_Init(1);
+        PROTOCOL_DeInit();
+        bus.clear();
+        VCLOCK_Advance(20000);
+        EXPECT_TRUE(bus.all().empty()) << name << ": nothing is sent after the stop";
+    }
+}
+
+TEST_F(Xn297Protocols, TimerRhythmsBindCountsRatesAndHops)
+{
+    for (const Case &c : CASES) {
+        for (bool requested : {true, false}) {
+            if (c.autobind && !requested)
+                continue;  // a start binds anyway
+            SCOPED_TRACE(std::string(c.label) + (requested ? "" : ", started without bind"));
+            const bool binds = c.autobind || requested;
+            Story s = run(c, !c.autobind && requested, 40);
+            ASSERT_GT(s.calls.size(), 20u);
+            EXPECT_EQ(s.calls[0] - s.t0, 500u) << "first delay";
+            EXPECT_EQ(s.rf_setup, c.rf_setup) << "bit rate and power";
+            if (binds) {
+                EXPECT_GT(s.bind_end, s.t0) << "the bind ends by itself";
+            } else {
+                EXPECT_EQ(s.bind_end, s.t0);
+            }
+
+            size_t first_data_call = 0;
+            while (first_data_call < s.calls.size() && s.calls[first_data_call] < s.bind_end)
+                first_data_call++;
+            int wrong = 0;
+            for (size_t i = 0; i + 1 < s.calls.size() && wrong < 3; i++) {
+                const uint32_t delay = s.calls[i + 1] - s.calls[i];
+                const bool bind_call = i < first_data_call;
+                const Steps &steps = bind_call ? c.bind_steps : c.data_steps;
+                const size_t k = bind_call ? i : i - first_data_call;
+                if (delay != static_cast<uint32_t>(steps[k % steps.size()])) {
+                    ADD_FAILURE() << (bind_call ? "bind" : "data") << " callback " << k << " returned " << delay
+                                  << ", expected " << steps[k % steps.size()];
+                    wrong++;
+                }
+            }
+
+            EXPECT_EQ(static_cast<int>(s.first_data), binds ? c.bind_packets : 0) << "bind packets";
+            std::set<uint8_t> bind_channels, data_channels;
+            for (size_t i = 0; i < s.packets.size(); i++)
+                (i < s.first_data ? bind_channels : data_channels).insert(s.packets[i].channel);
+            if (binds)
+                EXPECT_EQ(static_cast<int>(bind_channels.size()), c.bind_hops);
+            EXPECT_EQ(static_cast<int>(data_channels.size()), c.data_hops);
+            for (uint8_t ch : data_channels)
+                EXPECT_LT(ch, 126) << "within the 2.4 GHz band";
+            for (const Sent &p : s.packets)
+                ASSERT_EQ(p.air.size(), air_size(c.link)) << "packet length";
+            PROTOCOL_DeInit();
+        }
+    }
+}
