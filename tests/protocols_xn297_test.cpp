@@ -208,6 +208,11 @@ const Case CASES[] = {
 };
 // clang-format on
 
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
 const Case &case_of(Protocols p)
 {
     for (const Case &c : CASES)
@@ -320,6 +325,59 @@ void set_channels(std::initializer_list<std::pair<int, int>> values)
         Channels[ch] = percent * 100;
 }
 
+bool updated(int id)
+{
+    return Telemetry.updated[id / 32] & (1u << (id % 32));
+}
+
+bool any_updated()
+{
+    for (uint32_t w : Telemetry.updated)
+        if (w)
+            return true;
+    return false;
+}
+
+// A stand-in nRF24L01 that has `raw` in its receive FIFO whenever `pending`:
+// STATUS (NOP) then shows RX_DR, and a payload read clocks out raw.
+struct StandIn {
+    Bytes raw;
+    bool pending = false;
+    ChipModel model()
+    {
+        return [this](const BusTransaction &t, unsigned index, uint8_t sent, bool) -> uint8_t {
+            if (index == 0)
+                return t.bytes[0] == 0xFF && pending ? 0x4E : 0x0E;
+            if (t.bytes[0] == 0x61)
+                return index - 1 < raw.size() ? raw[index - 1] : 0;
+            return sent;
+        };
+    }
+    void put(const Link &l, const Bytes &payload)
+    {
+        raw = encode_received(l, payload);
+        pending = true;
+    }
+};
+
+// Payload writes since `from` (an index into the bus log), decoded.
+std::vector<Sent> sent_since(const BusRecorder &bus, size_t from, const Link &l)
+{
+    std::vector<Sent> out;
+    const auto &log = bus.all();
+    uint8_t channel = 0;
+    for (size_t i = 0; i < log.size(); i++) {
+        const auto &t = log[i];
+        if (t.bytes.size() == 2 && t.bytes[0] == 0x25)
+            channel = t.bytes[1];
+        if (i >= from && !t.bytes.empty() && t.bytes[0] == 0xA0) {
+            Bytes air(t.bytes.begin() + 1, t.bytes.end());
+            out.push_back({t.ms, channel, air, decode(l, air)});
+        }
+    }
+    return out;
+}
+
 std::string option_text(const char *const *opts)
 {
     std::string out;
@@ -430,8 +488,9 @@ TEST_F(Xn297Protocols, TimerRhythmsBindCountsRatesAndHops)
             std::set<uint8_t> bind_channels, data_channels;
             for (size_t i = 0; i < s.packets.size(); i++)
                 (i < s.first_data ? bind_channels : data_channels).insert(s.packets[i].channel);
-            if (binds)
+            if (binds) {
                 EXPECT_EQ(static_cast<int>(bind_channels.size()), c.bind_hops);
+            }
             EXPECT_EQ(static_cast<int>(data_channels.size()), c.data_hops);
             for (uint8_t ch : data_channels)
                 EXPECT_LT(ch, 126) << "within the 2.4 GHz band";
@@ -441,3 +500,459 @@ TEST_F(Xn297Protocols, TimerRhythmsBindCountsRatesAndHops)
         }
     }
 }
+
+// The fields of channel 1 at the ends and the middle of its range, and the
+// auxiliary channels as flag bits (on above 0, off beyond the model's
+// channel count).
+TEST_F(Xn297Protocols, StickAndFlagFields)
+{
+    struct Row {
+        Protocols protocol;
+        uint8_t channel;
+        int percent;
+        int byte;
+        uint8_t mask, expected;
+    } rows[] = {
+        {PROTOCOL_CX10, 0, -100, 5, 0xFF, 0xE8},  {PROTOCOL_CX10, 0, -100, 6, 0xFF, 0x03},  // 1000
+        {PROTOCOL_CX10, 0, 0, 5, 0xFF, 0xDC},     {PROTOCOL_CX10, 0, 0, 6, 0xFF, 0x05},     // 1500
+        {PROTOCOL_CX10, 0, 100, 5, 0xFF, 0xD0},   {PROTOCOL_CX10, 0, 100, 6, 0xFF, 0x07},   // 2000
+        {PROTOCOL_CG023, 0, -100, 8, 0xFF, 0xBF}, {PROTOCOL_CG023, 0, 0, 8, 0xFF, 0x00},
+        {PROTOCOL_CG023, 0, 100, 8, 0xFF, 0x3F},  {PROTOCOL_CG023, 2, 100, 5, 0xFF, 0xFF},  // throttle
+        {PROTOCOL_H8_3D, 0, -100, 12, 0xFF, 0xFF}, {PROTOCOL_H8_3D, 0, 100, 12, 0xFF, 0x7F},
+        {PROTOCOL_MJXQ, 3, -100, 1, 0xFF, 0xFF},  {PROTOCOL_MJXQ, 2, -100, 0, 0xFF, 0x00},
+        {PROTOCOL_MT99XX, 0, -100, 2, 0xFF, 0xE1}, {PROTOCOL_MT99XX, 0, 0, 2, 0xFF, 0x71},  // reversed
+        {PROTOCOL_MT99XX, 0, 100, 2, 0xFF, 0x00}, {PROTOCOL_MT99XX, 2, 100, 0, 0xFF, 0xE1},
+        {PROTOCOL_E012, 0, 100, 3, 0xFF, 200},    {PROTOCOL_E012, 0, 0, 3, 0xFF, 100},
+        {PROTOCOL_LOLI, 0, -100, 1, 0xFF, 0x00},  {PROTOCOL_LOLI, 0, 100, 1, 0xFF, 0xFF},   // 11 bits
+        {PROTOCOL_LOLI, 0, 100, 2, 0x07, 0x07},   {PROTOCOL_LOLI, 1, 100, 2, 0xF8, 0xF8},
+        // flags
+        {PROTOCOL_CX10, 4, 1, 13, 0x01, 0x01},    {PROTOCOL_CX10, 4, 0, 13, 0x01, 0x00},
+        {PROTOCOL_CX10, 11, 50, 14, 0x08, 0x08},  {PROTOCOL_H8_3D, 8, 50, 17, 0x01, 0x01},
+        {PROTOCOL_MJXQ, 11, 50, 10, 0x80, 0x80},  {PROTOCOL_GW008, 5, 50, 5, 0x02, 0x02},
+        {PROTOCOL_V761, 4, 50, 4, 0x01, 0x01},    {PROTOCOL_V761, 4, -50, 4, 0x01, 0x00},
+    };
+    for (const Row &r : rows) {
+        const Case &c = case_of(r.protocol);
+        SCOPED_TRACE(std::string(c.label) + " channel " + std::to_string(r.channel + 1) + " at " +
+                     std::to_string(r.percent) + " %");
+        set_channels({{r.channel, r.percent}});
+        // LOLI's first five data-phase packets set up the receiver.
+        const size_t setup = r.protocol == PROTOCOL_LOLI ? 5 : 0;
+        Story s = run(c, !c.autobind, 1 + static_cast<int>(setup));
+        ASSERT_LT(s.first_data + setup, s.packets.size());
+        EXPECT_EQ(s.packets[s.first_data + setup].payload[r.byte] & r.mask, r.expected);
+        if (r.channel >= 4 && r.expected) {
+            // The same channel beyond the model's channel count is off.
+            PROTOCOL_DeInit();
+            Model.num_channels = r.channel;
+            Model.protocol = c.protocol;
+            Model.proto_opts[0] = c.format;
+            BusRecorder bus;
+            PROTOCOL_Init(1);
+            if (!c.autobind)
+                PROTOCOL_Bind();
+            while (PROTOCOL_Binding())
+                VCLOCK_Step();
+            VCLOCK_Advance(80000);
+            auto sent = sent_since(bus, 0, c.link);
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.back().payload[r.byte] & r.mask, 0) << "beyond the channel count";
+        }
+        PROTOCOL_DeInit();
+    }
+    set_channels({});
+}
+
+// The transmitter id follows the model's fixed id and the transmitter's
+// serial number; the same pair gives the same id and hop channels again.
+TEST_F(Xn297Protocols, IdentityFollowsFixedIdAndSerialNumber)
+{
+    const Case &c = case_of(PROTOCOL_DM002);
+    auto bind_packet = [&](uint32_t fixed_id, uint32_t txid) {
+        Model.fixed_id = fixed_id;
+        Transmitter.txid = txid;
+        BusRecorder bus;
+        start(c, false);
+        VCLOCK_Advance(501);
+        PROTOCOL_DeInit();
+        auto sent = sent_since(bus, 0, c.link);
+        EXPECT_EQ(sent.size(), 1u);
+        return sent.empty() ? Bytes{} : Bytes(sent[0].payload.begin() + 1, sent[0].payload.begin() + 10);
+    };
+    const Bytes plain = bind_packet(0, 0);
+    EXPECT_EQ(bind_packet(0, 0), plain);
+    const Bytes with_id = bind_packet(123456, 0);
+    EXPECT_NE(with_id, plain);
+    EXPECT_EQ(bind_packet(123456, 0), with_id);
+    EXPECT_NE(bind_packet(123457, 0), with_id);
+    EXPECT_NE(bind_packet(123456, 0x1A2B), with_id) << "another transmitter";
+}
+
+TEST_F(Xn297Protocols, ChangedPowerIsAppliedAtTheNextCallback)
+{
+    const Case &c = case_of(PROTOCOL_E016H);
+    start(c, false);
+    VCLOCK_Advance(501);
+    BusRecorder bus;
+    Model.tx_power = TXPOWER_1mW;
+    VCLOCK_Advance(4080);
+    auto w = bus.starting_with(0x26);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].bytes[1], 0x01) << "1 Mbit/s, lowest chip power";
+    bus.clear();
+    VCLOCK_Advance(4080);
+    EXPECT_TRUE(bus.starting_with(0x26).empty()) << "applied once";
+}
+
+// Receivers that answer the bind: the answer ends the bind packets and its
+// id goes into the data packets; an answer for another transmitter does not.
+TEST_F(Xn297Protocols, TwoWayBindsTakeTheReceiversAnswer)
+{
+    struct Answer {
+        Protocols protocol;
+        std::function<Bytes(const Bytes &bind, bool right)> answer;
+        std::function<Bytes(const Bytes &data)> rxid_in_data;
+    } cases[] = {
+        {PROTOCOL_CX10,
+         [](const Bytes &b, bool right) {
+             Bytes a(19, 0);
+             a[0] = 0xAA;
+             std::copy(b.begin() + 1, b.begin() + 5, a.begin() + 1);
+             a[1] ^= right ? 0 : 1;
+             a[5] = 0x11, a[6] = 0x22, a[7] = 0x33, a[8] = 0x44;
+             return a;
+         },
+         [](const Bytes &d) { return Bytes(d.begin() + 5, d.begin() + 9); }},
+        {PROTOCOL_GW008,
+         [](const Bytes &b, bool right) {
+             Bytes a(15, 0);
+             a[0] = 0xAA;
+             std::copy(b.begin() + 1, b.begin() + 5, a.begin() + 1);
+             a[4] ^= right ? 0 : 1;
+             a[5] = 0x11, a[6] = 0x22, a[7] = 0x33, a[8] = 0x44;
+             a[14] = sum(a, 14);
+             return a;
+         },
+         [](const Bytes &d) { return Bytes(d.begin() + 6, d.begin() + 10); }},
+        {PROTOCOL_BUGS3MINI,
+         [](const Bytes &b, bool right) {
+             Bytes a(16, 0);
+             a[0] = 0xB2;
+             std::copy(b.begin() + 1, b.begin() + 5, a.begin() + 1);
+             a[2] ^= right ? 0 : 1;
+             a[5] = 0x11, a[6] = 0x22;
+             a[15] = sum(a, 15);
+             return a;
+         },
+         [](const Bytes &d) { return Bytes(d.begin() + 1, d.begin() + 3); }},
+    };
+    for (const Answer &a : cases) {
+        const Case &c = a.protocol == PROTOCOL_CX10 ? CASES[1] : case_of(a.protocol);
+        SCOPED_TRACE(c.label);
+        StandIn chip;
+        BusRecorder bus(chip.model());
+        start(c, !c.autobind);
+        VCLOCK_Advance(501);
+        auto sent = sent_since(bus, 0, c.link);
+        ASSERT_EQ(sent.size(), 1u);
+        const Bytes bind = sent[0].payload;
+        chip.put(c.link, a.answer(bind, false));
+        for (int i = 0; i < 4; i++)
+            VCLOCK_Advance(static_cast<uint32_t>(c.bind_steps[0] + c.bind_steps.back()));
+        EXPECT_NE(PROTOCOL_Binding(), 0) << "an answer for another transmitter";
+        chip.put(c.link, a.answer(bind, true));
+        size_t from = bus.all().size();
+        for (int i = 0; i < 3 && PROTOCOL_Binding(); i++)
+            VCLOCK_Advance(static_cast<uint32_t>(c.bind_steps[0] + c.bind_steps.back()));
+        EXPECT_EQ(PROTOCOL_Binding(), 0) << "the answer ends the bind";
+        chip.pending = false;
+        VCLOCK_Advance(static_cast<uint32_t>(c.data_steps[0] * 4));
+        sent = sent_since(bus, from, c.link);
+        ASSERT_FALSE(sent.empty());
+        const Sent &data = sent.back();
+        EXPECT_NE(data.payload[0], bind[0]) << "data packets now";
+        const Bytes expected = a.protocol == PROTOCOL_BUGS3MINI ? Bytes{0x11, 0x22} : Bytes{0x11, 0x22, 0x33, 0x44};
+        EXPECT_EQ(a.rxid_in_data(data.payload), expected);
+        if (a.protocol == PROTOCOL_BUGS3MINI) {
+            EXPECT_EQ(Model.proto_opts[1], 0x2211) << "\"RX Id\" stored";
+            EXPECT_EQ(address_of(c.link, data.air), (Bytes{bind[1], bind[2], bind[3], 0x11, 0x22}));
+        }
+        PROTOCOL_DeInit();
+    }
+}
+
+// Bugs3Mini binds only on request; a normal start talks to the stored
+// receiver at once.
+TEST_F(Xn297Protocols, Bugs3MiniStartsWithTheStoredReceiver)
+{
+    const Case &c = case_of(PROTOCOL_BUGS3MINI);
+    Model.proto_opts[1] = -2;  // receiver id 0xFFFE
+    BusRecorder bus;
+    start(c, false);
+    EXPECT_EQ(PROTOCOL_Binding(), 0);
+    VCLOCK_Advance(501);
+    auto sent = sent_since(bus, 0, c.link);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].payload[0], 0xB3) << "a data packet";
+    EXPECT_EQ(sent[0].payload[1], 0xFE);
+    EXPECT_EQ(sent[0].payload[2], 0xFF);
+    EXPECT_EQ(address_of(c.link, sent[0].air)[3], 0xFE);
+    // A bind without answer keeps the stored id.
+    PROTOCOL_Bind();
+    while (PROTOCOL_Binding())
+        VCLOCK_Step();
+    EXPECT_EQ(Model.proto_opts[1], -2);
+}
+
+// Telemetry frames are stored under the FrSky value numbers; frames with a
+// wrong kind, id or check byte, and the all-ones bytes of a bus without a
+// chip, change nothing.
+TEST_F(Xn297Protocols, TelemetryFramesAreDecodedAndMalformedOnesDropped)
+{
+    struct Frame {
+        Protocols protocol;
+        std::function<Bytes(const Bytes &data)> frame;
+        std::vector<std::pair<int, int32_t>> values;
+        int id_byte;
+    } cases[] = {
+        {PROTOCOL_BUGS3MINI,
+         [](const Bytes &d) {
+             Bytes f(16, 0);
+             f[0] = 0xB4, f[1] = d[1], f[2] = d[2], f[3] = 0x56, f[4] = 0x04, f[5] = 77;
+             f[15] = sum(f, 15);
+             return f;
+         },
+         {{TELEM_FRSKY_VOLT1, 1110}, {TELEM_FRSKY_RSSI, 77}},
+         1},
+        {PROTOCOL_NCC1701,
+         [](const Bytes &d) {
+             Bytes f(16, 0);
+             f[0] = 0xEE, f[1] = d[1], f[2] = d[2], f[3] = 0x2C, f[4] = 0x01, f[5] = 200;
+             f[15] = sum(f, 15);
+             return f;
+         },
+         {{TELEM_FRSKY_VOLT1, 300}, {TELEM_FRSKY_RSSI, 200}},
+         2},
+        {PROTOCOL_LOLI,
+         [](const Bytes &d) {
+             Bytes f(16, 0);
+             f[0] = 0x10, f[1] = d[13], f[2] = d[14], f[3] = 0xF4, f[4] = 0x01, f[5] = 0xB0, f[6] = 0x04, f[7] = 90;
+             f[15] = sum(f, 15);
+             return f;
+         },
+         {{TELEM_FRSKY_VOLT1, 500}, {TELEM_FRSKY_VOLT2, 1200}, {TELEM_FRSKY_RSSI, 90}},
+         1},
+    };
+    for (const Frame &f : cases) {
+        const Case &c = case_of(f.protocol);
+        SCOPED_TRACE(c.label);
+        const uint32_t frame_ms = static_cast<uint32_t>(c.data_steps[0] + c.data_steps[1]) * 4;
+        {
+            // Without a chip every read gives all ones.
+            Story s = run(c, false, 12);
+            EXPECT_FALSE(any_updated()) << "loop-back bytes taken for a frame";
+            PROTOCOL_DeInit();
+        }
+        StandIn chip;
+        BusRecorder bus(chip.model());
+        start(c, false);
+        while (PROTOCOL_Binding())
+            VCLOCK_Step();
+        VCLOCK_Advance(frame_ms);
+        auto sent = sent_since(bus, 0, c.link);
+        ASSERT_FALSE(sent.empty());
+        const Bytes good = f.frame(sent.back().payload);
+
+        Bytes wrong_kind = good, wrong_id = good, wrong_check = good;
+        wrong_kind[0] ^= 0xFF;
+        wrong_kind[15] = sum(wrong_kind, 15);
+        wrong_id[f.id_byte] ^= 0x01;
+        wrong_id[15] = sum(wrong_id, 15);
+        wrong_check[15] ^= 0x01;
+        for (const Bytes &bad : {wrong_kind, wrong_id, wrong_check}) {
+            memset(&Telemetry, 0, sizeof(Telemetry));
+            chip.put(c.link, bad);
+            VCLOCK_Advance(frame_ms);
+            EXPECT_FALSE(any_updated()) << "malformed frame taken";
+        }
+        chip.put(c.link, good);
+        VCLOCK_Advance(frame_ms);
+        for (auto [id, value] : f.values) {
+            EXPECT_EQ(Telemetry.value[id], value) << "value " << id;
+            EXPECT_TRUE(updated(id)) << "value " << id;
+        }
+        PROTOCOL_DeInit();
+    }
+}
+
+// LOLI tells the receiver the outputs' modes after a start and after every
+// change of the options; "SW" outputs are sent as off or on.
+TEST_F(Xn297Protocols, LoliSendsOutputModesAndSwitches)
+{
+    const Case &c = case_of(PROTOCOL_LOLI);
+    Model.proto_opts[0] = 1;  // "Chan 1": "SW"
+    Model.proto_opts[4] = 2;  // "Chan 5": "SBUS"
+    Model.proto_opts[2] = 7;  // "Chan 3" past its list: its last value, "SW"
+    set_channels({{0, 30}, {1, 100}});
+    BusRecorder bus;
+    Model.protocol = c.protocol;
+    Model.num_channels = 8;
+    PROTOCOL_Init(1);
+    VCLOCK_Advance(501 + 10000 * 5);
+    auto sent = sent_since(bus, 0, c.link);
+    ASSERT_EQ(sent.size(), 6u);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(sent[i].payload[0], 0x02) << "set-up packet " << i;
+        EXPECT_EQ(Bytes(sent[i].payload.begin() + 1, sent[i].payload.begin() + 9), (Bytes{1, 0, 1, 0, 2, 0, 0, 0}));
+    }
+    const Bytes &data = sent[5].payload;
+    ASSERT_EQ(data[0], 0x01);
+    EXPECT_EQ(data[1] | (data[2] & 0x07) << 8, 2047) << "channel 1 on";
+    EXPECT_EQ((data[2] >> 3 | (data[3] & 0x3F) << 5), 2047) << "channel 2 at full throw";
+    EXPECT_EQ((data[3] >> 6 | data[4] << 2 | (data[5] & 0x01) << 10), 0) << "channel 3 off: 0 is not above 0";
+    EXPECT_EQ((data[5] >> 1 | (data[6] & 0x0F) << 7), 1023) << "channel 4 a servo in the middle";
+    set_channels({{0, -30}});
+    bus.clear();
+    VCLOCK_Advance(10000);
+    sent = sent_since(bus, 0, c.link);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].payload[1] | (sent[0].payload[2] & 0x07) << 8, 0) << "channel 1 off";
+
+    Model.proto_opts[1] = 2;  // "Chan 2": "PWM"
+    PROTOCOL_SetOptions();
+    bus.clear();
+    VCLOCK_Advance(10000 * 6);
+    sent = sent_since(bus, 0, c.link);
+    ASSERT_EQ(sent.size(), 6u);
+    EXPECT_EQ(sent[0].payload[0], 0x02);
+    EXPECT_EQ(sent[0].payload[2], 2) << "output 2 now PWM";
+    EXPECT_EQ(sent[4].payload[0], 0x02);
+    EXPECT_EQ(sent[5].payload[0], 0x01);
+    set_channels({});
+}
+
+#ifdef QOVI_EMU
+// A headless run of the emulator for each protocol: the model's protocol set
+// in its file, the aileron stick moved well after the bind.  The radio
+// trace shows the set-up, the first callback 500 after it, callbacks only
+// at the protocol's steps, and packets whose only changed bytes after the
+// stick move are the aileron field (and the check bytes).
+class Xn297Headless : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Xn297Headless, TraceShowsTheRhythmAndTheAileronField)
+{
+    const Case &c = GetParam();
+    const char *const *format = PROTOCOL_Option(PROTOCOL_Entry(c.protocol).options, 0);
+    constexpr uint32_t MOVE = 2200000, UNTIL = 2400000;
+
+    std::string dir = TEST_TempDir();
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs");
+    std::string model = TEST_ReadFile(dir + "/fs/models/default.ini");
+    auto replace = [&](const std::string &from, const std::string &to) {
+        size_t at = model.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        model.replace(at, from.size(), to);
+    };
+    replace("protocol=DSMX", std::string("protocol=") + ProtocolNames[c.protocol]);
+    replace("num_channels=7", "num_channels=" + std::to_string(PROTOCOL_Entry(c.protocol).default_channels));
+    if (c.format)
+        replace("tx_power=150mW\n", std::string("tx_power=150mW\n\n[protocol_opts]\n") + format[0] + "=" +
+                                        format[1 + c.format] + "\n");
+    TEST_WriteFile(dir + "/fs/models/model1.ini", model);
+    TEST_WriteFile(dir + "/script.txt", std::to_string(MOVE) + " stick 1 10\n");
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until " + std::to_string(UNTIL) +
+                              " --radio-log radio.txt",
+                          &out, dir),
+              0)
+        << out;
+
+    std::istringstream in(TEST_ReadFile(dir + "/radio.txt"));
+    std::string line;
+    std::vector<uint32_t> times;  // distinct times of the chip's transactions
+    std::vector<Sent> packets;
+    uint8_t channel = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        uint32_t ms;
+        std::string module;
+        ASSERT_TRUE(words >> ms >> module) << line;
+        if (module != "NRF24l01")
+            continue;
+        Bytes bytes;
+        for (std::string hex; words >> hex;)
+            bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
+        ASSERT_FALSE(bytes.empty()) << line;
+        if (times.empty() || times.back() != ms)
+            times.push_back(ms);
+        if (bytes[0] == 0x25 && bytes.size() == 2)
+            channel = bytes[1];
+        if (bytes[0] == 0xA0) {
+            Bytes air(bytes.begin() + 1, bytes.end());
+            ASSERT_EQ(air.size(), air_size(c.link)) << line;
+            packets.push_back({ms, channel, air, decode(c.link, air)});
+        }
+    }
+    ASSERT_GT(times.size(), 10u);
+    // The set-up takes a few milliseconds (the chip's settling waits); the
+    // first callback follows its end by 500.
+    size_t first = 1;
+    while (first < times.size() && times[first] - times[first - 1] < 100)
+        first++;
+    ASSERT_LT(first, times.size());
+    EXPECT_EQ(times[first] - times[first - 1], 500u);
+    std::set<int> steps(c.bind_steps.begin(), c.bind_steps.end());
+    steps.insert(c.data_steps.begin(), c.data_steps.end());
+    for (size_t i = first + 1; i < times.size(); i++)
+        ASSERT_TRUE(steps.count(static_cast<int>(times[i] - times[i - 1])))
+            << "a step of " << times[i] - times[i - 1] << " at " << times[i];
+
+    // The last packet before the move and the first one after it at the
+    // same place of the content cycle.
+    size_t before = 0;
+    while (before + 1 < packets.size() && packets[before + 1].ms < MOVE)
+        before++;
+    ASSERT_GT(before, static_cast<size_t>(c.autobind ? c.bind_packets : 0) + 5) << "data before the move";
+    size_t after = before + 1;
+    while (after < packets.size() && (packets[after].ms < MOVE + 10 || (after - before) % c.content_cycle))
+        after++;
+    ASSERT_LT(after, packets.size());
+    std::set<int> changed;
+    for (int i = 0; i < c.link.len; i++)
+        if (packets[before].payload[i] != packets[after].payload[i])
+            changed.insert(i);
+    std::set<int> allowed = c.aileron;
+    allowed.insert(c.check.begin(), c.check.end());
+    EXPECT_TRUE(std::includes(allowed.begin(), allowed.end(), changed.begin(), changed.end()))
+        << "only the aileron field and the check bytes change";
+    std::set<int> in_field;
+    std::set_intersection(changed.begin(), changed.end(), c.aileron.begin(), c.aileron.end(),
+                          std::inserter(in_field, in_field.begin()));
+    EXPECT_FALSE(in_field.empty()) << "the aileron field changes";
+    for (int b : c.check)
+        EXPECT_TRUE(changed.count(b)) << "check byte " << b;
+}
+
+std::string case_name(const ::testing::TestParamInfo<Case> &info)
+{
+    std::string name;
+    for (const char *p = info.param.label; *p; p++)
+        if (isalnum(static_cast<unsigned char>(*p)))
+            name += *p;
+    return name;
+}
+
+// A model file holds only the listed formats.
+std::vector<Case> file_cases()
+{
+    std::vector<Case> out;
+    for (const Case &c : CASES) {
+        const char *const *format = PROTOCOL_Option(PROTOCOL_Entry(c.protocol).options, 0);
+        if (!c.format || PROTOCOL_OptionValueCount(format) > c.format)
+            out.push_back(c);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, Xn297Headless, ::testing::ValuesIn(file_cases()), case_name);
+#endif
