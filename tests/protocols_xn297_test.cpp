@@ -513,23 +513,39 @@ TEST_F(Xn297Protocols, StickAndFlagFields)
         int byte;
         uint8_t mask, expected;
     } rows[] = {
-        {PROTOCOL_CX10, 0, -100, 5, 0xFF, 0xE8},  {PROTOCOL_CX10, 0, -100, 6, 0xFF, 0x03},  // 1000
-        {PROTOCOL_CX10, 0, 0, 5, 0xFF, 0xDC},     {PROTOCOL_CX10, 0, 0, 6, 0xFF, 0x05},     // 1500
-        {PROTOCOL_CX10, 0, 100, 5, 0xFF, 0xD0},   {PROTOCOL_CX10, 0, 100, 6, 0xFF, 0x07},   // 2000
-        {PROTOCOL_CG023, 0, -100, 8, 0xFF, 0xBF}, {PROTOCOL_CG023, 0, 0, 8, 0xFF, 0x00},
-        {PROTOCOL_CG023, 0, 100, 8, 0xFF, 0x3F},  {PROTOCOL_CG023, 2, 100, 5, 0xFF, 0xFF},  // throttle
-        {PROTOCOL_H8_3D, 0, -100, 12, 0xFF, 0xFF}, {PROTOCOL_H8_3D, 0, 100, 12, 0xFF, 0x7F},
-        {PROTOCOL_MJXQ, 3, -100, 1, 0xFF, 0xFF},  {PROTOCOL_MJXQ, 2, -100, 0, 0xFF, 0x00},
-        {PROTOCOL_MT99XX, 0, -100, 2, 0xFF, 0xE1}, {PROTOCOL_MT99XX, 0, 0, 2, 0xFF, 0x71},  // reversed
-        {PROTOCOL_MT99XX, 0, 100, 2, 0xFF, 0x00}, {PROTOCOL_MT99XX, 2, 100, 0, 0xFF, 0xE1},
-        {PROTOCOL_E012, 0, 100, 3, 0xFF, 200},    {PROTOCOL_E012, 0, 0, 3, 0xFF, 100},
-        {PROTOCOL_LOLI, 0, -100, 1, 0xFF, 0x00},  {PROTOCOL_LOLI, 0, 100, 1, 0xFF, 0xFF},   // 11 bits
-        {PROTOCOL_LOLI, 0, 100, 2, 0x07, 0x07},   {PROTOCOL_LOLI, 1, 100, 2, 0xF8, 0xF8},
+        {PROTOCOL_CX10, 0, -100, 5, 0xFF, 0xE8},
+        {PROTOCOL_CX10, 0, -100, 6, 0xFF, 0x03},  // 1000
+        {PROTOCOL_CX10, 0, 0, 5, 0xFF, 0xDC},
+        {PROTOCOL_CX10, 0, 0, 6, 0xFF, 0x05},  // 1500
+        {PROTOCOL_CX10, 0, 100, 5, 0xFF, 0xD0},
+        {PROTOCOL_CX10, 0, 100, 6, 0xFF, 0x07},  // 2000
+        {PROTOCOL_CG023, 0, -100, 8, 0xFF, 0xBF},
+        {PROTOCOL_CG023, 0, 0, 8, 0xFF, 0x00},
+        {PROTOCOL_CG023, 0, 100, 8, 0xFF, 0x3F},
+        {PROTOCOL_CG023, 2, 100, 5, 0xFF, 0xFF},  // throttle
+        {PROTOCOL_H8_3D, 0, -100, 12, 0xFF, 0xFF},
+        {PROTOCOL_H8_3D, 0, 100, 12, 0xFF, 0x7F},
+        {PROTOCOL_MJXQ, 3, -100, 1, 0xFF, 0xFF},
+        {PROTOCOL_MJXQ, 2, -100, 0, 0xFF, 0x00},
+        {PROTOCOL_MT99XX, 0, -100, 2, 0xFF, 0xE1},
+        {PROTOCOL_MT99XX, 0, 0, 2, 0xFF, 0x71},  // reversed
+        {PROTOCOL_MT99XX, 0, 100, 2, 0xFF, 0x00},
+        {PROTOCOL_MT99XX, 2, 100, 0, 0xFF, 0xE1},
+        {PROTOCOL_E012, 0, 100, 3, 0xFF, 200},
+        {PROTOCOL_E012, 0, 0, 3, 0xFF, 100},
+        {PROTOCOL_LOLI, 0, -100, 1, 0xFF, 0x00},
+        {PROTOCOL_LOLI, 0, 100, 1, 0xFF, 0xFF},  // 11 bits
+        {PROTOCOL_LOLI, 0, 100, 2, 0x07, 0x07},
+        {PROTOCOL_LOLI, 1, 100, 2, 0xF8, 0xF8},
         // flags
-        {PROTOCOL_CX10, 4, 1, 13, 0x01, 0x01},    {PROTOCOL_CX10, 4, 0, 13, 0x01, 0x00},
-        {PROTOCOL_CX10, 11, 50, 14, 0x08, 0x08},  {PROTOCOL_H8_3D, 8, 50, 17, 0x01, 0x01},
-        {PROTOCOL_MJXQ, 11, 50, 10, 0x80, 0x80},  {PROTOCOL_GW008, 5, 50, 5, 0x02, 0x02},
-        {PROTOCOL_V761, 4, 50, 4, 0x01, 0x01},    {PROTOCOL_V761, 4, -50, 4, 0x01, 0x00},
+        {PROTOCOL_CX10, 4, 1, 13, 0x01, 0x01},
+        {PROTOCOL_CX10, 4, 0, 13, 0x01, 0x00},
+        {PROTOCOL_CX10, 11, 50, 14, 0x08, 0x08},
+        {PROTOCOL_H8_3D, 8, 50, 17, 0x01, 0x01},
+        {PROTOCOL_MJXQ, 11, 50, 10, 0x80, 0x80},
+        {PROTOCOL_GW008, 5, 50, 5, 0x02, 0x02},
+        {PROTOCOL_V761, 4, 50, 4, 0x01, 0x01},
+        {PROTOCOL_V761, 4, -50, 4, 0x01, 0x00},
     };
     for (const Row &r : rows) {
         const Case &c = case_of(r.protocol);
@@ -856,14 +872,14 @@ TEST_P(Xn297Headless, TraceShowsTheRhythmAndTheAileronField)
     replace("protocol=DSMX", std::string("protocol=") + ProtocolNames[c.protocol]);
     replace("num_channels=7", "num_channels=" + std::to_string(PROTOCOL_Entry(c.protocol).default_channels));
     if (c.format)
-        replace("tx_power=150mW\n", std::string("tx_power=150mW\n\n[protocol_opts]\n") + format[0] + "=" +
-                                        format[1 + c.format] + "\n");
+        replace("tx_power=150mW\n",
+                std::string("tx_power=150mW\n\n[protocol_opts]\n") + format[0] + "=" + format[1 + c.format] + "\n");
     TEST_WriteFile(dir + "/fs/models/model1.ini", model);
     TEST_WriteFile(dir + "/script.txt", std::to_string(MOVE) + " stick 1 10\n");
     std::string out;
-    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until " + std::to_string(UNTIL) +
-                              " --radio-log radio.txt",
-                          &out, dir),
+    ASSERT_EQ(TEST_RunEmu(
+                  "--headless --fs fs --script script.txt --until " + std::to_string(UNTIL) + " --radio-log radio.txt",
+                  &out, dir),
               0)
         << out;
 
