@@ -7,9 +7,9 @@
 // fourth data packet asks the receiver for telemetry (battery voltage and
 // signal strength, stored under the FrSky value numbers).
 //
-// Publicly known and followed: XN297 at 1 Mbit/s with the CRC, a receiver
-// id learnt at bind, battery and RSSI telemetry.  The 16-byte layouts,
-// addresses and channels are our own plain design.
+// Known and followed: XN297 packets, a receiver id learnt at bind, battery
+// and signal telemetry.  The 16-byte layouts, addresses, channels and the
+// 1 Mbit/s rate are our own plain design.
 //
 // Bind packet (0xB1) and the receiver's answer (0xB2):
 // | byte   | bind packet                  | answer                       |
@@ -21,16 +21,27 @@
 // | 10..14 | 0                            | 0                            |
 // | 15     | 8-bit sum of bytes 0..14     | 8-bit sum of bytes 0..14     |
 //
-// Data packet (0xB3) and the receiver's telemetry (0xB4):
-// | byte   | data packet                         | telemetry                    |
-// |--------|-------------------------------------|------------------------------|
-// | 0      | 0xB3                                | 0xB4                         |
-// | 1, 2   | receiver id, low first              | receiver id, low first       |
-// | 3..10  | aileron, elevator, throttle, rudder: 0..1000, low byte first | 3, 4: battery, 10 mV steps, low first; 5:
-// RSSI | | 11     | flags: channels 5..10 in bits 0..5  | 0                            | | 12     | 1: answer with
-// telemetry            | 0                            | | 13     | format: 0 Mini, 1 3H                | 0 | | 14     |
-// 0                                   | 0                            | | 15     | 8-bit sum of bytes 0..14            |
-// 8-bit sum of bytes 0..14     |
+// Data packet:
+// | byte   | content                                                   |
+// |--------|-----------------------------------------------------------|
+// | 0      | 0xB3                                                      |
+// | 1, 2   | receiver id, low byte first                               |
+// | 3..10  | aileron, elevator, throttle, rudder: 0..1000, low byte first |
+// | 11     | flags: channels 5..10 in bits 0..5                        |
+// | 12     | 1: answer with telemetry                                  |
+// | 13     | format: 0 Mini, 1 3H                                      |
+// | 14     | 0                                                         |
+// | 15     | 8-bit sum of bytes 0..14                                  |
+//
+// Telemetry from the receiver:
+// | byte   | content                                                   |
+// |--------|-----------------------------------------------------------|
+// | 0      | 0xB4                                                      |
+// | 1, 2   | receiver id, low byte first                               |
+// | 3, 4   | battery, 10 mV steps, low byte first                      |
+// | 5      | RSSI                                                      |
+// | 6..14  | 0                                                         |
+// | 15     | 8-bit sum of bytes 0..14                                  |
 //
 // Timing: a bind packet or a data packet that asks for telemetry is
 // followed 2000 later by a receive window of 4840; the other data packets

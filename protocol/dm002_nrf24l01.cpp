@@ -3,9 +3,9 @@
 // transmitter-id address, hopping over four channels that the bind packet
 // names.
 //
-// Publicly known and followed: XN297 at 1 Mbit/s with the CRC, 12-byte
-// packets, a packet every 6100.  Layout, addresses and channels are our own
-// plain design.
+// The receivers take XN297 packets; their layout was not at hand, so the
+// 12-byte layout, addresses and channels below are our own plain design, at
+// 1 Mbit/s with the XN297 CRC.
 //
 // Bind packet:
 // | byte  | content                                |

@@ -3,7 +3,7 @@
 // transmitter-id address, hopping over four channels that the bind packet
 // names.
 //
-// Publicly known and followed: HS6200 packets with their CRC at 1 Mbit/s,
+// After public descriptions: HS6200 packets with their CRC at 1 Mbit/s,
 // 15-byte payloads, bind address 55 42 9C 8F C9 on channel 0x3C.  The byte
 // layout and the data channels are our own plain design.
 //

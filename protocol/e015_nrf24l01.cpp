@@ -2,7 +2,7 @@
 // Binds at every start on a fixed address and channel, then sends to the
 // transmitter-id address on one channel that the bind packet names.
 //
-// Publicly known and followed: HS6200 packets with their CRC at 1 Mbit/s,
+// After public descriptions: HS6200 packets with their CRC at 1 Mbit/s,
 // 10-byte payloads, bind address 62 54 79 38 53.  The byte layout, the
 // channels and the XOR check are our own plain design.
 //

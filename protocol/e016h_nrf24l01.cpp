@@ -3,9 +3,9 @@
 // address made of the transmitter id, hopping over four channels that the
 // bind packet names.
 //
-// Publicly known and followed: XN297 packets with the CRC at 1 Mbit/s,
-// 10-byte payloads, a packet every 4080.  Layout, addresses and channels are
-// our own plain design.
+// The receivers take XN297 packets; their layout was not at hand, so the
+// 10-byte layout, addresses and channels below are our own plain design, at
+// 1 Mbit/s with the XN297 CRC.
 //
 // | byte | bind packet             | data packet                          |
 // |------|-------------------------|--------------------------------------|

@@ -4,9 +4,10 @@
 // channels that the bind packet names.  Every packet goes out twice on its
 // channel.
 //
-// Publicly known and followed: XN297 packets without scrambling, with the
-// CRC, at 250 kbit/s.  The 14-byte layout (no check byte: the CRC guards
-// it), the addresses and channels are our own plain design.
+// The receivers take XN297 packets, here without scrambling; their layout
+// was not at hand, so the 14-byte layout (no check byte: the XN297 CRC
+// guards it), addresses, channels and the 250 kbit/s rate are our own plain
+// design.
 //
 // Bind packet:
 // | byte  | content                                |

@@ -4,9 +4,9 @@
 // the transmitter-id address, hopping over four channels, each data packet
 // carrying the receiver's id.
 //
-// Publicly known and followed: XN297 enhanced packets (the control field)
-// at 1 Mbit/s with the CRC, 15-byte payloads, a two-way bind.  The layout,
-// address, channels and the form of the answer are our own plain design.
+// Known and followed: XN297 enhanced packets (with the control field) and a
+// bind that the receiver answers.  The 15-byte layout, address, channels,
+// the form of the answer and the 1 Mbit/s rate are our own plain design.
 //
 // Bind packet:
 // | byte  | content                                 |

@@ -3,10 +3,10 @@
 // over three bind channels, then sends to an address made of the
 // transmitter id, hopping over three channels that the bind packet names.
 //
-// Publicly known and followed: XN297 at 1 Mbit/s, bind address
-// D2 B5 99 B3 4A, 12-byte packets that end in a CRC-16.  The byte layout,
-// channels and periods are our own plain design; the formats differ in their
-// period only (Hontai 13500, JJRCX1 8000, FQ777-951 10000).
+// Known and followed: XN297 packets of 12 bytes that end in a CRC-16.  The
+// byte layout, the addresses, channels, the 1 Mbit/s rate and the periods
+// are our own plain design; the formats differ in their period only
+// (Hontai 13500, JJRCX1 8000, FQ777-951 10000).
 //
 // Bind packet:
 // | byte   | content                                        |

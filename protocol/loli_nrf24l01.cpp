@@ -11,15 +11,34 @@
 // Nothing of the LOLI3's air format was at hand: the layout below is our
 // own plain design on the nRF24L01 at 250 kbit/s with its 2-byte CRC.
 //
-// | byte   | bind (0x03)             | data (0x01)                   | set-up (0x02)         | telemetry (0x10)       |
-// |--------|-------------------------|-------------------------------|-----------------------|------------------------|
-// | 0      | 0x03                    | 0x01                          | 0x02                  | 0x10                   |
-// | 1..5   | transmitter id          | 1..11: channels 1..8, 11 bits each, 0..2047, low bits first | 1..8: mode of
-// outputs 1..8 (the option's value index) | 1, 2: id[0], id[1]; 3, 4: battery; 5, 6: external voltage (10 mV steps, low
-// first); 7: RSSI | | 6..9   | the four data channels  |                               |                       | | | 12
-// | 0                       | 0                             | 0                     | 0                      | | 13, 14
-// | 0                       | id[0], id[1]                  | id[0], id[1]          | 0                      | | 15 |
-// 8-bit sum of bytes 0..14, in all four                                                                    |
+// Bind packet:
+// | byte   | content                                          |
+// |--------|--------------------------------------------------|
+// | 0      | 0x03                                             |
+// | 1..5   | transmitter id (the data address)                |
+// | 6..9   | the four data channels                           |
+// | 10..14 | 0                                                |
+// | 15     | 8-bit sum of bytes 0..14                         |
+//
+// Data packet (0x01) and set-up packet (0x02):
+// | byte   | data                          | set-up                         |
+// |--------|-------------------------------|--------------------------------|
+// | 0      | 0x01                          | 0x02                           |
+// | 1..11  | channels 1..8, 11 bits each (0..2047), channel 1 in the lowest bits of byte 1 | 1..8: mode of outputs 1..8
+// (the option's value index), 9..11: 0 | | 12     | 0                             | 0                              | |
+// 13, 14 | id[0], id[1]                  | id[0], id[1]                   | | 15     | 8-bit sum of bytes 0..14      |
+// 8-bit sum of bytes 0..14       |
+//
+// Telemetry from the receiver:
+// | byte   | content                                          |
+// |--------|--------------------------------------------------|
+// | 0      | 0x10                                             |
+// | 1, 2   | id[0], id[1]                                     |
+// | 3, 4   | its battery, 10 mV steps, low byte first         |
+// | 5, 6   | the external voltage, likewise                   |
+// | 7      | RSSI                                             |
+// | 8..14  | 0                                                |
+// | 15     | 8-bit sum of bytes 0..14                         |
 //
 // A channel set to "SW" is sent as 0 (off) or 2047 (on, above 0).
 // Steps: a bind packet every 2000 (400 of them, on 0x0A, address

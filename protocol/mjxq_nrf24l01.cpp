@@ -11,9 +11,9 @@
 // After the publicly described MJX air format: 16-byte packets with throttle,
 // rudder, elevator and aileron bytes (sign and magnitude), trims centred at
 // 0x40, three id bytes, flags, 0xC0 in byte 14 while binding, and an 8-bit
-// sum at the end; bind address "mjxww" (6D 6A 77 77 77; WLH08 "mjxss"),
-// H26D at 250 kbit/s, the rest at 1 Mbit/s.  The flag bits and the channel
-// rules are our own.
+// sum at the end; H26D at 250 kbit/s, the rest at 1 Mbit/s.  The bind
+// addresses (6D 6A 77 77 77, WLH08 6D 6A 73 73 73), the flag bits, the
+// channel rules and the 150 slots are our own.
 //
 // | byte   | content                                        |
 // |--------|------------------------------------------------|

@@ -8,14 +8,34 @@
 // Nothing of this toy's air format was at hand: the layout below is our own
 // plain design on the nRF24L01 at 1 Mbit/s with its 2-byte CRC.
 //
-// | byte   | bind packet            | data packet                | telemetry                 |
-// |--------|------------------------|----------------------------|---------------------------|
-// | 0      | 0xBB                   | 0xDD                       | 0xEE                      |
-// | 1..5   | transmitter id         | 1, 2: id[0], id[1]         | 1, 2: id[0], id[1]        |
-// | 3..10  |                        | aileron, elevator, throttle, rudder: 1000..2000, low byte first | 3, 4: battery,
-// 10 mV steps, low first; 5: RSSI | | 6..9   | the four data channels |                            | | | 11     | 0 |
-// flags: channel 5 in bit 0  | 0                         | | 12..14 | 0                      | 0 | 0 | | 15     | 8-bit
-// sum of bytes 0..14, in all three             |                           |
+// Bind packet:
+// | byte   | content                                  |
+// |--------|------------------------------------------|
+// | 0      | 0xBB                                     |
+// | 1..5   | transmitter id (the data address)        |
+// | 6..9   | the four data channels                   |
+// | 10..14 | 0                                        |
+// | 15     | 8-bit sum of bytes 0..14                 |
+//
+// Data packet:
+// | byte   | content                                  |
+// |--------|------------------------------------------|
+// | 0      | 0xDD                                     |
+// | 1, 2   | id[0], id[1]                             |
+// | 3..10  | aileron, elevator, throttle, rudder: 1000..2000, low byte first |
+// | 11     | flags: channel 5 in bit 0                |
+// | 12..14 | 0                                        |
+// | 15     | 8-bit sum of bytes 0..14                 |
+//
+// Telemetry from the model:
+// | byte   | content                                  |
+// |--------|------------------------------------------|
+// | 0      | 0xEE                                     |
+// | 1, 2   | id[0], id[1]                             |
+// | 3, 4   | battery, 10 mV steps, low byte first     |
+// | 5      | RSSI                                     |
+// | 6..14  | 0                                        |
+// | 15     | 8-bit sum of bytes 0..14                 |
 //
 // Timing: 500 bind packets 2000 apart; then each data packet is followed
 // 1000 later by a receive window of 10333.  Bind address E7 E7 E7 E7 E7 on

@@ -3,7 +3,7 @@
 // address and channel, then hops over four channels that the bind packet
 // names; bind and data share the address.
 //
-// Publicly known and followed: XN297 packets with the CRC, bind address
+// After public descriptions: XN297 packets with the CRC, bind address
 // CC CC CC CC (Q303, at 250 kbit/s) or CC CC CC CC CC (the others, at
 // 1 Mbit/s).  The 10-byte layout, the channels and the periods (Q303 1500,
 // the others 3000) are our own plain design.

@@ -4,9 +4,9 @@
 // channels that the bind packet names.  The receiver moves through the
 // three channels with the packets: two short steps, then a long one.
 //
-// Publicly known and followed: XN297 packets with the CRC at 1 Mbit/s,
-// 8-byte payloads, three hop channels.  Layout, addresses and channels are
-// our own plain design.
+// The receivers take XN297 packets; their layout was not at hand, so the
+// 8-byte layout, addresses and the three channels below are our own plain
+// design, at 1 Mbit/s with the XN297 CRC.
 //
 // | byte | bind packet             | data packet                          |
 // |------|-------------------------|--------------------------------------|

@@ -4,9 +4,9 @@
 // address.  Every packet goes out twice, on two of eight channels from the
 // id, so that a receiver that missed the first copy gets the second.
 //
-// Publicly known and followed: XN297 packets with the CRC at 250 kbit/s,
-// 16-byte payloads, eight hop channels.  The layout, the addresses and the
-// channel rule are our own plain design.
+// The receivers take XN297 packets; their layout was not at hand, so the
+// 16-byte layout, addresses, the eight channels and the 250 kbit/s rate are
+// our own plain design, with the XN297 CRC.
 //
 // Bind packet:
 // | byte   | content                                |
