@@ -43,12 +43,17 @@
 // | 6..14  | 0                                                         |
 // | 15     | 8-bit sum of bytes 0..14                                  |
 //
+// Hosts without a radio play recorded telemetry frames of a Bugs 3 Mini in
+// flight (battery running down, signal fading and back) in place of the
+// answer; the receiver id and the sum are filled in as each is taken.
+//
 // Timing: a bind packet or a data packet that asks for telemetry is
 // followed 2000 later by a receive window of 4840; the other data packets
 // are 6840 apart.  At most 300 bind packets.  Bind address 42 75 67 33 4D
 // on channel 0x1A; data address: id[0..2], then the receiver id low first;
 // data channels: the bands 0x0C / 0x1E / 0x30 / 0x42 + nibble k of the id.
 #include <cstring>
+#include <iterator>
 
 #include "common/telemetry.h"
 #include "config/model.h"
@@ -80,7 +85,11 @@ uint16_t rxid;
 uint8_t data_addr[5];
 uint8_t format;
 uint8_t count;  // data packets sent
-bool ask;       // this data packet asks for telemetry
+uint8_t recorded_next;
+
+// Battery (10 mV steps, low byte first) and RSSI, bytes 3..5.
+constexpr uint8_t recorded[][3] = {{0x9A, 0x01, 92}, {0x96, 0x01, 90}, {0x92, 0x01, 71}, {0x8C, 0x01, 88}};
+bool ask;  // this data packet asks for telemetry
 Step step;
 XncHopper hop;
 
@@ -126,6 +135,16 @@ bool answer(const uint8_t *rx)
     return true;
 }
 
+void play(uint8_t *rx)
+{
+    memset(rx, 0, LEN);
+    rx[0] = TELEMETRY;
+    XNC_Put16(rx + 1, rxid);
+    memcpy(rx + 3, recorded[recorded_next], 3);
+    rx[LEN - 1] = XNC_Sum(rx, LEN - 1);
+    recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
+}
+
 void telemetry(const uint8_t *rx)
 {
     if (!well_formed(rx, TELEMETRY) || (rx[1] | rx[2] << 8) != rxid)
@@ -145,7 +164,7 @@ uint16_t bugs3mini_cb()
     }
     if (step == READ) {
         uint8_t rx[NRF24L01_MAX_PAYLOAD];
-        if (XNC_Receive(rx))
+        if (XNC_ReceiveTelemetry(rx, play))
             telemetry(rx);
         step = SEND;
     }
@@ -170,6 +189,7 @@ void start(bool bind)
     hop.bind_channel = BIND_CHANNEL;
     hop.data_addr = data_addr;
     count = 0;
+    recorded_next = 0;
     step = SEND;
     XNC_SetAddress(bind ? BIND_ADDRESS : data_addr);
     XNC_StartBind(hop, bind ? BIND_PACKETS : 0);

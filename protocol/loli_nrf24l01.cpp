@@ -40,11 +40,16 @@
 // | 8..14  | 0                                                |
 // | 15     | 8-bit sum of bytes 0..14                         |
 //
+// Hosts without a radio play recorded telemetry frames (a receiver battery
+// and a flight pack running down, the signal fading and back) in place of
+// the answer; the id and the sum are filled in as each is taken.
+//
 // A channel set to "SW" is sent as 0 (off) or 2047 (on, above 0).
 // Steps: a bind packet every 2000 (400 of them, on 0x0A, address
 // 4C 4F 4C 49 33); a data or set-up packet, 1000, a receive window, 9000.
 // Data channels: the bands 0x10 / 0x24 / 0x38 / 0x4C + nibble k of the id.
 #include <cstring>
+#include <iterator>
 
 #include "common/telemetry.h"
 #include "config/model.h"
@@ -87,6 +92,14 @@ Step step;
 // Set by PROTO_CMD_SET_OPTIONS on the main loop, taken by the timer side.
 volatile bool options_changed;
 XncHopper hop;
+uint8_t recorded_next;
+
+// Receiver battery, external voltage (10 mV steps, low byte first) and
+// RSSI, bytes 3..7.
+constexpr uint8_t recorded[][5] = {{0xF4, 0x01, 0xA4, 0x06, 97},
+                                   {0xF4, 0x01, 0x9A, 0x06, 95},
+                                   {0xF2, 0x01, 0x90, 0x06, 80},
+                                   {0xF2, 0x01, 0x86, 0x06, 93}};
 
 void read_modes()
 {
@@ -130,6 +143,17 @@ void build(bool bind)
     packet[LEN - 1] = XNC_Sum(packet, LEN - 1);
 }
 
+void play(uint8_t *rx)
+{
+    memset(rx, 0, LEN);
+    rx[0] = TELEMETRY;
+    rx[1] = txid[0];
+    rx[2] = txid[1];
+    memcpy(rx + 3, recorded[recorded_next], 5);
+    rx[LEN - 1] = XNC_Sum(rx, LEN - 1);
+    recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
+}
+
 void telemetry(const uint8_t *rx)
 {
     if (rx[0] != TELEMETRY || rx[1] != txid[0] || rx[2] != txid[1] || rx[LEN - 1] != XNC_Sum(rx, LEN - 1))
@@ -152,7 +176,7 @@ uint16_t loli_cb()
     }
     if (step == READ) {
         uint8_t rx[NRF24L01_MAX_PAYLOAD];
-        if (XNC_Receive(rx))
+        if (XNC_ReceiveTelemetry(rx, play))
             telemetry(rx);
     }
     if (options_changed) {
@@ -178,6 +202,7 @@ void start(bool bind)
     setup_left = SETUP_PACKETS;
     options_changed = false;
     step = SEND;
+    recorded_next = 0;
     XNC_SetAddress(bind ? BIND_ADDRESS : txid);
     XNC_StartBind(hop, bind ? BIND_PACKETS : 0);
     XNC_Run(loli_cb, bind ? BIND_PACKETS * BIND_PERIOD / 1000 : 0);

@@ -37,11 +37,16 @@
 // | 6..14  | 0                                        |
 // | 15     | 8-bit sum of bytes 0..14                 |
 //
+// Hosts without a radio play recorded telemetry frames (battery running
+// down, signal fading and back) in place of the answer; the id and the sum
+// are filled in as each is taken.
+//
 // Timing: 500 bind packets 2000 apart; then each data packet is followed
 // 1000 later by a receive window of 10333.  Bind address E7 E7 E7 E7 E7 on
 // channel 0x04; data channels: the bands 0x08 / 0x1C / 0x30 / 0x44 +
 // nibble k of the id.
 #include <cstring>
+#include <iterator>
 
 #include "common/telemetry.h"
 #include "protocol/protocols.h"
@@ -62,6 +67,10 @@ uint8_t txid[5];
 enum Step : uint8_t { SEND, LISTEN, READ };
 Step step;
 XncHopper hop;
+uint8_t recorded_next;
+
+// Battery (10 mV steps, low byte first) and RSSI, bytes 3..5.
+constexpr uint8_t recorded[][3] = {{0xE8, 0x02, 110}, {0xE4, 0x02, 108}, {0xDF, 0x02, 84}, {0xDA, 0x02, 105}};
 
 void build(bool bind)
 {
@@ -79,6 +88,17 @@ void build(bool bind)
         packet[11] = XNC_Flags(4, 1);
     }
     packet[LEN - 1] = XNC_Sum(packet, LEN - 1);
+}
+
+void play(uint8_t *rx)
+{
+    memset(rx, 0, LEN);
+    rx[0] = TELEMETRY;
+    rx[1] = txid[0];
+    rx[2] = txid[1];
+    memcpy(rx + 3, recorded[recorded_next], 3);
+    rx[LEN - 1] = XNC_Sum(rx, LEN - 1);
+    recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
 }
 
 void telemetry(const uint8_t *rx)
@@ -102,7 +122,7 @@ uint16_t ncc1701_cb()
     }
     if (step == READ) {
         uint8_t rx[NRF24L01_MAX_PAYLOAD];
-        if (XNC_Receive(rx))
+        if (XNC_ReceiveTelemetry(rx, play))
             telemetry(rx);
     }
     XNC_SendNext(hop, packet, build);
@@ -120,6 +140,7 @@ void start(bool)
     hop.bind_channel = BIND_CHANNEL;
     hop.data_addr = txid;
     step = SEND;
+    recorded_next = 0;
     XNC_SetAddress(BIND_ADDRESS);
     XNC_StartBind(hop, BIND_PACKETS);
     XNC_Run(ncc1701_cb, BIND_PACKETS * BIND_PERIOD / 1000);

@@ -177,6 +177,16 @@ bool XNC_Receive(uint8_t *packet)
     return whole;
 }
 
+bool XNC_ReceiveTelemetry(uint8_t *packet, void (*play)(uint8_t *packet))
+{
+    bool got = XNC_Receive(packet);
+    if (RADIO_TelemetryStandIn()) {
+        play(packet);
+        got = true;
+    }
+    return got;
+}
+
 // ---- The usual bind-then-hop shape ------------------------------------------------
 
 void XNC_StartBind(XncHopper &h, uint16_t packets)

@@ -59,6 +59,10 @@ void XNC_Listen();
 // True when the chip holds a received packet: its link.len payload bytes,
 // with the air format undone, are in packet.  The caller checks them.
 bool XNC_Receive(uint8_t *packet);
+// The end of a telemetry window: the packet received, or, where no receiver
+// can answer (RADIO_TelemetryStandIn), the protocol's next recorded frame,
+// which play(packet) writes.  True when packet holds one of them.
+bool XNC_ReceiveTelemetry(uint8_t *packet, void (*play)(uint8_t *packet));
 
 // ---- The usual bind-then-hop shape ------------------------------------------------
 struct XncHopper {

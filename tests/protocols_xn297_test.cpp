@@ -4,7 +4,7 @@
 // channels; the stick and flag fields of the packets; two-way binds, the
 // stored receiver id and the telemetry frames with a stand-in chip; and a
 // headless run of every protocol whose radio trace is decoded.  Packets are
-// decoded by a model of the XN297 and HS6200 air formats of its own.
+// decoded by a receiver's view of the XN297 and HS6200 air formats.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +20,9 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "emu/host.h"
+#include "emu/radio.h"
 #include "protocol/protocols.h"
+#include "support/air_formats.h"
 #include "support/radio_bus.h"
 #include "support/test_support.h"
 
@@ -28,11 +30,8 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // ---- The air formats, seen from the receiver ----------------------------------------
-constexpr uint8_t XN297_WHITENING[35] = {0xE3, 0xB1, 0x4B, 0xEA, 0x85, 0xBC, 0xE5, 0x66, 0x0D, 0xAE, 0x8C, 0x88,
-                                         0x12, 0x69, 0xEE, 0x1F, 0xC7, 0x62, 0x97, 0xD5, 0x0B, 0x79, 0xCA, 0xCC,
-                                         0x1B, 0x5D, 0x19, 0x10, 0x24, 0xD3, 0xDC, 0x3F, 0x8E, 0xC5, 0x2F};
-constexpr uint8_t HS6200_WHITENING[15] = {0x80, 0xF5, 0x3B, 0x0D, 0x6D, 0x2A, 0xF9, 0xBC,
-                                          0x51, 0x8E, 0x4C, 0xFD, 0xC1, 0x65, 0xD0};
+using air::HS6200_WHITENING;
+using air::XN297_WHITENING;
 
 enum class Fmt { Nrf, Xn, XnPlain, XnEnhanced, Hs };
 struct Link {
@@ -265,6 +264,9 @@ class Xn297Protocols : public ::testing::Test {
     void SetUp() override
     {
         TEST_ResetRadio();
+        // As with a radio: received telemetry only (the recorded frames of
+        // hosts without one have a test of their own).
+        RADIO_SetTelemetryStandIn(false);
         Transmitter.module_enable[NRF24L01] = {0xAAAAAAAA, 4};
         Model.tx_power = TXPOWER_150mW;
         memset(&Telemetry, 0, sizeof(Telemetry));
@@ -447,6 +449,21 @@ TEST_F(Xn297Protocols, CommandAnswersChannelCountsAndOptions)
         bus.clear();
         VCLOCK_Advance(20000);
         EXPECT_TRUE(bus.all().empty()) << name << ": nothing is sent after the stop";
+    }
+}
+
+// Without the nRF24L01 fitted no handler is loaded: nothing is sent.
+TEST_F(Xn297Protocols, MissingChipSendsNothing)
+{
+    Transmitter.module_enable[NRF24L01] = {};
+    for (const Case &c : CASES) {
+        BusRecorder bus;
+        start(c, !c.autobind);
+        EXPECT_TRUE(bus.starting_with(0xA0).empty()) << c.label;
+        bus.clear();
+        VCLOCK_Advance(20000);
+        EXPECT_TRUE(bus.all().empty()) << c.label;
+        EXPECT_EQ(PROTOCOL_NumChannels(), 16) << c.label << ": the answers without a handler";
     }
 }
 
@@ -797,6 +814,33 @@ TEST_F(Xn297Protocols, TelemetryFramesAreDecodedAndMalformedOnesDropped)
             EXPECT_EQ(Telemetry.value[id], value) << "value " << id;
             EXPECT_TRUE(updated(id)) << "value " << id;
         }
+        PROTOCOL_DeInit();
+    }
+}
+
+// Where no receiver can answer, the telemetry protocols play recorded frames
+// of their models through their own decoders after each window.
+TEST_F(Xn297Protocols, HostsWithoutRadioPlayRecordedTelemetry)
+{
+    RADIO_SetTelemetryStandIn(true);
+    for (Protocols p : {PROTOCOL_BUGS3MINI, PROTOCOL_NCC1701, PROTOCOL_LOLI}) {
+        const Case &c = case_of(p);
+        SCOPED_TRACE(c.label);
+        memset(&Telemetry, 0, sizeof(Telemetry));
+        start(c, false);
+        while (PROTOCOL_Binding())
+            VCLOCK_Step();
+        std::set<int32_t> volts;
+        for (int frame = 0; frame < 6; frame++) {
+            VCLOCK_Advance(static_cast<uint32_t>(c.data_steps[0] + c.data_steps[1]) * 5);
+            EXPECT_TRUE(updated(TELEM_FRSKY_VOLT1));
+            EXPECT_TRUE(updated(TELEM_FRSKY_RSSI));
+            volts.insert(Telemetry.value[TELEM_FRSKY_VOLT1]);
+            EXPECT_GT(Telemetry.value[TELEM_FRSKY_VOLT1], 300) << "a battery of a few volts";
+            EXPECT_LT(Telemetry.value[TELEM_FRSKY_VOLT1], 1300);
+            memset(Telemetry.updated, 0, sizeof(Telemetry.updated));
+        }
+        EXPECT_GT(volts.size(), 1u) << "the frames change";
         PROTOCOL_DeInit();
     }
 }

@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static bool ready;
     if (!ready) {
         TEST_ResetRadio();
+        RADIO_SetTelemetryStandIn(false);  // only what the input brings
         ready = true;
     }
     struct Start {
