@@ -79,42 +79,17 @@ constexpr const char *KN_PROTOCOL_OPTIONS[] = {
     "DynTrim", "Off", "On", nullptr,
     nullptr};
 constexpr const char *ESKY2_PROTOCOL_OPTIONS[] = {"Re-bind", "No", "Yes", nullptr, nullptr};
-constexpr const char *cx10_opts[] = {
-    "Format", "Green", "Blue-A", "DM007", "Q282", "JC3015-1", "JC3015-2", "MK33041", "Q242", nullptr,
-    nullptr};
-constexpr const char *cg023_opts[] = {"Format", "CG023", "YD-829", nullptr, "Dyn Trims", "Off", "On", nullptr, nullptr};
-constexpr const char *hontai_opts[] = {"Format", "Hontai", "JJRCX1", "FQ777-951", nullptr, nullptr};
 constexpr const char *fy326_opts[] = {"Format", "FY326", "FY319", nullptr, "Expert", "On", "Off", nullptr, nullptr};
 constexpr const char *bay_opts[] = {
     "Telemetry", "Off", "On", nullptr,
     "Format", "regular", "X16-AH", "IRDRONE", "DHD D4", "H8S 3D", nullptr,
     "Analog Aux", "Off", "On", nullptr,
     nullptr};
-constexpr const char *h8_3d_opts[] = {"Format", "H8 3D", "H20H", "H20 Mini", "H30 Mini", nullptr, nullptr};
-constexpr const char *mjxq_opts[] = {
-    "Format", "WLH08", "X600", "X800", "H26D", "H26WH", "E010", "Phoenix", nullptr,
-    nullptr};
-constexpr const char *mt99xx_opts[] = {"Format", "MT9916", "H7", "YZ i6S", "LS114", "FY805", nullptr, nullptr};
 constexpr const char *fq777_opts[] = {"Format", "124 SSV", nullptr, nullptr};
 constexpr const char *inav_opts[] = {
     "Telemetry", "On", "Off", nullptr,
     "RxTx Addr1", WORD_RANGE, nullptr,
     "RxTx Addr2", WORD_RANGE, nullptr,
-    nullptr};
-constexpr const char *q303_opts[] = {"Format", "Q303", "CX35", "CX10D", "CX10WD", nullptr, nullptr};
-constexpr const char *bugs3mini_opts[] = {
-    "Format", "Bugs3 Mini", "Bugs 3H", nullptr,
-    "RX Id", WORD_RANGE, "1", nullptr,
-    nullptr};
-constexpr const char *loli_opts[] = {
-    "Chan 1", "Servo", "SW", "PWM", "PPM", nullptr,
-    "Chan 2", "Servo", "SW", "PWM", nullptr,
-    "Chan 3", "Servo", "SW", nullptr,
-    "Chan 4", "Servo", "SW", nullptr,
-    "Chan 5", "Servo", "SW", "SBUS", nullptr,
-    "Chan 6", "Servo", "SW", nullptr,
-    "Chan 7", "Servo", "SW", "PWM", nullptr,
-    "Chan 8", "Servo", "SW", nullptr,
     nullptr};
 // Microseconds; steps 10 and 50 (100 and 500 for the frame).
 constexpr const char *ppm_opts[] = {
@@ -238,29 +213,29 @@ constexpr ProtocolEntry TABLE[] = {
     {"ESky150", NRF24L01, ESKY150_Cmds, TAERG, 7, 4, BIND_NO, NO_TELEM, ESKY2_PROTOCOL_OPTIONS},
     {"ESky", NRF24L01, ESKY_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr, PROTO_RESET_UNKNOWN},
     {"BlueFly", NRF24L01, BlueFly_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
-    {"CX10", NRF24L01, SILENT_Cmds, AETRG, 12, 5, BIND_YES, NO_TELEM, cx10_opts},
-    {"CG023", NRF24L01, SILENT_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, cg023_opts},
-    {"HonTai", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, hontai_opts},
+    {"CX10", NRF24L01, CX10_Cmds, AETRG, 12, 5, BIND_YES, NO_TELEM, cx10_opts},
+    {"CG023", NRF24L01, CG023_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, cg023_opts},
+    {"HonTai", NRF24L01, HonTai_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, hontai_opts},
     {"FY326", NRF24L01, FY326_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, fy326_opts},
     {"Bayang", NRF24L01, Bayang_Cmds, AETRG, 14, 14, BIND_YES, telem_when(0, "On", TELEM_DSM), bay_opts},
-    {"H8-3D", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, h8_3d_opts},
-    {"MJXq", NRF24L01, SILENT_Cmds, AETRG, 12, 12, BIND_YES, NO_TELEM, mjxq_opts},
-    {"MT99XX", NRF24L01, SILENT_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, mt99xx_opts},
+    {"H8-3D", NRF24L01, H8_3D_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, h8_3d_opts},
+    {"MJXq", NRF24L01, MJXq_Cmds, AETRG, 12, 12, BIND_YES, NO_TELEM, mjxq_opts},
+    {"MT99XX", NRF24L01, MT99XX_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, mt99xx_opts},
     {"ASSAN", NRF24L01, ASSAN_Cmds, AETRG, 8, 8, BIND_NO, NO_TELEM, nullptr},
     {"FQ777", NRF24L01, FQ777_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, fq777_opts},
     {"iNAV", NRF24L01, INAV_Cmds, AETRG, 16, 16, BIND_YES, telem_when(0, "On", TELEM_DSM), inav_opts},
-    {"Q303", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, q303_opts},
-    {"GW008", NRF24L01, SILENT_Cmds, AETRG, 6, 6, BIND_YES, NO_TELEM, nullptr},
-    {"DM002", NRF24L01, SILENT_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
-    {"Bugs3Mini", NRF24L01, SILENT_Cmds, AETRG, 10, 10, BIND_NO, telem_on(TELEM_FRSKY), bugs3mini_opts},
-    {"E012", NRF24L01, SILENT_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
-    {"E015", NRF24L01, SILENT_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
-    {"NCC1701", NRF24L01, SILENT_Cmds, AETRG, 5, 5, BIND_YES, telem_on(TELEM_FRSKY), nullptr},
-    {"V911S", NRF24L01, SILENT_Cmds, AETRG, 5, 5, BIND_NO, NO_TELEM, nullptr},
-    {"GD00X", NRF24L01, SILENT_Cmds, AETRG, 5, 5, BIND_YES, NO_TELEM, nullptr},
-    {"LOLI", NRF24L01, SILENT_Cmds, AETRG, 8, 8, BIND_NO, telem_on(TELEM_FRSKY), loli_opts},
-    {"E016H", NRF24L01, SILENT_Cmds, AETRG, 8, 8, BIND_YES, NO_TELEM, nullptr},
-    {"V761", NRF24L01, SILENT_Cmds, AETRG, 5, 5, BIND_YES, NO_TELEM, nullptr},
+    {"Q303", NRF24L01, Q303_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, q303_opts},
+    {"GW008", NRF24L01, GW008_Cmds, AETRG, 6, 6, BIND_YES, NO_TELEM, nullptr},
+    {"DM002", NRF24L01, DM002_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
+    {"Bugs3Mini", NRF24L01, BUGS3MINI_Cmds, AETRG, 10, 10, BIND_NO, telem_on(TELEM_FRSKY), bugs3mini_opts},
+    {"E012", NRF24L01, E012_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
+    {"E015", NRF24L01, E015_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
+    {"NCC1701", NRF24L01, NCC1701_Cmds, AETRG, 5, 5, BIND_YES, telem_on(TELEM_FRSKY), nullptr},
+    {"V911S", NRF24L01, V911S_Cmds, AETRG, 5, 5, BIND_NO, NO_TELEM, nullptr},
+    {"GD00X", NRF24L01, GD00X_Cmds, AETRG, 5, 5, BIND_YES, NO_TELEM, nullptr},
+    {"LOLI", NRF24L01, LOLI_Cmds, AETRG, 8, 8, BIND_NO, telem_on(TELEM_FRSKY), loli_opts},
+    {"E016H", NRF24L01, E016H_Cmds, AETRG, 8, 8, BIND_YES, NO_TELEM, nullptr},
+    {"V761", NRF24L01, V761_Cmds, AETRG, 5, 5, BIND_YES, NO_TELEM, nullptr},
     {"PPM", NO_MODULE, PPMOUT_Cmds, nullptr, 16, 6, BIND_YES, NO_TELEM, ppm_opts, PROTO_NO_ID, ppm_channels,
      ppm_defaults},
     {"USBHID", NO_MODULE, USBHID_Cmds, nullptr, 12, 6, BIND_YES, NO_TELEM, nullptr, PROTO_NO_ID},

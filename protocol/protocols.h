@@ -117,3 +117,34 @@ constexpr uint32_t FRSKY_ID_SEED = 0x4C7F3A19;
 // Start value of the id generators of "Hubsan4" and "Bayang" (rand32_r);
 // receivers are bound to the ids it gives.
 constexpr uint32_t HUBSAN_ID_SEED = 0x8DA1F2C3;
+
+// nRF24L01 protocols with XN297 or HS6200 packets, and their kin on the
+// same shared layer (protocol/xn297_common.h).
+intptr_t CX10_Cmds(ProtoCmds cmd);
+intptr_t CG023_Cmds(ProtoCmds cmd);
+intptr_t HonTai_Cmds(ProtoCmds cmd);
+intptr_t H8_3D_Cmds(ProtoCmds cmd);
+intptr_t MJXq_Cmds(ProtoCmds cmd);
+intptr_t MT99XX_Cmds(ProtoCmds cmd);
+intptr_t Q303_Cmds(ProtoCmds cmd);
+intptr_t GW008_Cmds(ProtoCmds cmd);
+intptr_t DM002_Cmds(ProtoCmds cmd);
+intptr_t BUGS3MINI_Cmds(ProtoCmds cmd);
+intptr_t E012_Cmds(ProtoCmds cmd);
+intptr_t E015_Cmds(ProtoCmds cmd);
+intptr_t NCC1701_Cmds(ProtoCmds cmd);
+intptr_t V911S_Cmds(ProtoCmds cmd);
+intptr_t GD00X_Cmds(ProtoCmds cmd);
+intptr_t LOLI_Cmds(ProtoCmds cmd);
+intptr_t E016H_Cmds(ProtoCmds cmd);
+intptr_t V761_Cmds(ProtoCmds cmd);
+
+extern const char *const cx10_opts[];
+extern const char *const cg023_opts[];
+extern const char *const hontai_opts[];
+extern const char *const h8_3d_opts[];
+extern const char *const mjxq_opts[];
+extern const char *const mt99xx_opts[];
+extern const char *const q303_opts[];
+extern const char *const bugs3mini_opts[];
+extern const char *const loli_opts[];
