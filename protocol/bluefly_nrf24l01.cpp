@@ -25,7 +25,7 @@ void build(uint8_t *packet, const uint8_t *)
         values[ch] = static_cast<uint16_t>(NRF24_Scale(ch, 0, 1023));
     NRF24_Pack10(packet, values, CHANNELS);
     packet[8] = counter++;
-    packet[9] = NRF24_Xor8(packet, 9);
+    packet[9] = PROTOCOL_Xor8(packet, 9);
 }
 
 constexpr HiskyVariant VARIANT = {PROTOCOL_BLUEFLY, BIND_ADDRESS, BIND_CHANNEL, 10, build};

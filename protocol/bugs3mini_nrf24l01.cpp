@@ -95,7 +95,7 @@ XncHopper hop;
 
 bool well_formed(const uint8_t *rx, uint8_t kind)
 {
-    return rx[0] == kind && rx[LEN - 1] == XNC_Sum(rx, LEN - 1);
+    return rx[0] == kind && rx[LEN - 1] == PROTOCOL_Sum8(rx, LEN - 1);
 }
 
 void set_data_address()
@@ -122,7 +122,7 @@ void build(bool bind)
         packet[12] = ask ? 1 : 0;
         packet[13] = format;
     }
-    packet[LEN - 1] = XNC_Sum(packet, LEN - 1);
+    packet[LEN - 1] = PROTOCOL_Sum8(packet, LEN - 1);
 }
 
 bool answer(const uint8_t *rx)
@@ -141,7 +141,7 @@ void play(uint8_t *rx)
     rx[0] = TELEMETRY;
     XNC_Put16(rx + 1, rxid);
     memcpy(rx + 3, recorded[recorded_next], 3);
-    rx[LEN - 1] = XNC_Sum(rx, LEN - 1);
+    rx[LEN - 1] = PROTOCOL_Sum8(rx, LEN - 1);
     recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
 }
 
@@ -149,8 +149,8 @@ void telemetry(const uint8_t *rx)
 {
     if (!well_formed(rx, TELEMETRY) || (rx[1] | rx[2] << 8) != rxid)
         return;
-    XNC_Telemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
-    XNC_Telemetry(TELEM_FRSKY_RSSI, rx[5]);
+    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
+    PROTOCOL_StoreTelemetry(TELEM_FRSKY_RSSI, rx[5]);
 }
 
 uint16_t bugs3mini_cb()
@@ -178,7 +178,7 @@ uint16_t bugs3mini_cb()
 
 void start(bool bind)
 {
-    format = XNC_Option(OPT_FORMAT, 2);
+    format = PROTOCOL_ListOption(OPT_FORMAT, 2);
     rxid = static_cast<uint16_t>(Model.proto_opts[OPT_RXID]);
     XNC_Setup({Air::Xn297, NRF24L01_BR_1M, 5, LEN});
     XNC_Identity(txid, sizeof(txid));

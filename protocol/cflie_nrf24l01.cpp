@@ -161,7 +161,7 @@ uint8_t build_rpyt()
 uint8_t build_cppm()
 {
     constexpr uint8_t order[4] = {CH_ROLL, CH_PITCH, CH_YAW, CH_THRUST};
-    const uint8_t channels = NRF24_NumChannels(CPPM_MAX_CHANNELS);
+    const uint8_t channels = PROTOCOL_ChannelCount(1, CPPM_MAX_CHANNELS);
     const uint8_t aux = channels > 4 ? channels - 4 : 0;
     packet[0] = crtp_header(PORT_GENERIC_SETPOINT, 0);
     packet[1] = CPPM_TYPE;
@@ -327,7 +327,7 @@ uint16_t cflie_cb()
     if (telemetry == TELEM_CRTPLOG && !even_frame)
         len = build_log_request();
     if (len == 0)
-        len = NRF24_Option(OPT_MODE, MODE_COUNT) == MODE_CPPM ? build_cppm() : build_rpyt();
+        len = PROTOCOL_ListOption(OPT_MODE, MODE_COUNT) == MODE_CPPM ? build_cppm() : build_rpyt();
     NRF24_Send(packet, len);
     return PACKET_PERIOD;
 }
@@ -358,7 +358,7 @@ void power_down()
 void initialize(bool search)
 {
     CLOCK_StopTimer();
-    telemetry = static_cast<Telem>(NRF24_Option(OPT_TELEMETRY, TELEM_COUNT));
+    telemetry = static_cast<Telem>(PROTOCOL_ListOption(OPT_TELEMETRY, TELEM_COUNT));
     uint8_t rate;
     link_from_id(&rf_channel, &rate);
     NRF24_Setup({5, rate, 2, 0, true, RETRANSMIT, true});

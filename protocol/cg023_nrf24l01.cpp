@@ -83,8 +83,8 @@ uint16_t cg023_cb()
 
 void start(bool)
 {
-    format = static_cast<Format>(XNC_Option(OPT_FORMAT, FORMATS));
-    dyn_trims = XNC_Option(OPT_DYNTRIMS, 2) == 1;
+    format = static_cast<Format>(PROTOCOL_ListOption(OPT_FORMAT, FORMATS));
+    dyn_trims = PROTOCOL_ListOption(OPT_DYNTRIMS, 2) == 1;
     XNC_Setup({Air::Xn297, NRF24L01_BR_1M, 5, sizeof(packet)});
     XNC_Identity(txid, sizeof(txid));
     hop = {};

@@ -92,7 +92,7 @@ uint16_t cx10_cb()
 
 void start(bool)
 {
-    format = static_cast<Format>(XNC_Option(0, FORMATS));
+    format = static_cast<Format>(PROTOCOL_ListOption(0, FORMATS));
     const bool blue = format == BLUE_A;
     XNC_Setup({Air::Xn297, NRF24L01_BR_1M, 5, static_cast<uint8_t>(blue ? 19 : 15)});
     XNC_Identity(txid, 4);

@@ -63,7 +63,7 @@ void build(bool bind)
         packet[5] = packet[6] = packet[7] = 0x40;
         packet[8] = XNC_Flags(4, 6);
     }
-    packet[11] = XNC_Sum(packet, 11);
+    packet[11] = PROTOCOL_Sum8(packet, 11);
 }
 
 uint16_t dm002_cb()

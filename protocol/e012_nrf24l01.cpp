@@ -63,7 +63,7 @@ void build(bool bind)
             packet[3 + ch] = static_cast<uint8_t>(scale_channel(ch, 0, 200));
         packet[7] = packet[8] = packet[9] = 0x40;
     }
-    packet[14] = XNC_Sum(packet, 14);
+    packet[14] = PROTOCOL_Sum8(packet, 14);
 }
 
 uint16_t e012_cb()

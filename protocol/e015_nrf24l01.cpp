@@ -62,7 +62,7 @@ void build(bool bind)
         packet[6] = txid[0];
         packet[7] = txid[1];
     }
-    packet[9] = XNC_Xor(packet, 9);
+    packet[9] = PROTOCOL_Xor8(packet, 9);
 }
 
 uint16_t e015_cb()

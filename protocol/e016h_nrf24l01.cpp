@@ -55,7 +55,7 @@ void build(bool bind)
         packet[5] = XNC_Flags(4, 4);
         memcpy(packet + 6, txid, 3);
     }
-    packet[9] = XNC_Sum(packet, 9);
+    packet[9] = PROTOCOL_Sum8(packet, 9);
 }
 
 uint16_t e016h_cb()

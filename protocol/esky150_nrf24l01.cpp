@@ -48,7 +48,7 @@ void build_packet(bool bind)
             packet[2 * ch + 1] = static_cast<uint8_t>(us);
         }
     }
-    packet[14] = NRF24_Sum8(packet, 14);
+    packet[14] = PROTOCOL_Sum8(packet, 14);
 }
 
 uint16_t esky150_cb()
@@ -91,7 +91,7 @@ void initialize(bool bind)
 intptr_t ESKY150_Cmds(ProtoCmds cmd)
 {
     switch (cmd) {
-        case PROTO_CMD_INIT: initialize(NRF24_Option(0, 2) == 1); return 0;  // "Re-bind"
+        case PROTO_CMD_INIT: initialize(PROTOCOL_ListOption(0, 2) == 1); return 0;  // "Re-bind"
         case PROTO_CMD_BIND: initialize(true); return 0;
         case PROTO_CMD_DEINIT:
         case PROTO_CMD_RESET: return NRF24_Stop();

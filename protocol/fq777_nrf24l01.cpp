@@ -56,7 +56,7 @@ void build_packet(bool bind)
         packet[5] = static_cast<uint8_t>(NRF24_Scale(9, 0, 64));
         packet[6] = NRF24_AuxBits(FLAGS);
     }
-    packet[7] = NRF24_Sum8(packet, 7);
+    packet[7] = PROTOCOL_Sum8(packet, 7);
 }
 
 uint16_t fq777_cb()

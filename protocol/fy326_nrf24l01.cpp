@@ -62,7 +62,7 @@ void build_packet(bool bind)
     } else {
         const int32_t top = format == FORMAT_FY319 ? 255 : 200;
         packet[0] = NRF24_AuxBits(FLAGS);
-        if (NRF24_Option(OPT_EXPERT, 2) == 0)  // "On"
+        if (PROTOCOL_ListOption(OPT_EXPERT, 2) == 0)  // "On"
             packet[0] |= EXPERT_FLAG;
         for (uint8_t ch = 0; ch < 4; ch++)
             packet[1 + ch] = static_cast<uint8_t>(NRF24_Scale(ch, 0, top));
@@ -73,7 +73,7 @@ void build_packet(bool bind)
     }
     memcpy(packet + 8, address, sizeof(address));
     packet[13] = format == FORMAT_FY319 ? 1 : 0;
-    packet[14] = NRF24_Sum8(packet, 14);
+    packet[14] = PROTOCOL_Sum8(packet, 14);
 }
 
 uint16_t fy326_cb()
@@ -107,7 +107,7 @@ uint16_t fy326_cb()
 void initialize()
 {
     CLOCK_StopTimer();
-    format = static_cast<Format>(NRF24_Option(OPT_FORMAT, FORMAT_COUNT));
+    format = static_cast<Format>(PROTOCOL_ListOption(OPT_FORMAT, FORMAT_COUNT));
     uint32_t seed = NRF24_IdSeed(PROTOCOL_FY326);
     NRF24_IdBytes(&seed, address, sizeof(address));
     NRF24_HopChannels(&seed, hop_channels, HOPS, 0x10, 0x4F);

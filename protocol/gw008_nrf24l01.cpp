@@ -69,12 +69,12 @@ void build(bool bind)
         packet[5] = XNC_Flags(4, 2);
         memcpy(packet + 6, rxid, 4);
     }
-    packet[14] = XNC_Sum(packet, 14);
+    packet[14] = PROTOCOL_Sum8(packet, 14);
 }
 
 bool answer(const uint8_t *rx)
 {
-    if (rx[0] != 0xAA || memcmp(rx + 1, txid, 4) != 0 || rx[14] != XNC_Sum(rx, 14))
+    if (rx[0] != 0xAA || memcmp(rx + 1, txid, 4) != 0 || rx[14] != PROTOCOL_Sum8(rx, 14))
         return false;
     memcpy(rxid, rx + 5, 4);
     return true;

@@ -23,7 +23,7 @@ void build(uint8_t *packet, const uint8_t *address)
         values[ch] = static_cast<uint16_t>(NRF24_Scale(ch, 0, 1023));
     NRF24_Pack10(packet, values, CHANNELS);
     packet[8] = address[0] ^ address[1];
-    packet[9] = NRF24_Sum8(packet, 9);
+    packet[9] = PROTOCOL_Sum8(packet, 9);
 }
 
 constexpr HiskyVariant VARIANT = {PROTOCOL_H377, BIND_ADDRESS, BIND_CHANNEL, 10, build};

@@ -71,7 +71,7 @@ void build(bool bind)
     packet[12] = XNC_SignMagnitude(0, -127, 127);
     packet[16] = XNC_Flags(4, 4);
     packet[17] = XNC_Flags(8, 3);
-    packet[19] = XNC_Sum(packet + 9, 10);
+    packet[19] = PROTOCOL_Sum8(packet + 9, 10);
     if (bind) {
         hop.bind_channel = bind_channels[bind_index];
         bind_index = (bind_index + 1) & 3;
@@ -86,7 +86,7 @@ uint16_t h8_3d_cb()
 
 void start(bool)
 {
-    format = static_cast<Format>(XNC_Option(0, FORMATS));
+    format = static_cast<Format>(PROTOCOL_ListOption(0, FORMATS));
     const uint8_t shift = format == H20H ? 1 : 0;
     XNC_Setup({Air::Xn297, NRF24L01_BR_1M, 5, sizeof(packet)});
     XNC_Identity(txid, sizeof(txid));

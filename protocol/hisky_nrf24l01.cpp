@@ -39,7 +39,7 @@ void build_hk310(uint8_t *packet, const uint8_t *address)
         packet[2 * i + 1] = static_cast<uint8_t>(us >> 8);
     }
     packet[6] = address[0];
-    packet[7] = NRF24_Sum8(packet, 7);
+    packet[7] = PROTOCOL_Sum8(packet, 7);
 }
 
 constexpr HiskyVariant VARIANTS[FORMAT_COUNT] = {
@@ -55,7 +55,7 @@ uint16_t hisky_cb()
 void initialize(bool bind)
 {
     CLOCK_StopTimer();
-    HISKY_Start(VARIANTS[NRF24_Option(0, FORMAT_COUNT)], bind);
+    HISKY_Start(VARIANTS[PROTOCOL_ListOption(0, FORMAT_COUNT)], bind);
     CLOCK_StartTimer(HISKY_FIRST_DELAY, hisky_cb);
 }
 }  // namespace

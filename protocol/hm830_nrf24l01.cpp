@@ -66,11 +66,11 @@ void build_packet()
         packet[1] = static_cast<uint8_t>(NRF24_Scale(CH_AIL, 0, 200));
         packet[2] = static_cast<uint8_t>(NRF24_Scale(CH_ELE, 0, 200));
         packet[3] = static_cast<uint8_t>(NRF24_Scale(CH_RUD, 0, 200));
-        packet[4] = NRF24_On(CH_TURBO) ? 0x01 : 0x00;
+        packet[4] = PROTOCOL_ChannelOn(CH_TURBO) ? 0x01 : 0x00;
         packet[5] = address[0];
         packet[6] = address[1];
     }
-    packet[7] = NRF24_Sum8(packet, 7);
+    packet[7] = PROTOCOL_Sum8(packet, 7);
 }
 
 uint16_t hm830_cb()

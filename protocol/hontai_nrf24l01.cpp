@@ -93,7 +93,7 @@ uint16_t hontai_cb()
 
 void start(bool)
 {
-    format = static_cast<Format>(XNC_Option(0, FORMATS));
+    format = static_cast<Format>(PROTOCOL_ListOption(0, FORMATS));
     XNC_Setup({Air::Xn297, NRF24L01_BR_1M, 5, sizeof(packet)});
     XNC_Identity(txid, sizeof(txid));
     hop = {};

@@ -183,7 +183,7 @@ uint8_t build_data_packet()
     uint8_t n = 1;
     n += pack_group(packet + n, 0, 4);
     n += pack_group(packet + n, 4, 8);
-    if (NRF24_NumChannels(max_channels()) > 12)
+    if (PROTOCOL_ChannelCount(1, max_channels()) > 12)
         n += pack_group(packet + n, 12, 4);
     return n;
 }
@@ -239,7 +239,7 @@ void make_address()
 void initialize()
 {
     CLOCK_StopTimer();
-    telemetry = NRF24_Option(OPT_TELEMETRY, 2) == 0;  // "On"
+    telemetry = PROTOCOL_ListOption(OPT_TELEMETRY, 2) == 0;  // "On"
     make_address();
     NRF24_Setup({5, NRF24L01_BR_250K, 2, 0, true, RETRANSMIT, true});
     use_address(BIND_ADDRESS);

@@ -106,13 +106,13 @@ uint16_t kn_cb()
 void initialize(bool bind)
 {
     CLOCK_StopTimer();
-    format = static_cast<Format>(NRF24_Option(OPT_FORMAT, FORMAT_COUNT));
-    dyn_trim = NRF24_Option(OPT_DYNTRIM, 2) == 1;
+    format = static_cast<Format>(PROTOCOL_ListOption(OPT_FORMAT, FORMAT_COUNT));
+    dyn_trim = PROTOCOL_ListOption(OPT_DYNTRIM, 2) == 1;
     uint32_t seed = NRF24_IdSeed(PROTOCOL_KN);
     NRF24_IdBytes(&seed, address, 4);
     address[4] = ADDRESS_TAIL;
     NRF24_HopChannels(&seed, hop_channels, HOPS, 0x08, 0x4A);
-    const bool fast = NRF24_Option(OPT_1MBPS, 2) == 1;
+    const bool fast = PROTOCOL_ListOption(OPT_1MBPS, 2) == 1;
     NRF24_Setup({5, fast ? NRF24L01_BR_1M : NRF24L01_BR_250K, 2, PACKET_SIZE, false, 0, false});
     NRF24L01_SetTxAddr(bind ? BIND_ADDRESS : address, 5);
     hop = 0;
@@ -126,7 +126,7 @@ void initialize(bool bind)
 intptr_t KN_Cmds(ProtoCmds cmd)
 {
     switch (cmd) {
-        case PROTO_CMD_INIT: initialize(NRF24_Option(OPT_REBIND, 2) == 1); return 0;
+        case PROTO_CMD_INIT: initialize(PROTOCOL_ListOption(OPT_REBIND, 2) == 1); return 0;
         case PROTO_CMD_BIND: initialize(true); return 0;
         case PROTO_CMD_DEINIT:
         case PROTO_CMD_RESET: return NRF24_Stop();

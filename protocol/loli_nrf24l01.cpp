@@ -104,13 +104,13 @@ constexpr uint8_t recorded[][5] = {{0xF4, 0x01, 0xA4, 0x06, 97},
 void read_modes()
 {
     for (uint8_t i = 0; i < OUTPUTS; i++)
-        modes[i] = XNC_Option(i, MODES[i]);
+        modes[i] = PROTOCOL_ListOption(i, MODES[i]);
 }
 
 uint16_t output(uint8_t ch)
 {
     if (modes[ch] == MODE_SW)
-        return XNC_On(ch) ? 2047 : 0;
+        return PROTOCOL_ChannelOn(ch) ? 2047 : 0;
     return static_cast<uint16_t>(scale_channel(ch, 0, 2047));
 }
 
@@ -140,7 +140,7 @@ void build(bool bind)
         packet[13] = txid[0];
         packet[14] = txid[1];
     }
-    packet[LEN - 1] = XNC_Sum(packet, LEN - 1);
+    packet[LEN - 1] = PROTOCOL_Sum8(packet, LEN - 1);
 }
 
 void play(uint8_t *rx)
@@ -150,17 +150,17 @@ void play(uint8_t *rx)
     rx[1] = txid[0];
     rx[2] = txid[1];
     memcpy(rx + 3, recorded[recorded_next], 5);
-    rx[LEN - 1] = XNC_Sum(rx, LEN - 1);
+    rx[LEN - 1] = PROTOCOL_Sum8(rx, LEN - 1);
     recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
 }
 
 void telemetry(const uint8_t *rx)
 {
-    if (rx[0] != TELEMETRY || rx[1] != txid[0] || rx[2] != txid[1] || rx[LEN - 1] != XNC_Sum(rx, LEN - 1))
+    if (rx[0] != TELEMETRY || rx[1] != txid[0] || rx[2] != txid[1] || rx[LEN - 1] != PROTOCOL_Sum8(rx, LEN - 1))
         return;
-    XNC_Telemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
-    XNC_Telemetry(TELEM_FRSKY_VOLT2, rx[5] | rx[6] << 8);
-    XNC_Telemetry(TELEM_FRSKY_RSSI, rx[7]);
+    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
+    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT2, rx[5] | rx[6] << 8);
+    PROTOCOL_StoreTelemetry(TELEM_FRSKY_RSSI, rx[7]);
 }
 
 uint16_t loli_cb()

@@ -72,7 +72,7 @@ void build(bool bind)
     memcpy(packet + 7, txid, 3);
     packet[10] = XNC_Flags(4, 8);
     packet[14] = bind ? 0xC0 : 0x00;
-    packet[15] = XNC_Sum(packet, 15);
+    packet[15] = PROTOCOL_Sum8(packet, 15);
     if (bind) {
         hop.bind_channel = BANDS[bind_index];
         bind_index = (bind_index + 1) & 3;
@@ -94,7 +94,7 @@ uint16_t mjxq_cb()
 
 void start(bool)
 {
-    const Format format = static_cast<Format>(XNC_Option(0, FORMATS));
+    const Format format = static_cast<Format>(PROTOCOL_ListOption(0, FORMATS));
     const bool wlh08 = format == WLH08;
     const uint8_t rate = format == H26D ? NRF24L01_BR_250K : NRF24L01_BR_1M;
     XNC_Setup({wlh08 ? Air::Nrf : Air::Xn297, rate, 5, sizeof(packet)});

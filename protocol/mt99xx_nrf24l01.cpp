@@ -78,7 +78,7 @@ void build(bool bind)
     packet[3] = static_cast<uint8_t>(scale_channel(1, 0, STICK_MAX));
     packet[4] = packet[5] = packet[6] = 0x20;
     packet[7] = XNC_Flags(4, 5);
-    packet[8] = static_cast<uint8_t>(XNC_Sum(packet, 8) + sum_offset);
+    packet[8] = static_cast<uint8_t>(PROTOCOL_Sum8(packet, 8) + sum_offset);
 }
 
 uint16_t mt99xx_cb()
@@ -89,10 +89,10 @@ uint16_t mt99xx_cb()
 
 void start(bool)
 {
-    format = static_cast<Format>(XNC_Option(0, FORMATS));
+    format = static_cast<Format>(PROTOCOL_ListOption(0, FORMATS));
     XNC_Setup({Air::Xn297, NRF24L01_BR_1M, 5, sizeof(packet)});
     XNC_Identity(txid, sizeof(txid));
-    sum_offset = XNC_Sum(txid, 3);
+    sum_offset = PROTOCOL_Sum8(txid, 3);
     channel_offset = txid[0] % 4;
     memcpy(data_addr, txid, 3);
     data_addr[3] = data_addr[4] = 0xCC;

@@ -87,7 +87,7 @@ void build(bool bind)
             XNC_Put16(packet + 3 + 2 * ch, static_cast<uint16_t>(scale_channel(ch, 1000, 2000)));
         packet[11] = XNC_Flags(4, 1);
     }
-    packet[LEN - 1] = XNC_Sum(packet, LEN - 1);
+    packet[LEN - 1] = PROTOCOL_Sum8(packet, LEN - 1);
 }
 
 void play(uint8_t *rx)
@@ -97,16 +97,16 @@ void play(uint8_t *rx)
     rx[1] = txid[0];
     rx[2] = txid[1];
     memcpy(rx + 3, recorded[recorded_next], 3);
-    rx[LEN - 1] = XNC_Sum(rx, LEN - 1);
+    rx[LEN - 1] = PROTOCOL_Sum8(rx, LEN - 1);
     recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
 }
 
 void telemetry(const uint8_t *rx)
 {
-    if (rx[0] != TELEMETRY || rx[1] != txid[0] || rx[2] != txid[1] || rx[LEN - 1] != XNC_Sum(rx, LEN - 1))
+    if (rx[0] != TELEMETRY || rx[1] != txid[0] || rx[2] != txid[1] || rx[LEN - 1] != PROTOCOL_Sum8(rx, LEN - 1))
         return;
-    XNC_Telemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
-    XNC_Telemetry(TELEM_FRSKY_RSSI, rx[5]);
+    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
+    PROTOCOL_StoreTelemetry(TELEM_FRSKY_RSSI, rx[5]);
 }
 
 uint16_t ncc1701_cb()

@@ -75,8 +75,7 @@ void NRF24_Setup(const NrfSetup &s)
     NRF24L01_WriteReg(NRF24L01_04_SETUP_RETR, s.auto_ack ? s.retransmit : 0x00);
     NRF24L01_SetChannel(0);
     NRF24L01_SetBitrate(s.bitrate);
-    applied_power = static_cast<uint8_t>(Model.tx_power);
-    NRF24L01_SetPower(applied_power);
+    NRF24_ApplyPower();
     NRF24L01_SetPayloadSize(0, s.payload);
     if (s.dynamic_payload) {
         // The feature registers of the first chip revision answer only
@@ -93,12 +92,16 @@ void NRF24_Setup(const NrfSetup &s)
         NRF24L01_WriteReg(NRF24L01_00_CONFIG, NRF24L01_PWR_UP | (s.crc_bytes ? NRF24L01_EN_CRC : 0));
 }
 
-void NRF24_TrackPower()
+void NRF24_ApplyPower()
 {
-    if (Model.tx_power == applied_power)
-        return;
     applied_power = static_cast<uint8_t>(Model.tx_power);
     NRF24L01_SetPower(applied_power);
+}
+
+void NRF24_TrackPower()
+{
+    if (PROTOCOL_PowerChanged(&applied_power))
+        NRF24L01_SetPower(applied_power);
 }
 
 void NRF24_Send(const uint8_t *packet, uint8_t len)
@@ -122,29 +125,16 @@ int NRF24_Stop()
 
 // ---- Channels --------------------------------------------------------------------
 
-uint8_t NRF24_NumChannels(uint8_t max)
-{
-    uint8_t n = Model.num_channels;
-    return n < 1 ? 1 : n > max ? max : n;
-}
-
 int32_t NRF24_Scale(uint8_t ch, int32_t low, int32_t high)
 {
-    if (ch >= Model.num_channels)
-        return low + 10000 * (high - low) / 20000;  // what a centred channel gives
-    return scale_channel(ch, low, high);
-}
-
-bool NRF24_On(uint8_t ch)
-{
-    return ch < Model.num_channels && ch < NUM_OUT_CHANNELS && Channels[ch] > 0;
+    return PROTOCOL_ScaleChannel(ch, Model.num_channels, low, high);
 }
 
 uint8_t NRF24_AuxBits(std::span<const AuxBit> bits)
 {
     uint8_t out = 0;
     for (const AuxBit &b : bits)
-        if (NRF24_On(b.channel))
+        if (PROTOCOL_ChannelOn(b.channel))
             out |= b.mask;
     return out;
 }
@@ -155,29 +145,7 @@ uint8_t NRF24_SignMagnitude(uint8_t ch, uint8_t max)
     return static_cast<uint8_t>(v < 0 ? (-v | 0x80) : v);
 }
 
-uint8_t NRF24_Option(uint8_t option, uint8_t count)
-{
-    int v = option < NUM_PROTO_OPTS ? Model.proto_opts[option] : 0;
-    return static_cast<uint8_t>(v < 0 ? 0 : v >= count ? count - 1 : v);
-}
-
 // ---- Checksums and packings ------------------------------------------------------
-
-uint8_t NRF24_Sum8(const uint8_t *data, size_t len)
-{
-    uint8_t sum = 0;
-    for (size_t i = 0; i < len; i++)
-        sum = static_cast<uint8_t>(sum + data[i]);
-    return sum;
-}
-
-uint8_t NRF24_Xor8(const uint8_t *data, size_t len)
-{
-    uint8_t x = 0;
-    for (size_t i = 0; i < len; i++)
-        x ^= data[i];
-    return x;
-}
 
 uint8_t NRF24_Pack10(uint8_t *out, const uint16_t *values, uint8_t n)
 {

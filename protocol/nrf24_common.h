@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "protocol/protocol_helpers.h"
+
 // ---- Transmitter id and hop channels ---------------------------------------------
 // A generator state seeded with the protocol's salt and Model.fixed_id (the
 // transmitter's serial number when the fixed id is 0), so that the same
@@ -33,7 +35,9 @@ struct NrfSetup {
 // RF channel 0, with the model's transmit power.  The address and the
 // channel are the protocol's.
 void NRF24_Setup(const NrfSetup &setup);
-// Applies Model.tx_power when it differs from what was applied last.
+// Applies Model.tx_power now, and later when it differs from what was
+// applied last.
+void NRF24_ApplyPower();
 void NRF24_TrackPower();
 // Clears the interrupt flags, empties the transmit FIFO and writes the
 // packet, which the chip then sends.
@@ -45,28 +49,19 @@ void NRF24_SendOn(uint8_t rf_channel, const uint8_t *packet, uint8_t len);
 int NRF24_Stop();
 
 // ---- Channels --------------------------------------------------------------------
-// Model.num_channels limited to 1..max.
-uint8_t NRF24_NumChannels(uint8_t max);
 // Output channel `ch` (0-based) scaled onto low..high; a channel beyond the
-// model's channel count sends its centre.
+// model's channel count sends its centre (PROTOCOL_ScaleChannel).
 int32_t NRF24_Scale(uint8_t ch, int32_t low, int32_t high);
-// An auxiliary channel is on when its value is above 0 (and it is within
-// the model's channel count).
-bool NRF24_On(uint8_t ch);
 struct AuxBit {
     uint8_t channel;  // 0-based
     uint8_t mask;
 };
-// The masks of the channels that are on, OR-ed together.
+// The masks of the channels that are on (PROTOCOL_ChannelOn), OR-ed together.
 uint8_t NRF24_AuxBits(std::span<const AuxBit> bits);
 // -max..max as magnitude with a direction bit (0x80) for the negative half.
 uint8_t NRF24_SignMagnitude(uint8_t ch, uint8_t max);
-// A list option's stored index, held within the option's `count` values.
-uint8_t NRF24_Option(uint8_t option, uint8_t count);
 
 // ---- Checksums and packings ------------------------------------------------------
-uint8_t NRF24_Sum8(const uint8_t *data, size_t len);
-uint8_t NRF24_Xor8(const uint8_t *data, size_t len);
 // n 10-bit values as n low bytes, then one byte per four values with their
 // top two bits (the first value in the lowest bits); returns the bytes
 // written (n + (n + 3) / 4).

@@ -96,6 +96,11 @@ int32_t PROTOCOL_ScaleChannel(uint8_t channel, uint8_t count, int32_t low, int32
     return scale_channel(channel, low, high);
 }
 
+bool PROTOCOL_ChannelOn(uint8_t channel)
+{
+    return channel < Model.num_channels && channel < NUM_OUT_CHANNELS && Channels[channel] > 0;
+}
+
 uint8_t PROTOCOL_ChannelFlags(uint8_t first, uint8_t n, uint8_t count)
 {
     uint8_t flags = 0;
@@ -120,6 +125,20 @@ uint8_t PROTOCOL_Sum8(const uint8_t *data, size_t len)
     for (size_t i = 0; i < len; i++)
         sum += data[i];
     return sum;
+}
+
+uint8_t PROTOCOL_Xor8(const uint8_t *data, size_t len)
+{
+    uint8_t x = 0;
+    for (size_t i = 0; i < len; i++)
+        x ^= data[i];
+    return x;
+}
+
+uint8_t PROTOCOL_ListOption(uint8_t option, uint8_t count)
+{
+    int v = option < NUM_PROTO_OPTS ? Model.proto_opts[option] : 0;
+    return static_cast<uint8_t>(v < 0 || count == 0 ? 0 : v >= count ? count - 1 : v);
 }
 
 int16_t PROTOCOL_OptionValue(uint8_t option)

@@ -33,6 +33,9 @@ uint8_t PROTOCOL_ChannelCount(uint8_t low, uint8_t high);
 // scale_channel for the channels the model sends (below count); the centre of
 // low..high for the others.
 int32_t PROTOCOL_ScaleChannel(uint8_t channel, uint8_t count, int32_t low, int32_t high);
+// An auxiliary channel (0-based) is on when it is within the model's
+// channel count and above 0.
+bool PROTOCOL_ChannelOn(uint8_t channel);
 // Bit i: output channel first + i is below count and above 0 (an auxiliary
 // channel switched on).
 uint8_t PROTOCOL_ChannelFlags(uint8_t first, uint8_t n, uint8_t count);
@@ -41,13 +44,17 @@ uint8_t PROTOCOL_ChannelFlags(uint8_t first, uint8_t n, uint8_t count);
 // least significant bit first (bit 0 of a byte before bit 1, byte 0 before
 // byte 1).  The bits written to must be clear.
 void PROTOCOL_PackBits(uint8_t *buf, unsigned pos, uint32_t value, unsigned bits);
-// 8-bit sum of len bytes.
+// 8-bit sum and XOR of len bytes.
 uint8_t PROTOCOL_Sum8(const uint8_t *data, size_t len);
+uint8_t PROTOCOL_Xor8(const uint8_t *data, size_t len);
 
 // Model.proto_opts[option] limited to what the current protocol's options
 // table allows: min..max for a numeric option, a valid index for a list
 // option (a file or an old model may hold anything); 0 without such option.
 int16_t PROTOCOL_OptionValue(uint8_t option);
+// The same for a list option of `count` values known to the caller, without
+// reading the options table (for the packet builders).
+uint8_t PROTOCOL_ListOption(uint8_t option, uint8_t count);
 // True once Model.tx_power differs from *applied, which then takes the new
 // level: the protocols apply the power at start and on every change.
 bool PROTOCOL_PowerChanged(uint8_t *applied);

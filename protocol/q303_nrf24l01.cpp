@@ -73,7 +73,7 @@ void build(bool bind)
         packet[7] = txid[0];
         packet[8] = txid[1];
     }
-    packet[9] = XNC_Sum(packet, 9);
+    packet[9] = PROTOCOL_Sum8(packet, 9);
 }
 
 uint16_t q303_cb()
@@ -84,7 +84,7 @@ uint16_t q303_cb()
 
 void start(bool)
 {
-    format = static_cast<Format>(XNC_Option(0, FORMATS));
+    format = static_cast<Format>(PROTOCOL_ListOption(0, FORMATS));
     const bool q303 = format == Q303;
     XNC_Setup(
         {Air::Xn297, q303 ? NRF24L01_BR_250K : NRF24L01_BR_1M, static_cast<uint8_t>(q303 ? 4 : 5), sizeof(packet)});

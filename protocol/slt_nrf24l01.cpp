@@ -80,7 +80,7 @@ void build_packet()
     if (quad()) {
         uint8_t flags = 0;
         for (uint8_t ch = 6; ch < MAX_CHANNELS; ch++)
-            if (NRF24_On(ch))
+            if (PROTOCOL_ChannelOn(ch))
                 flags |= static_cast<uint8_t>(1 << (ch - 6));
         packet[n++] = flags;
         packet[n++] = 0;
@@ -149,7 +149,7 @@ uint16_t slt_cb()
 void initialize()
 {
     CLOCK_StopTimer();
-    format = static_cast<Format>(NRF24_Option(0, FORMAT_COUNT));
+    format = static_cast<Format>(PROTOCOL_ListOption(0, FORMAT_COUNT));
     uint32_t seed = NRF24_IdSeed(PROTOCOL_SLT);
     NRF24_IdBytes(&seed, tx_id, sizeof(tx_id));
     NRF24_HopChannels(&seed, hop_channels, HOPS, 3, 75);

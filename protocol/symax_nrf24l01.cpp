@@ -59,7 +59,7 @@ bool x5c;
 
 uint8_t checksum(const uint8_t *p)
 {
-    return static_cast<uint8_t>(NRF24_Xor8(p, PACKET_SIZE - 1) + 0x55);
+    return static_cast<uint8_t>(PROTOCOL_Xor8(p, PACKET_SIZE - 1) + 0x55);
 }
 
 void build_bind_packet()
@@ -67,7 +67,7 @@ void build_bind_packet()
     memset(packet, 0, sizeof(packet));
     if (x5c) {
         memcpy(packet, X5C_BIND_HEADER, sizeof(X5C_BIND_HEADER));
-        packet[15] = NRF24_Sum8(packet, 15);
+        packet[15] = PROTOCOL_Sum8(packet, 15);
         return;
     }
     memcpy(packet, address, 4);
@@ -84,16 +84,17 @@ void build_data_packet()
         packet[2] = static_cast<uint8_t>(NRF24_Scale(CH_ELE, 0, 255));
         packet[3] = static_cast<uint8_t>(NRF24_Scale(CH_AIL, 0, 255));
         packet[12] = NRF24_AuxBits(X5C_FLAGS);
-        packet[15] = NRF24_Sum8(packet, 15);
+        packet[15] = PROTOCOL_Sum8(packet, 15);
         return;
     }
     packet[1] = NRF24_SignMagnitude(CH_ELE, 127);
     packet[2] = NRF24_SignMagnitude(CH_RUD, 127);
     packet[3] = NRF24_SignMagnitude(CH_AIL, 127);
-    packet[4] = static_cast<uint8_t>((NRF24_On(CH_VIDEO) ? 0x80 : 0) | (NRF24_On(CH_PICTURE) ? 0x40 : 0));
-    packet[5] = static_cast<uint8_t>(0x40 | (NRF24_On(CH_RATE) ? 0x80 : 0));
-    packet[6] = NRF24_On(CH_FLIP) ? 0x40 : 0;
-    packet[8] = NRF24_On(CH_HEADLESS) ? 0x02 : 0;
+    packet[4] =
+        static_cast<uint8_t>((PROTOCOL_ChannelOn(CH_VIDEO) ? 0x80 : 0) | (PROTOCOL_ChannelOn(CH_PICTURE) ? 0x40 : 0));
+    packet[5] = static_cast<uint8_t>(0x40 | (PROTOCOL_ChannelOn(CH_RATE) ? 0x80 : 0));
+    packet[6] = PROTOCOL_ChannelOn(CH_FLIP) ? 0x40 : 0;
+    packet[8] = PROTOCOL_ChannelOn(CH_HEADLESS) ? 0x02 : 0;
     packet[9] = checksum(packet);
 }
 
@@ -129,7 +130,7 @@ uint16_t symax_cb()
 void initialize()
 {
     CLOCK_StopTimer();
-    x5c = NRF24_Option(0, 2) == 1;
+    x5c = PROTOCOL_ListOption(0, 2) == 1;
     uint32_t seed = NRF24_IdSeed(PROTOCOL_SYMAX);
     NRF24_IdBytes(&seed, address, 4);
     address[4] = ADDRESS_TAIL;

@@ -80,7 +80,7 @@ void build_packet(bool bind)
         packet[4] = trim(9);
         packet[5] = trim(10);
         packet[6] = trim(11);
-        if (NRF24_Option(OPT_FORMAT, FORMAT_COUNT) == FORMAT_JXD506)
+        if (PROTOCOL_ListOption(OPT_FORMAT, FORMAT_COUNT) == FORMAT_JXD506)
             packet[11] = NRF24_AuxBits(JXD506_FLAGS);
         else
             packet[14] = NRF24_AuxBits(V202_FLAGS);
@@ -88,7 +88,7 @@ void build_packet(bool bind)
         packet[14] = BIND_FLAG;
     }
     memcpy(packet + 7, tx_id, sizeof(tx_id));
-    packet[15] = NRF24_Sum8(packet, 15);
+    packet[15] = PROTOCOL_Sum8(packet, 15);
 }
 
 uint8_t current_channel(bool bind)
@@ -131,7 +131,7 @@ void initialize(bool bind)
     uint32_t seed = NRF24_IdSeed(PROTOCOL_V202);
     NRF24_IdBytes(&seed, tx_id, sizeof(tx_id));
     NRF24_HopChannels(&seed, hop_channels, HOPS, 0x0A, 0x49);
-    const bool slow = NRF24_Option(OPT_250K, 2) == 1;
+    const bool slow = PROTOCOL_ListOption(OPT_250K, 2) == 1;
     NRF24_Setup({5, slow ? NRF24L01_BR_250K : NRF24L01_BR_1M, 2, PACKET_SIZE, false, 0, false});
     NRF24L01_SetTxAddr(ADDRESS, sizeof(ADDRESS));
     NRF24L01_SetRxAddr(0, ADDRESS, sizeof(ADDRESS));
@@ -148,7 +148,7 @@ void initialize(bool bind)
 intptr_t V202_Cmds(ProtoCmds cmd)
 {
     switch (cmd) {
-        case PROTO_CMD_INIT: initialize(NRF24_Option(OPT_REBIND, 2) == 1); return 0;
+        case PROTO_CMD_INIT: initialize(PROTOCOL_ListOption(OPT_REBIND, 2) == 1); return 0;
         case PROTO_CMD_BIND: initialize(true); return 0;
         case PROTO_CMD_DEINIT:
         case PROTO_CMD_RESET: return NRF24_Stop();

@@ -56,7 +56,7 @@ void build(bool bind)
         packet[5] = txid[0];
         packet[6] = 0x55;
     }
-    packet[7] = XNC_Sum(packet, 7);
+    packet[7] = PROTOCOL_Sum8(packet, 7);
 }
 
 uint16_t v761_cb()

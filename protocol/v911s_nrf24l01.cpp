@@ -64,7 +64,7 @@ void build(bool bind)
             XNC_Put16(packet + 5 + 2 * ch, static_cast<uint16_t>(scale_channel(ch, 0, 2000)));
         packet[13] = XNC_Flags(4, 1);
     }
-    packet[15] = XNC_Sum(packet, 15);
+    packet[15] = PROTOCOL_Sum8(packet, 15);
 }
 
 uint16_t v911s_cb()

@@ -7,6 +7,7 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 
 namespace {
@@ -18,7 +19,6 @@ constexpr uint16_t FIRST_DELAY = 500;
 
 XncLink link{Air::Xn297, NRF24L01_BR_1M, 5, 0};
 bool listening;
-uint8_t applied_power;
 uint16_t (*step)();
 
 bool xn297()
@@ -97,8 +97,7 @@ void XNC_Setup(const XncLink &l)
     if (link.air == Air::Hs6200)
         NRF24L01_SetAddressWidth(5);  // the nRF24L01 sends five preamble bytes as its address
     NRF24L01_SetBitrate(link.bitrate);
-    applied_power = static_cast<uint8_t>(Model.tx_power);
-    NRF24L01_SetPower(applied_power);
+    NRF24_ApplyPower();
     NRF24L01_SetTxRxMode(TX_EN);
     configure(0);
 }
@@ -129,10 +128,7 @@ void XNC_Run(uint16_t (*callback)(), int32_t bind_ms)
 
 uint16_t XNC_Callback()
 {
-    if (Model.tx_power != applied_power) {
-        applied_power = static_cast<uint8_t>(Model.tx_power);
-        NRF24L01_SetPower(applied_power);
-    }
+    NRF24_TrackPower();
     return step();
 }
 
@@ -250,31 +246,16 @@ intptr_t XNC_Cmds(ProtoCmds cmd, void (*start)(bool bind))
             start(cmd == PROTO_CMD_BIND);
             return 0;
         case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return NRF24L01_Reset();
+        case PROTO_CMD_RESET: return NRF24_Stop();
         default: return PROTOCOL_TableAnswer(cmd);
     }
 }
 
-uint8_t XNC_Option(uint8_t option, uint8_t values)
-{
-    int v = Model.proto_opts[option];
-    return static_cast<uint8_t>(v < 0 ? 0 : v >= values ? values - 1 : v);
-}
-
 // ---- Packet pieces ----------------------------------------------------------------
-
-bool XNC_On(uint8_t channel)
-{
-    return channel < Model.num_channels && channel < NUM_OUT_CHANNELS && Channels[channel] > 0;
-}
 
 uint8_t XNC_Flags(uint8_t first, uint8_t count)
 {
-    uint8_t bits = 0;
-    for (uint8_t k = 0; k < count; k++)
-        if (XNC_On(static_cast<uint8_t>(first + k)))
-            bits |= static_cast<uint8_t>(1 << k);
-    return bits;
+    return PROTOCOL_ChannelFlags(first, count, Model.num_channels);
 }
 
 uint8_t XNC_SignMagnitude(uint8_t channel, int32_t low, int32_t high)
@@ -287,26 +268,4 @@ void XNC_Put16(uint8_t *p, uint16_t value)
 {
     p[0] = static_cast<uint8_t>(value);
     p[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void XNC_Telemetry(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
-}
-
-uint8_t XNC_Sum(const uint8_t *p, uint8_t n)
-{
-    uint8_t sum = 0;
-    for (uint8_t i = 0; i < n; i++)
-        sum = static_cast<uint8_t>(sum + p[i]);
-    return sum;
-}
-
-uint8_t XNC_Xor(const uint8_t *p, uint8_t n)
-{
-    uint8_t x = 0;
-    for (uint8_t i = 0; i < n; i++)
-        x ^= p[i];
-    return x;
 }

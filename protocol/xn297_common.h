@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "protocol/interface.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/spi/nrf24l01.h"
 
 // ---- The link -------------------------------------------------------------------
@@ -97,21 +98,11 @@ uint16_t XNC_BindStep(XncHopper &h, const uint8_t *packet, void (*build)(bool bi
 // timer and reset the chip (answering 1, the chip counts as present); the
 // questions are answered from the protocol table.
 intptr_t XNC_Cmds(ProtoCmds cmd, void (*start)(bool bind));
-// Value of list option `option` with `values` entries, limited to them (a
-// model file edited by hand may hold any number).
-uint8_t XNC_Option(uint8_t option, uint8_t values);
 
 // ---- Packet pieces ----------------------------------------------------------------
-// An auxiliary channel (0-based) is on above 0; channels beyond the model's
-// channel count are off.
-bool XNC_On(uint8_t channel);
-// Bit k set when channel first + k is on, k < count.
+// Bit k set when channel first + k is on (PROTOCOL_ChannelOn), k < count.
 uint8_t XNC_Flags(uint8_t first, uint8_t count);
 // Sign and magnitude: the channel scaled onto low..high, magnitude in bits
 // 0..6, bit 7 set below the middle.
 uint8_t XNC_SignMagnitude(uint8_t channel, int32_t low, int32_t high);
 void XNC_Put16(uint8_t *p, uint16_t value);  // little-endian
-// A received telemetry value: stored and marked updated.
-void XNC_Telemetry(int id, int32_t value);
-uint8_t XNC_Sum(const uint8_t *p, uint8_t n);
-uint8_t XNC_Xor(const uint8_t *p, uint8_t n);

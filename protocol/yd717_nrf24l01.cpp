@@ -111,8 +111,8 @@ uint16_t yd717_cb()
 void initialize()
 {
     CLOCK_StopTimer();
-    format = static_cast<Format>(NRF24_Option(OPT_FORMAT, FORMAT_COUNT));
-    const bool ack = NRF24_Option(OPT_ACK, 2) == 0;  // "Yes"
+    format = static_cast<Format>(PROTOCOL_ListOption(OPT_FORMAT, FORMAT_COUNT));
+    const bool ack = PROTOCOL_ListOption(OPT_ACK, 2) == 0;  // "Yes"
     uint32_t seed = NRF24_IdSeed(PROTOCOL_YD717);
     NRF24_IdBytes(&seed, address, 4);
     address[4] = FORMATS[format].address_tail;
