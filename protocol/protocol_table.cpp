@@ -1,8 +1,8 @@
 // The protocol table: every protocol number with its name, radio module,
 // command handler, stick order, channel counts, auto-bind and telemetry
 // answers and options table.  Readers, writers, pages and the framework all
-// take these facts from here.  Also the options tables of the protocols whose
-// packets are not built yet, and the handler that stands in for them.
+// take these facts from here, and most protocols' options tables (the toy
+// protocols on the XN297 layer keep theirs in their modules).
 #include "common/common.h"
 #include "config/model.h"
 #include "protocol/protocols.h"
@@ -177,9 +177,9 @@ constexpr TelemetryRule telem_unless(uint8_t option, const char *value, uint8_t 
 constexpr ProtocolEntry TABLE[] = {
     {"None", NO_MODULE, nullptr, nullptr, 16, 16, BIND_YES, NO_TELEM, nullptr, PROTO_NO_ID},
     {"QOVI", CYRF6936, QOVI_Cmds, EATRG, 12, 8, BIND_NO_ID, telem_unless(0, "Off", TELEM_QOVI), qovi_opts},
-    {"WK2801", CYRF6936, WK2x01_Cmds, EATRG, 8, 8, BIND_NO_ID, NO_TELEM, nullptr, PROTO_RESET_UNKNOWN},
-    {"WK2601", CYRF6936, WK2x01_Cmds, EATRG, 7, 6, BIND_YES, NO_TELEM, wk2601_opts, PROTO_RESET_UNKNOWN},
-    {"WK2401", CYRF6936, WK2x01_Cmds, EATRG, 4, 4, BIND_YES, NO_TELEM, nullptr, PROTO_RESET_UNKNOWN},
+    {"WK2801", CYRF6936, WK2x01_Cmds, EATRG, 8, 8, BIND_NO_ID, NO_TELEM, nullptr},
+    {"WK2601", CYRF6936, WK2x01_Cmds, EATRG, 7, 6, BIND_YES, NO_TELEM, wk2601_opts},
+    {"WK2401", CYRF6936, WK2x01_Cmds, EATRG, 4, 4, BIND_YES, NO_TELEM, nullptr},
     {"DSM2", CYRF6936, DSM2_Cmds, TAERG, 12, 7, BIND_NO, telem_when(0, "On", TELEM_DSM), dsm_opts},
     {"DSMX", CYRF6936, DSM2_Cmds, TAERG, 12, 7, BIND_NO, telem_when(0, "On", TELEM_DSM), dsm_opts},
     {"J6Pro", CYRF6936, J6PRO_Cmds, AETRG, 12, 6, BIND_NO, NO_TELEM, nullptr},
@@ -205,13 +205,13 @@ constexpr ProtocolEntry TABLE[] = {
     {"HiSky", NRF24L01, HiSky_Cmds, AETRG, 7, 6, BIND_NO, NO_TELEM, hisky_opts},
     {"YD717", NRF24L01, YD717_Cmds, AETRG, 9, 5, BIND_YES, NO_TELEM, yd717_opts},
     {"SymaX", NRF24L01, SYMAX_Cmds, AETRG, 9, 6, BIND_YES, NO_TELEM, symax_opts},
-    {"CFlie", NRF24L01, CFlie_Cmds, AETRG, 12, 5, BIND_NO, telem_unless(0, "Off", TELEM_DSM), cflie_opts,
-     PROTO_RESET_UNKNOWN, cflie_channels},
+    {"CFlie", NRF24L01, CFlie_Cmds, AETRG, 12, 5, BIND_NO, telem_unless(0, "Off", TELEM_DSM), cflie_opts, 0,
+     cflie_channels},
     {"H377", NRF24L01, H377_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
     {"HM830", NRF24L01, HM830_Cmds, TAERG, 5, 5, BIND_YES, NO_TELEM, nullptr},
     {"KN", NRF24L01, KN_Cmds, TAERG, 11, 11, BIND_NO, NO_TELEM, KN_PROTOCOL_OPTIONS},
     {"ESky150", NRF24L01, ESKY150_Cmds, TAERG, 7, 4, BIND_NO, NO_TELEM, ESKY2_PROTOCOL_OPTIONS},
-    {"ESky", NRF24L01, ESKY_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr, PROTO_RESET_UNKNOWN},
+    {"ESky", NRF24L01, ESKY_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
     {"BlueFly", NRF24L01, BlueFly_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
     {"CX10", NRF24L01, CX10_Cmds, AETRG, 12, 5, BIND_YES, NO_TELEM, cx10_opts},
     {"CG023", NRF24L01, CG023_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, cg023_opts},
@@ -262,20 +262,6 @@ const ProtocolEntry &current()
 bool option_test(const OptionIs &test)
 {
     return PROTOCOL_OptionIs(test.option, test.value);
-}
-
-// 1 present, -1 missing, 0 when the module cannot tell.
-int reset_chip(uint8_t module)
-{
-    switch (module) {
-        case CYRF6936: return CYRF_Reset() ? 1 : -1;
-        case A7105: return A7105_Reset() ? 1 : -1;
-        case CC2500: return CC2500_Reset() ? 1 : -1;
-        // The nRF24L01 has no register that proves its presence: its reset always
-        // reports the chip as present.
-        case NRF24L01: return 1;
-        default: return 0;
-    }
 }
 }  // namespace
 
@@ -337,20 +323,5 @@ intptr_t PROTOCOL_TableAnswer(ProtoCmds cmd)
             return -1;
         case PROTO_CMD_TELEMETRY_TYPE: return e.telemetry.type;
         default: return 0;
-    }
-}
-
-intptr_t SILENT_Cmds(ProtoCmds cmd)
-{
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND:
-        case PROTO_CMD_DEINIT: return 0;
-        case PROTO_CMD_RESET:
-            CLOCK_StopTimer();
-            if (current().flags & PROTO_RESET_UNKNOWN)
-                return 0;
-            return reset_chip(current().module);
-        default: return PROTOCOL_TableAnswer(cmd);
     }
 }

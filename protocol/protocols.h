@@ -28,8 +28,7 @@ struct TelemetryRule {
 };
 
 // Entry flags.
-constexpr uint8_t PROTO_NO_ID = 0x01;          // no id to report (PROTO_CMD_CURRENT_ID 0)
-constexpr uint8_t PROTO_RESET_UNKNOWN = 0x02;  // PROTO_CMD_RESET answers 0
+constexpr uint8_t PROTO_NO_ID = 0x01;  // no id to report (PROTO_CMD_CURRENT_ID 0)
 
 struct ProtocolEntry {
     const char *name;
@@ -62,9 +61,6 @@ bool PROTOCOL_OptionIs(uint8_t option, const char *value);
 // reversed air range.
 int32_t scale_channel(uint8_t channel, int32_t low, int32_t high);
 
-// Handler of the protocols whose packets are not built yet: it answers from
-// the table, checks for the chip on a reset, and sends nothing.
-intptr_t SILENT_Cmds(ProtoCmds cmd);
 intptr_t DSM2_Cmds(ProtoCmds cmd);
 intptr_t QOVI_Cmds(ProtoCmds cmd);
 intptr_t FRSKYX_Cmds(ProtoCmds cmd);

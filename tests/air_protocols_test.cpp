@@ -175,7 +175,6 @@ TEST_P(AirProtocol, AnswersChannelsAndOptions)
     const Row &row = GetParam();
     const ProtocolEntry &entry = PROTOCOL_Entry(row.protocol);
     ASSERT_NE(entry.cmds, nullptr);
-    EXPECT_NE(entry.cmds, SILENT_Cmds) << "the protocol sends nothing";
     EXPECT_EQ(PROTOCOL_NumChannels(), row.channels);
     EXPECT_EQ(PROTOCOL_DefaultNumChannels(), row.default_channels);
     EXPECT_EQ(PROTOCOL_AutoBindEnabled(), row.autobind);

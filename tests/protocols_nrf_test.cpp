@@ -197,7 +197,6 @@ TEST_F(Nrf, AnswersAndOptionTables)
     for (const Case &c : cases) {
         select(c.protocol);
         const char *name = ProtocolNames[c.protocol];
-        EXPECT_NE(PROTOCOL_Entry(c.protocol).cmds, &SILENT_Cmds) << name;
         EXPECT_EQ(PROTOCOL_NumChannels(), c.channels) << name;
         EXPECT_EQ(PROTOCOL_DefaultNumChannels(), c.def) << name;
         EXPECT_EQ(PROTOCOL_AutoBindEnabled(), c.autobind) << name;
