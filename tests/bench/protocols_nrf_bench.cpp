@@ -41,6 +41,7 @@ uint16_t (*start(const Case &c, bool bind))()
 void BM_WorstCallback(benchmark::State &state, Case c, bool bind)
 {
     TEST_ResetRadio();
+    PROTOCOL_DeInit();  // no bind left over from the last case
     Transmitter.module_enable[NRF24L01] = {0xAAAAAAAA, 4};
     Model.protocol = c.protocol;
     for (auto [i, v] : c.opts)
@@ -50,9 +51,13 @@ void BM_WorstCallback(benchmark::State &state, Case c, bool bind)
     for (int i = 0; i < NUM_OUT_CHANNELS; i++)
         Channels[i] = (i % 3 - 1) * 7000;  // sticks off centre, every other flag on
     uint16_t (*cb)() = start(c, bind);
-    if (!bind)
-        while (PROTOCOL_Binding())
-            cb();
+    for (int i = 0; !bind && PROTOCOL_Binding(); i++) {
+        if (i == 1000000) {
+            state.SkipWithError("the bind does not end");
+            return;
+        }
+        cb();
+    }
     for (auto _ : state) {
         std::chrono::nanoseconds worst{0};
         for (int i = 0; i < CALLBACKS_PER_ITERATION; i++) {
