@@ -137,7 +137,7 @@ void initialize(bool bind)
     CLOCK_StopTimer();
     uint32_t seed = NRF24_IdSeed(PROTOCOL_ASSAN);
     NRF24_IdBytes(&seed, tx_id, sizeof(tx_id));
-    NRF24_HopChannels(&seed, hop_channels, HOPS, 0x08, 0x4F);
+    PROTOCOL_HopChannels(&seed, hop_channels, HOPS, 0x08, 0x4F);
     NRF24_Setup({4, NRF24L01_BR_1M, 2, 0, true, RETRANSMIT, true});
     pair = 0;
     if (bind) {

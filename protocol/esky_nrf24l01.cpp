@@ -97,7 +97,7 @@ void initialize(bool bind)
     CLOCK_StopTimer();
     uint32_t seed = NRF24_IdSeed(PROTOCOL_ESKY);
     NRF24_IdBytes(&seed, address, sizeof(address));
-    NRF24_HopChannels(&seed, hop_channels, HOPS, 0x10, 0x4F);
+    PROTOCOL_HopChannels(&seed, hop_channels, HOPS, 0x10, 0x4F);
     NRF24_Setup({3, NRF24L01_BR_1M, 2, PACKET_SIZE, false, 0, false});
     NRF24L01_SetTxAddr(bind ? BIND_ADDRESS : address, 3);
     hop = 0;

@@ -84,7 +84,7 @@ void initialize()
     uint32_t hop_seed = 0;
     for (uint8_t b : address)
         rand32_r(&hop_seed, b);
-    NRF24_HopChannels(&hop_seed, hop_channels, HOPS, 0x08, 0x4F);
+    PROTOCOL_HopChannels(&hop_seed, hop_channels, HOPS, 0x08, 0x4F);
     NRF24_Setup({5, NRF24L01_BR_250K, 2, PACKET_SIZE, false, 0, true});
     NRF24L01_SetTxAddr(BIND_ADDRESS, sizeof(BIND_ADDRESS));
     hop = 0;

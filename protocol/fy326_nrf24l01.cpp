@@ -110,7 +110,7 @@ void initialize()
     format = static_cast<Format>(PROTOCOL_ListOption(OPT_FORMAT, FORMAT_COUNT));
     uint32_t seed = NRF24_IdSeed(PROTOCOL_FY326);
     NRF24_IdBytes(&seed, address, sizeof(address));
-    NRF24_HopChannels(&seed, hop_channels, HOPS, 0x10, 0x4F);
+    PROTOCOL_HopChannels(&seed, hop_channels, HOPS, 0x10, 0x4F);
     NRF24_Setup({5, NRF24L01_BR_250K, 2, PACKET_SIZE, false, 0, false});
     NRF24L01_SetTxAddr(BIND_ADDRESS, sizeof(BIND_ADDRESS));
     NRF24L01_SetChannel(BIND_CHANNEL);

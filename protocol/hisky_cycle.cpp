@@ -46,7 +46,7 @@ void HISKY_Start(const HiskyVariant &v, bool bind)
     variant = &v;
     uint32_t seed = NRF24_IdSeed(v.salt);
     NRF24_IdBytes(&seed, address, HISKY_ADDRESS_LEN);
-    NRF24_HopChannels(&seed, hop_channels, HOPS, 2, 80);
+    PROTOCOL_HopChannels(&seed, hop_channels, HOPS, 2, 80);
     NRF24_Setup({HISKY_ADDRESS_LEN, NRF24L01_BR_1M, 2, v.packet_len, false, 0, false});
     NRF24L01_SetTxAddr(address, HISKY_ADDRESS_LEN);
     hop = 0;

@@ -108,7 +108,7 @@ void initialize()
     CLOCK_StopTimer();
     uint32_t seed = NRF24_IdSeed(PROTOCOL_HM830);
     NRF24_IdBytes(&seed, address, 5);
-    NRF24_HopChannels(&seed, hop_channels, HOPS, 0x05, 0x4B);
+    PROTOCOL_HopChannels(&seed, hop_channels, HOPS, 0x05, 0x4B);
     NRF24_Setup({5, NRF24L01_BR_1M, 2, PACKET_SIZE, true, RETRANSMIT, false});
     use_address(BIND_ADDRESS);
     NRF24L01_SetChannel(BIND_CHANNEL);

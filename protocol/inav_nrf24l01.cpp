@@ -233,7 +233,7 @@ void make_address()
     uint32_t hop_seed = 0;
     for (uint8_t b : address)
         rand32_r(&hop_seed, b);
-    NRF24_HopChannels(&hop_seed, hop_channels, HOPS, 3, 75);
+    PROTOCOL_HopChannels(&hop_seed, hop_channels, HOPS, 3, 75);
 }
 
 void initialize()

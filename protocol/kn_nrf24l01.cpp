@@ -111,7 +111,7 @@ void initialize(bool bind)
     uint32_t seed = NRF24_IdSeed(PROTOCOL_KN);
     NRF24_IdBytes(&seed, address, 4);
     address[4] = ADDRESS_TAIL;
-    NRF24_HopChannels(&seed, hop_channels, HOPS, 0x08, 0x4A);
+    PROTOCOL_HopChannels(&seed, hop_channels, HOPS, 0x08, 0x4A);
     const bool fast = PROTOCOL_ListOption(OPT_1MBPS, 2) == 1;
     NRF24_Setup({5, fast ? NRF24L01_BR_1M : NRF24L01_BR_250K, 2, PACKET_SIZE, false, 0, false});
     NRF24L01_SetTxAddr(bind ? BIND_ADDRESS : address, 5);

@@ -8,11 +8,6 @@
 #include "protocol/spi/nrf24l01.h"
 
 namespace {
-// Any fixed start value: what matters is that the seed bytes that follow it
-// decide the id.
-constexpr uint32_t ID_SEED_START = 0x4E524632;
-constexpr int SERIAL_BYTES = 12;
-
 uint8_t applied_power;
 }  // namespace
 
@@ -20,17 +15,8 @@ uint8_t applied_power;
 
 uint32_t NRF24_IdSeed(uint8_t salt)
 {
-    uint32_t seed = ID_SEED_START;
+    uint32_t seed = PROTOCOL_IdSeed();
     rand32_r(&seed, salt);
-    if (Model.fixed_id) {
-        for (int i = 0; i < 4; i++)
-            rand32_r(&seed, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
-    } else {
-        uint8_t serial[SERIAL_BYTES];
-        MCU_SerialNumber(serial, SERIAL_BYTES);
-        for (uint8_t b : serial)
-            rand32_r(&seed, b);
-    }
     return seed;
 }
 
@@ -44,20 +30,6 @@ void NRF24_IdBytes(uint32_t *seed, uint8_t *out, uint8_t n)
 {
     for (uint8_t i = 0; i < n; i++)
         out[i] = NRF24_IdByte(seed);
-}
-
-void NRF24_HopChannels(uint32_t *seed, uint8_t *out, uint8_t n, uint8_t lo, uint8_t hi)
-{
-    const unsigned span = hi - lo + 1u;
-    uint8_t count = 0;
-    while (count < n) {
-        uint8_t ch = static_cast<uint8_t>(lo + NRF24_IdByte(seed) % span);
-        bool used = false;
-        for (uint8_t i = 0; i < count; i++)
-            used = used || out[i] == ch;
-        if (!used)
-            out[count++] = ch;
-    }
 }
 
 // ---- The chip --------------------------------------------------------------------

@@ -11,15 +11,15 @@
 #include "protocol/protocol_helpers.h"
 
 // ---- Transmitter id and hop channels ---------------------------------------------
-// A generator state seeded with the protocol's salt and Model.fixed_id (the
-// transmitter's serial number when the fixed id is 0), so that the same
-// model on the same transmitter keeps its id and its receiver's binding.
+// The generator of PROTOCOL_IdSeed (the model's fixed id, or the
+// transmitter's serial number when it is 0) with the protocol's salt, so
+// that the same model on the same transmitter keeps its id and its
+// receiver's binding while protocols differ.
 uint32_t NRF24_IdSeed(uint8_t salt);
 // The next byte of the generator.
 uint8_t NRF24_IdByte(uint32_t *seed);
 void NRF24_IdBytes(uint32_t *seed, uint8_t *out, uint8_t n);
-// n different channels in lo..hi (n no more than the range holds).
-void NRF24_HopChannels(uint32_t *seed, uint8_t *out, uint8_t n, uint8_t lo, uint8_t hi);
+// Hop channels: PROTOCOL_HopChannels.
 
 // ---- The chip --------------------------------------------------------------------
 struct NrfSetup {

@@ -152,7 +152,7 @@ void initialize()
     format = static_cast<Format>(PROTOCOL_ListOption(0, FORMAT_COUNT));
     uint32_t seed = NRF24_IdSeed(PROTOCOL_SLT);
     NRF24_IdBytes(&seed, tx_id, sizeof(tx_id));
-    NRF24_HopChannels(&seed, hop_channels, HOPS, 3, 75);
+    PROTOCOL_HopChannels(&seed, hop_channels, HOPS, 3, 75);
     NRF24_Setup({4, NRF24L01_BR_250K, 2, MAX_PACKET, false, 0, false});
     NRF24L01_SetTxAddr(tx_id, sizeof(tx_id));
     hop = 0;

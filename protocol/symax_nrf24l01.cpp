@@ -134,7 +134,7 @@ void initialize()
     uint32_t seed = NRF24_IdSeed(PROTOCOL_SYMAX);
     NRF24_IdBytes(&seed, address, 4);
     address[4] = ADDRESS_TAIL;
-    NRF24_HopChannels(&seed, hop_channels, HOPS, 0x0A, 0x3F);
+    PROTOCOL_HopChannels(&seed, hop_channels, HOPS, 0x0A, 0x3F);
     NRF24_Setup({5, NRF24L01_BR_250K, 2, x5c ? X5C_PACKET_SIZE : PACKET_SIZE, false, 0, false});
     NRF24L01_SetTxAddr(x5c ? X5C_ADDRESS : BIND_ADDRESS, 5);
     packet_count = 0;

@@ -130,7 +130,7 @@ void initialize(bool bind)
     CLOCK_StopTimer();
     uint32_t seed = NRF24_IdSeed(PROTOCOL_V202);
     NRF24_IdBytes(&seed, tx_id, sizeof(tx_id));
-    NRF24_HopChannels(&seed, hop_channels, HOPS, 0x0A, 0x49);
+    PROTOCOL_HopChannels(&seed, hop_channels, HOPS, 0x0A, 0x49);
     const bool slow = PROTOCOL_ListOption(OPT_250K, 2) == 1;
     NRF24_Setup({5, slow ? NRF24L01_BR_250K : NRF24L01_BR_1M, 2, PACKET_SIZE, false, 0, false});
     NRF24L01_SetTxAddr(ADDRESS, sizeof(ADDRESS));
