@@ -66,9 +66,9 @@ void build(bool bind)
     packet[1] = txid[0];
     packet[2] = txid[1];
     packet[5] = static_cast<uint8_t>(scale_channel(2, 0, 255));
-    packet[6] = XNC_SignMagnitude(3, -63, 63);
-    packet[7] = XNC_SignMagnitude(1, -63, 63);
-    packet[8] = XNC_SignMagnitude(0, -63, 63);
+    packet[6] = PROTOCOL_SignMagnitude(3, 63);
+    packet[7] = PROTOCOL_SignMagnitude(1, 63);
+    packet[8] = PROTOCOL_SignMagnitude(0, 63);
     packet[9] = trim(3, -63, 63);
     packet[10] = trim(1, -63, 63);
     packet[11] = trim(0, -63, 63);

@@ -66,9 +66,9 @@ void build(bool bind)
     packet[6] = bind ? 0x00 : 0x08;
     packet[7] = 0x03;
     packet[9] = static_cast<uint8_t>(scale_channel(2, 0, 255));
-    packet[10] = XNC_SignMagnitude(3, -127, 127);
-    packet[11] = XNC_SignMagnitude(1, -127, 127);
-    packet[12] = XNC_SignMagnitude(0, -127, 127);
+    packet[10] = PROTOCOL_SignMagnitude(3, 127);
+    packet[11] = PROTOCOL_SignMagnitude(1, 127);
+    packet[12] = PROTOCOL_SignMagnitude(0, 127);
     packet[16] = XNC_Flags(4, 4);
     packet[17] = XNC_Flags(8, 3);
     packet[19] = PROTOCOL_Sum8(packet + 9, 10);

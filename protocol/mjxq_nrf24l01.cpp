@@ -65,9 +65,9 @@ void build(bool bind)
 {
     memset(packet, 0, sizeof(packet));
     packet[0] = static_cast<uint8_t>(scale_channel(2, 0, 255));
-    packet[1] = XNC_SignMagnitude(3, -127, 127);
-    packet[2] = XNC_SignMagnitude(1, -127, 127);
-    packet[3] = XNC_SignMagnitude(0, -127, 127);
+    packet[1] = PROTOCOL_SignMagnitude(3, 127);
+    packet[2] = PROTOCOL_SignMagnitude(1, 127);
+    packet[3] = PROTOCOL_SignMagnitude(0, 127);
     packet[4] = packet[5] = packet[6] = TRIM_CENTRE;
     memcpy(packet + 7, txid, 3);
     packet[10] = XNC_Flags(4, 8);

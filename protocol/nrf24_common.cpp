@@ -111,12 +111,6 @@ uint8_t NRF24_AuxBits(std::span<const AuxBit> bits)
     return out;
 }
 
-uint8_t NRF24_SignMagnitude(uint8_t ch, uint8_t max)
-{
-    int32_t v = NRF24_Scale(ch, -max, max);
-    return static_cast<uint8_t>(v < 0 ? (-v | 0x80) : v);
-}
-
 // ---- Checksums and packings ------------------------------------------------------
 
 uint8_t NRF24_Pack10(uint8_t *out, const uint16_t *values, uint8_t n)

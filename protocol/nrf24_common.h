@@ -58,8 +58,6 @@ struct AuxBit {
 };
 // The masks of the channels that are on (PROTOCOL_ChannelOn), OR-ed together.
 uint8_t NRF24_AuxBits(std::span<const AuxBit> bits);
-// -max..max as magnitude with a direction bit (0x80) for the negative half.
-uint8_t NRF24_SignMagnitude(uint8_t ch, uint8_t max);
 
 // ---- Checksums and packings ------------------------------------------------------
 // n 10-bit values as n low bytes, then one byte per four values with their

@@ -101,6 +101,12 @@ bool PROTOCOL_ChannelOn(uint8_t channel)
     return channel < Model.num_channels && channel < NUM_OUT_CHANNELS && Channels[channel] > 0;
 }
 
+uint8_t PROTOCOL_SignMagnitude(uint8_t channel, uint8_t max)
+{
+    int32_t v = PROTOCOL_ScaleChannel(channel, Model.num_channels, -max, max);
+    return static_cast<uint8_t>(v < 0 ? 0x80 | (-v & 0x7F) : v & 0x7F);
+}
+
 uint8_t PROTOCOL_ChannelFlags(uint8_t first, uint8_t n, uint8_t count)
 {
     uint8_t flags = 0;

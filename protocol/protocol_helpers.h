@@ -36,6 +36,10 @@ int32_t PROTOCOL_ScaleChannel(uint8_t channel, uint8_t count, int32_t low, int32
 // An auxiliary channel (0-based) is on when it is within the model's
 // channel count and above 0.
 bool PROTOCOL_ChannelOn(uint8_t channel);
+// The channel scaled onto -max..max (max at most 127; the centre beyond the
+// model's channel count) as magnitude with a direction bit (0x80) for the
+// negative half.
+uint8_t PROTOCOL_SignMagnitude(uint8_t channel, uint8_t max);
 // Bit i: output channel first + i is below count and above 0 (an auxiliary
 // channel switched on).
 uint8_t PROTOCOL_ChannelFlags(uint8_t first, uint8_t n, uint8_t count);

@@ -87,9 +87,9 @@ void build_data_packet()
         packet[15] = PROTOCOL_Sum8(packet, 15);
         return;
     }
-    packet[1] = NRF24_SignMagnitude(CH_ELE, 127);
-    packet[2] = NRF24_SignMagnitude(CH_RUD, 127);
-    packet[3] = NRF24_SignMagnitude(CH_AIL, 127);
+    packet[1] = PROTOCOL_SignMagnitude(CH_ELE, 127);
+    packet[2] = PROTOCOL_SignMagnitude(CH_RUD, 127);
+    packet[3] = PROTOCOL_SignMagnitude(CH_AIL, 127);
     packet[4] =
         static_cast<uint8_t>((PROTOCOL_ChannelOn(CH_VIDEO) ? 0x80 : 0) | (PROTOCOL_ChannelOn(CH_PICTURE) ? 0x40 : 0));
     packet[5] = static_cast<uint8_t>(0x40 | (PROTOCOL_ChannelOn(CH_RATE) ? 0x80 : 0));

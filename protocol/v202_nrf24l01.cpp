@@ -74,9 +74,9 @@ void build_packet(bool bind)
     memset(packet, 0, sizeof(packet));
     if (!bind) {
         packet[0] = static_cast<uint8_t>(NRF24_Scale(CH_THR, 0, 255));
-        packet[1] = NRF24_SignMagnitude(CH_RUD, 127);
-        packet[2] = NRF24_SignMagnitude(CH_ELE, 127);
-        packet[3] = NRF24_SignMagnitude(CH_AIL, 127);
+        packet[1] = PROTOCOL_SignMagnitude(CH_RUD, 127);
+        packet[2] = PROTOCOL_SignMagnitude(CH_ELE, 127);
+        packet[3] = PROTOCOL_SignMagnitude(CH_AIL, 127);
         packet[4] = trim(9);
         packet[5] = trim(10);
         packet[6] = trim(11);

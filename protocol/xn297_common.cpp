@@ -258,12 +258,6 @@ uint8_t XNC_Flags(uint8_t first, uint8_t count)
     return PROTOCOL_ChannelFlags(first, count, Model.num_channels);
 }
 
-uint8_t XNC_SignMagnitude(uint8_t channel, int32_t low, int32_t high)
-{
-    int32_t v = scale_channel(channel, low, high);
-    return static_cast<uint8_t>(v < 0 ? 0x80 | (-v & 0x7F) : v & 0x7F);
-}
-
 void XNC_Put16(uint8_t *p, uint16_t value)
 {
     p[0] = static_cast<uint8_t>(value);

@@ -102,7 +102,4 @@ intptr_t XNC_Cmds(ProtoCmds cmd, void (*start)(bool bind));
 // ---- Packet pieces ----------------------------------------------------------------
 // Bit k set when channel first + k is on (PROTOCOL_ChannelOn), k < count.
 uint8_t XNC_Flags(uint8_t first, uint8_t count);
-// Sign and magnitude: the channel scaled onto low..high, magnitude in bits
-// 0..6, bit 7 set below the middle.
-uint8_t XNC_SignMagnitude(uint8_t channel, int32_t low, int32_t high);
 void XNC_Put16(uint8_t *p, uint16_t value);  // little-endian
