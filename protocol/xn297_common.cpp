@@ -11,10 +11,9 @@
 #include "protocol/protocols.h"
 
 namespace {
-// Start of the identity generator: any constant works, receivers bind to
+// Mixed into the identity generator: any constant works, receivers bind to
 // what comes out of it.
-constexpr uint32_t ID_SEED = 0x4E524654;
-constexpr int SERIAL_BYTES = 12;
+constexpr uint32_t ID_SALT = 0x4E524654;
 constexpr uint16_t FIRST_DELAY = 500;
 
 XncLink link{Air::Xn297, NRF24L01_BR_1M, 5, 0};
@@ -53,14 +52,12 @@ uint8_t receive_width()
 
 uint32_t XNC_Identity(uint8_t *id, uint8_t len)
 {
-    uint32_t g = ID_SEED;
-    uint8_t serial[SERIAL_BYTES];
-    MCU_SerialNumber(serial, SERIAL_BYTES);
-    for (uint8_t b : serial)
-        rand32_r(&g, b);
-    if (Model.fixed_id)
-        for (int i = 0; i < 4; i++)
-            rand32_r(&g, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
+    // The model's fixed id, or the serial number where it is 0; then a salt
+    // of this layer, so that its ids differ from those of the other
+    // protocols with the same fixed id.
+    uint32_t g = PROTOCOL_IdSeed();
+    for (int i = 0; i < 4; i++)
+        rand32_r(&g, static_cast<uint8_t>(ID_SALT >> (8 * i)));
     for (int i = 0; i < 4; i++)
         rand32_r(&g, 0);
     for (uint8_t i = 0; i < len; i++) {

@@ -29,11 +29,11 @@ struct XncLink {
     uint8_t len;       // payload bytes of every packet, sent and received
 };
 
-// The transmitter id: a rand32_r generator from a constant of this layer,
-// fed the transmitter's 12 serial-number bytes and, when it is not 0,
-// Model.fixed_id (4 bytes, low first), then stepped four times; every four
-// id bytes are the generator's bytes, low first, after four more steps.
-// Returns the generator for further draws.
+// The transmitter id: the generator of PROTOCOL_IdSeed (the model's fixed
+// id, or the transmitter's serial number where it is 0) with a constant of
+// this layer, stepped four times; every four id bytes are the generator's
+// bytes, low first, after four more steps.  Returns the generator for
+// further draws.
 uint32_t XNC_Identity(uint8_t *id, uint8_t len);
 // One channel from each 16-channel band starting at starts[k]: the place in
 // band k is nibble k of the id (low nibble of id[0] first).

@@ -596,9 +596,10 @@ TEST_F(Xn297Protocols, StickAndFlagFields)
     set_channels({});
 }
 
-// The transmitter id follows the model's fixed id and the transmitter's
-// serial number; the same pair gives the same id and hop channels again.
-TEST_F(Xn297Protocols, IdentityFollowsFixedIdAndSerialNumber)
+// The transmitter id follows the model's fixed id, or the transmitter's
+// serial number where the model has none: a model with a fixed id keeps its
+// receiver on another transmitter.
+TEST_F(Xn297Protocols, IdentityFollowsFixedIdElseSerialNumber)
 {
     const Case &c = case_of(PROTOCOL_DM002);
     auto bind_packet = [&](uint32_t fixed_id, uint32_t txid) {
@@ -618,7 +619,9 @@ TEST_F(Xn297Protocols, IdentityFollowsFixedIdAndSerialNumber)
     EXPECT_NE(with_id, plain);
     EXPECT_EQ(bind_packet(123456, 0), with_id);
     EXPECT_NE(bind_packet(123457, 0), with_id);
-    EXPECT_NE(bind_packet(123456, 0x1A2B), with_id) << "another transmitter";
+    EXPECT_EQ(bind_packet(123456, 0x1A2B), with_id) << "another transmitter, the same fixed id";
+    EXPECT_NE(bind_packet(0, 0x1A2B), plain) << "another transmitter without fixed id";
+    Transmitter.txid = 0;
 }
 
 TEST_F(Xn297Protocols, ChangedPowerIsAppliedAtTheNextCallback)
