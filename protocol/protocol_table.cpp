@@ -50,7 +50,8 @@ constexpr const char *hubsan4_opts[] = {
     nullptr};
 constexpr const char *joysway_opts[] = {"Freq Tune", FREQ_TUNE_300, nullptr, nullptr};
 constexpr const char *bugs3_opts[] = {"Freq Tune", FREQ_TUNE_300, nullptr, nullptr};
-// The one-way FrSky protocol has its own table of the same name in its module.
+// The one-way FrSky protocol's own "frsky_opts"; the two-way protocol's table
+// of that name is in its module.
 constexpr const char *frsky1way_opts[] = {"Freq-Fine", FREQ_127, nullptr, "Freq-Coarse", FREQ_127, nullptr, nullptr};
 constexpr const char *SFHSS_opts[] = {"Freq-Fine", FREQ_127, nullptr, "Freq-Coarse", FREQ_127, nullptr, nullptr};
 constexpr const char *corona_opts[] = {"Format", "V1", "V2", "FDV3", nullptr, "Freq-Fine", FREQ_127, nullptr, nullptr};
