@@ -799,7 +799,9 @@ int layout_handler(void *, const char *section, const char *key, const char *val
         if (k < 0 || k >= NUM_QUICKPAGES)
             return 1;
         for (unsigned id = 0; id < PAGE_GetNumPages(); id++) {
-            if (mapstrcasecmp(value, PAGE_GetName(id)) == 0) {
+            // Files name pages in English; a file written under another
+            // language still matches by its translated name.
+            if (mapstrcasecmp(value, PAGE_GetNameReal(id)) == 0 || mapstrcasecmp(value, PAGE_GetName(id)) == 0) {
                 layout.quickpage[k] = static_cast<uint8_t>(id);
                 break;
             }
@@ -1239,7 +1241,7 @@ void write_layout(Writer &w)
     for (int k = 0; k < NUM_QUICKPAGES; k++) {
         const unsigned page = Model.layout.quickpage[k];
         if (page != 0 && page < PAGE_GetNumPages())
-            tfp_fprintf(fh, "%s%d=%s\n", QUICKPAGE, k + 1, PAGE_GetName(page));
+            tfp_fprintf(fh, "%s%d=%s\n", QUICKPAGE, k + 1, PAGE_GetNameReal(page));
     }
 }
 }  // namespace

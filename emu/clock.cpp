@@ -2,8 +2,7 @@
 // 100-ms services) and the protocol timer, on a real-time or virtual clock.
 //
 // Real time.  A host thread sleeps to absolute deadlines one millisecond
-// apart (waking a little early to look at the main thread).  Tick work must
-// never overlap main-thread work, and may cut into it
+// apart.  Tick work must never overlap main-thread work, and may cut into it
 // at any instruction, as on the transmitter.  Two ways serve that:
 //  - While the main thread is idle (waiting for window events, sleeping in a
 //    busy-wait turn), it has said so with CLOCK_IdleBegin; the tick thread
@@ -11,13 +10,29 @@
 //    that wakes up meanwhile waits in CLOCK_IdleEnd until the tick is over.
 //  - Otherwise the tick thread sends SIGUSR2 to the main thread, whose
 //    signal handler parks it on a semaphore; the tick runs, then releases it.
+//    Where the host permits, the main thread is raised into the real-time
+//    class just below the tick for the hand-shake: a normal thread that waits
+//    for a CPU behind other work would take the signal milliseconds later.
+//    It is back in its own class before it is released.  While the main
+//    thread stays busy, the tick thread wakes a little ahead of each
+//    deadline, so that the hand-shake is over when the deadline comes.
 // The handler uses only a lock-free atomic, sem_post and sem_wait
-// (async-signal-safe).  Tick work
-// must not touch the heap, stdio or the audio library, since the main thread
-// may hold their locks while parked.  CLOCK_BeginAtomic blocks the signal
-// (and idling), which holds the tick off until CLOCK_EndAtomic.  A host
-// stall skips the missed host ticks; the slots then catch up one run per tick
-// because their deadlines advance by their period.
+// (async-signal-safe).  Tick work must not touch the heap, stdio or the
+// audio library, since the main thread may hold their locks while parked.
+// CLOCK_BeginAtomic blocks the signal (and idling), which holds the tick off
+// until CLOCK_EndAtomic.
+//
+// Every tick is kept: a tick that starts late (the host stalled the thread)
+// is followed at once by the ticks whose deadlines passed meanwhile, so the
+// protocol timer and the slots see every millisecond, and the slots catch up
+// one run per tick because their deadlines advance by their period.  Only
+// a stall of more than a second (the process was stopped) gives up its ticks;
+// they are counted as lost.  The tick thread runs in the real-time class
+// with memory locked where the host permits; otherwise one line says so.
+//
+// A main thread asleep in its event wait names the priority_ready bits it
+// waits for (CLOCK_WakeOn); after a tick that set one of them, the tick
+// thread writes an event counter that the wait polls (write takes no lock).
 //
 // Virtual time.  Time stands still until the main thread advances it (sleep,
 // busy-wait turns, microsecond waits); each millisecond then runs one tick on
@@ -25,7 +40,10 @@
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
+#include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -56,9 +74,17 @@ uint32_t vusec_carry;
 
 // Real-time tick.
 constexpr int SIG_TICK = SIGUSR2;
+// A tick later than this counts as late; a backlog longer than the stall
+// limit is given up (counted as lost) instead of being run.
+constexpr int64_t LATE_US = 1000;
+constexpr int64_t STALL_LIMIT_US = 1000000;
 pthread_t mainThread;
 pthread_t tick_thread;
 bool tick_running;
+bool tick_realtime;  // the tick thread got the real-time class
+bool boost_main;     // the main thread may be raised while it is parked
+int main_policy;
+sched_param main_param;
 std::atomic<bool> parked;  // set by the main thread's signal handler
 sem_t parked_sem;          // posted by it as well, for a tick thread that stopped spinning
 sem_t resume;
@@ -70,8 +96,17 @@ std::atomic<int> run_state{MAIN_BUSY};
 bool main_idle;  // main thread only: between IdleBegin and IdleEnd
 std::atomic<uint64_t> stat_ticks;
 std::atomic<uint64_t> stat_catchup;
+std::atomic<uint64_t> stat_lost;
+std::atomic<uint64_t> stat_late;
 void (*volatile lateness_observer)(int64_t);
 void (*mixer_observer)(uint32_t now);
+
+// Waking a waiting main thread: an event counter it polls with its window
+// events.  The tick writes it when it sets a priority_ready bit the main
+// thread waits for, or when asked to (CLOCK_WakeMain).
+int wake_fd = -1;
+std::atomic<uint8_t> wake_bits;
+std::atomic<bool> wake_pending;
 
 uint32_t monotonic_ms()
 {
@@ -114,12 +149,26 @@ void sleep_until(const timespec &t)
     }
 }
 
+void signal_wake()
+{
+    if (wake_fd < 0 || wake_pending.exchange(true))
+        return;
+    uint64_t one = 1;
+    ssize_t n = write(wake_fd, &one, sizeof(one));
+    (void)n;  // a full counter wakes the reader just the same
+}
+
 // Stops the main thread in its signal handler.  Spins first: the handler
 // answers within microseconds and a sleeping tick thread would add its own
 // wake-up latency.  Then blocks, so that a real-time tick thread never
 // starves a main thread that waits for a CPU.
 void park_main()
 {
+    if (boost_main) {
+        sched_param sp{};
+        sp.sched_priority = CLOCK_TICK_PRIORITY - 1;
+        pthread_setschedparam(mainThread, SCHED_FIFO, &sp);
+    }
     pthread_kill(mainThread, SIG_TICK);
     for (int spin = 0; spin < 20000 && !parked.load(std::memory_order_acquire); spin++) {
     }
@@ -128,24 +177,69 @@ void park_main()
     parked.store(false, std::memory_order_relaxed);
 }
 
-// How long before its deadline the tick thread wakes to look at the main
-// thread: a busy main thread is parked ahead of time, so that the hand-shake
-// does not make the tick late.
-constexpr long TICK_LEAD_NS = 80000;
-
-void *TimerProc(void *)
+void release_main()
 {
-    sched_param sp{};
-    sp.sched_priority = sched_get_priority_min(SCHED_FIFO);
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);  // best effort
+    if (boost_main)
+        pthread_setschedparam(mainThread, main_policy, &main_param);
+    sem_post(&resume);
+}
 
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    add_ns(deadline, 100 * 1000000L);
+// How long before its deadline the tick thread wakes while the main thread
+// is busy, so that parking it does not make the tick late.  An idle main
+// thread needs no head start: once it has been idle at this many ticks in a
+// row, the tick wakes only once per millisecond, at the deadline.
+constexpr long TICK_LEAD_NS = 80000;
+constexpr int LEAD_TICKS = 8;
+
+// Runs the tick of the given deadline and those that a stall of the host
+// made due meanwhile; returns the next deadline.
+timespec run_due_ticks(timespec deadline)
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    int64_t late = diff_us(now, deadline);
+    if (late > STALL_LIMIT_US) {
+        // The process was stopped: its backlog is no tick the host could
+        // have given; resume with the current millisecond.
+        int64_t skipped = late / 1000;
+        stat_lost += static_cast<uint64_t>(skipped);
+        add_ns(deadline, static_cast<long>(skipped) * 1000000L);
+        late -= skipped * 1000;
+    }
     while (true) {
-        timespec early = deadline;
-        add_ns(early, -TICK_LEAD_NS);
-        sleep_until(early);
+        if (late > LATE_US)
+            stat_late++;
+        if (auto obs = lateness_observer)
+            obs(late);
+        ALARMhandler();
+        stat_ticks++;
+        add_ns(deadline, 1000000L);
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        late = diff_us(now, deadline);
+        if (late < 0)
+            return deadline;
+    }
+}
+
+// Touches the stack the tick will use below its loop, so that no tick waits
+// for a page (the memory stays locked where that is permitted).
+[[gnu::noinline]] void prefault_stack()
+{
+    volatile char stack[64 * 1024];
+    for (size_t i = 0; i < sizeof(stack); i += 1024)
+        stack[i] = 0;
+}
+
+void *TimerProc(void *arg)
+{
+    prefault_stack();
+    timespec deadline = *static_cast<timespec *>(arg);
+    int lead = 0;  // ticks left to wake ahead of the deadline
+    while (true) {
+        timespec wake = deadline;
+        if (lead > 0)
+            add_ns(wake, -TICK_LEAD_NS);
+        sleep_until(wake);
         if (stopping.load())
             break;
         // An idle main thread is held off from here to the end of the tick
@@ -154,7 +248,8 @@ void *TimerProc(void *)
         int idle = MAIN_IDLE;
         bool direct = run_state.compare_exchange_strong(idle, TICK_ACTIVE, std::memory_order_acquire);
         if (direct) {
-            sleep_until(deadline);
+            if (lead > 0)
+                sleep_until(deadline);
         } else {
             park_main();
             timespec t;
@@ -162,42 +257,79 @@ void *TimerProc(void *)
                 clock_gettime(CLOCK_MONOTONIC, &t);
             while (diff_us(t, deadline) < 0);
         }
+        lead = direct ? (lead > 0 ? lead - 1 : 0) : LEAD_TICKS;
         // The tick starts now: the main thread is idle or parked.
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        int64_t late = diff_us(now, deadline);
-        if (auto obs = lateness_observer)
-            obs(late);
-        ALARMhandler();
-        stat_ticks++;
+        deadline = run_due_ticks(deadline);
         if (direct)
             run_state.store(MAIN_IDLE, std::memory_order_release);
         else
-            sem_post(&resume);
-        add_ns(deadline, 1000000L);
-        if (late > 1000) {  // the host stalled: skip the missed host ticks
-            deadline = now;
-            add_ns(deadline, 1000000L);
-        }
+            release_main();
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (priority_ready & wake_bits.load(std::memory_order_relaxed))
+            signal_wake();
     }
     return nullptr;
+}
+
+// Real-time class and locked memory for the tick, where the host permits;
+// otherwise the tick runs as a normal thread and says so once.
+bool lock_memory()
+{
+    static int locked = -1;
+    if (locked < 0)
+        locked = mlockall(MCL_CURRENT | MCL_FUTURE | MCL_ONFAULT) == 0;
+    return locked;
+}
+
+bool create_tick_thread(timespec *first)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setinheritsched(&attr, PTHREAD_EXPLICIT_SCHED);
+    pthread_attr_setschedpolicy(&attr, SCHED_FIFO);
+    sched_param sp{};
+    sp.sched_priority = CLOCK_TICK_PRIORITY;
+    pthread_attr_setschedparam(&attr, &sp);
+    tick_realtime = pthread_create(&tick_thread, &attr, TimerProc, first) == 0;
+    pthread_attr_destroy(&attr);
+    if (!tick_realtime && pthread_create(&tick_thread, nullptr, TimerProc, first) != 0)
+        return false;
+    pthread_setname_np(tick_thread, "qovi-tick");
+    return true;
 }
 
 void start_realtime()
 {
     mainThread = pthread_self();
+    pthread_getschedparam(mainThread, &main_policy, &main_param);
     stopping = false;
     parked = false;
     sem_init(&parked_sem, 0, 0);
     sem_init(&resume, 0, 0);
+    if (wake_fd < 0)
+        wake_fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     struct sigaction sa {};
     sa.sa_handler = on_tick_signal;
     sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
-    if (sigaction(SIG_TICK, &sa, nullptr) != 0 || pthread_create(&tick_thread, nullptr, TimerProc, nullptr) != 0) {
+    bool locked = lock_memory();
+    static timespec first;
+    clock_gettime(CLOCK_MONOTONIC, &first);
+    add_ns(first, 100 * 1000000L);
+    if (sigaction(SIG_TICK, &sa, nullptr) != 0 || !create_tick_thread(&first)) {
         printf("Couldn't start timer\n");
         fflush(stdout);
         exit(1);
+    }
+    // A main thread already above the hand-shake's class keeps its own.
+    bool main_rt = main_policy == SCHED_FIFO || main_policy == SCHED_RR;
+    boost_main = tick_realtime && !(main_rt && main_param.sched_priority >= CLOCK_TICK_PRIORITY - 1);
+    static bool told;
+    if ((!tick_realtime || !locked) && !told) {
+        told = true;
+        printf("Clock: %s not permitted; ticks may start late\n",
+               !tick_realtime ? (locked ? "real-time scheduling" : "real-time scheduling and memory locking")
+                              : "memory locking");
     }
     tick_running = true;
 }
@@ -419,7 +551,33 @@ void CLOCK_Stop()
 
 TickStats CLOCK_GetStats()
 {
-    return TickStats{stat_ticks.load(), stat_catchup.load()};
+    return TickStats{stat_ticks.load(), stat_catchup.load(), stat_lost.load(), stat_late.load(), tick_realtime};
+}
+
+int CLOCK_WakeFd()
+{
+    return mode == ClockMode::RealTime ? wake_fd : -1;
+}
+
+void CLOCK_WakeOn(uint8_t bits)
+{
+    wake_bits.store(bits, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+void CLOCK_WakeMain()
+{
+    signal_wake();
+}
+
+void CLOCK_DrainWake()
+{
+    if (wake_fd < 0)
+        return;
+    uint64_t n;
+    wake_pending.store(false);
+    while (read(wake_fd, &n, sizeof(n)) > 0) {
+    }
 }
 
 void CLOCK_SetLatenessObserver(void (*observer)(int64_t))

@@ -35,7 +35,13 @@ bool close_input_log()
         printf("qovi-emu: '%s' is incomplete: %s\n", input_log_path.c_str(), strerror(err));
     return ok;
 }
+bool stats_at_exit;
 }  // namespace
+
+void HOST_SetStatsAtExit(bool on)
+{
+    stats_at_exit = on;
+}
 
 bool HOST_OpenInputLog(const char *path)
 {
@@ -92,9 +98,40 @@ std::string HOST_AbsolutePath(const char *path)
     return path[0] ? std::string(dir) + "/" + path : dir;
 }
 
+void EMU_FormatReadout(char (&text)[EMU_READOUT_TEXT], int32_t value)
+{
+    int64_t v = value;
+    uint64_t a = static_cast<uint64_t>(v < 0 ? -v : v);
+    char rev[16];  // digits from the last one: two decimals, the point, the whole part
+    int n = 0;
+    rev[n++] = static_cast<char>('0' + a % 10);
+    rev[n++] = static_cast<char>('0' + a / 10 % 10);
+    rev[n++] = '.';
+    a /= 100;
+    do {
+        rev[n++] = static_cast<char>('0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (v < 0)
+        rev[n++] = '-';
+    int i = 0;
+    for (int pad = 6 - n; pad > 0; pad--)
+        text[i++] = ' ';
+    while (n)
+        text[i++] = rev[--n];
+    text[i++] = '%';
+    text[i] = 0;
+}
+
 void HOST_Exit(int status)
 {
     CLOCK_Stop();
+    if (stats_at_exit) {
+        TickStats s = CLOCK_GetStats();
+        printf("stats: ticks %llu, late %llu, lost %llu, catch-up runs %llu\n",
+               static_cast<unsigned long long>(s.ticks), static_cast<unsigned long long>(s.late),
+               static_cast<unsigned long long>(s.lost), static_cast<unsigned long long>(s.catchup_runs));
+    }
     if (backend && backend->exit)
         status = backend->exit(status);
     const bool radio_ok = RADIO_CloseLog();

@@ -52,10 +52,12 @@ struct HostBackend {
 void HOST_SetBackend(const HostBackend *backend);
 const HostBackend *HOST_Backend();
 
-// Ends the process: stops the tick, lets the backend finish its outputs,
-// closes the traces.  The status becomes 1 when an output or a save of the
-// run failed (each has printed why); standard output is flushed.
+// Ends the process: stops the tick, prints its counts if asked to (--stats),
+// lets the backend finish its outputs, closes the traces.  The status
+// becomes 1 when an output or a save of the run failed (each has printed
+// why); standard output is flushed.
 [[noreturn]] void HOST_Exit(int status);
+void HOST_SetStatsAtExit(bool on);
 
 // Input log (--input-log): one line per input change the host takes,
 // written in place as the run goes (readable while the window runs).
@@ -96,6 +98,12 @@ constexpr int EMU_KEY_Up = 0xff52;
 constexpr int EMU_KEY_Right = 0xff53;
 constexpr int EMU_KEY_Down = 0xff54;
 
+// The text of a read-out: value / 100 with two decimals and a percent sign,
+// the number right-aligned in six characters (+10000 is "100.00%"), as
+// "%6.2f%%" would show value * 100.0 / 10000.0, in integer arithmetic.
+constexpr int EMU_READOUT_TEXT = 16;
+void EMU_FormatReadout(char (&text)[EMU_READOUT_TEXT], int32_t value);
+
 // Frame buffer access for screenshots and tests.
 uint16_t EMU_PixelRGB565(int x, int y);
 
@@ -117,8 +125,9 @@ void VCLOCK_Stall(uint32_t ms);
 void VCLOCK_Reset();
 // Virtual clock: wall-clock pacing (--realtime).
 void VCLOCK_SetPaced(bool paced);
-// Called in the tick right after each mixer run (virtual clock only: the
-// observer may use stdio).
+// Called in the tick right after each mixer run.  On the virtual clock the
+// observer may use stdio; in real time it runs on the tick thread and may
+// only read memory and call CLOCK_WakeMain.
 void CLOCK_SetMixerObserver(void (*observer)(uint32_t now));
 // The armed protocol timer's callback, or null (benchmarks call it directly).
 using ProtocolTimerCallback = uint16_t (*)();
@@ -128,12 +137,27 @@ ProtocolTimerCallback CLOCK_TimerCallback();
 uint32_t CLOCK_TimerDeadline();
 // Stops the tick thread (real time) before the process ends.
 void CLOCK_Stop();
-// Statistics of the real-time tick, for the tick benchmark.
+// Priority of the tick thread in the real-time class (SCHED_FIFO), below the
+// kernel's interrupt threads (50).
+constexpr int CLOCK_TICK_PRIORITY = 40;
+// Statistics of the tick, for --stats and the tick benchmark.
 struct TickStats {
     uint64_t ticks;
     uint64_t catchup_runs;  // slot runs that started a full period or more late
+    uint64_t lost;          // ticks given up after a stall of more than a second
+    uint64_t late;          // ticks that started more than 1 ms after their deadline
+    bool realtime;          // the tick thread runs in the real-time class
 };
 TickStats CLOCK_GetStats();
 // Lateness of each tick start against its deadline, in microseconds, handed
 // to an observer (the benchmark) from the tick thread.
 void CLOCK_SetLatenessObserver(void (*observer)(int64_t lateness_us));
+// Waking the waiting main thread (real time; no-ops on the virtual clock).
+// CLOCK_WakeFd becomes readable when the tick has set one of the
+// priority_ready bits named by CLOCK_WakeOn (0: none), or after
+// CLOCK_WakeMain, which tick context may call; CLOCK_DrainWake empties it.
+// The descriptor is -1 on the virtual clock.
+int CLOCK_WakeFd();
+void CLOCK_WakeOn(uint8_t bits);
+void CLOCK_WakeMain();
+void CLOCK_DrainWake();

@@ -24,6 +24,8 @@ const char HELP[] =
     "  --input-log FILE     write every input change the host takes (buttons, sticks,\n"
     "                       switches, touch, power key), one line each\n"
     "  --radio-log FILE     write every radio bus transaction, one line each\n"
+    "  --stats              print the tick's counts at exit (ticks, late, lost,\n"
+    "                       catch-up runs of the slots)\n"
     "  --headless           run without a window on a virtual clock, as fast as possible\n"
     "  --realtime           headless: pace the virtual clock to the wall clock\n"
     "  --script FILE        headless: timed input events (see below)\n"
@@ -81,6 +83,8 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
         } else if (!strcmp(a, "--fs")) {
             if (!value(o->fs_root))
                 return 2;
+        } else if (!strcmp(a, "--stats")) {
+            o->stats = true;
         } else if (!strcmp(a, "--headless")) {
             o->headless = true;
         } else if (!strcmp(a, "--realtime")) {
@@ -133,6 +137,7 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
 bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
 {
     HOST_SetFsRoot(o.fs_root);
+    HOST_SetStatsAtExit(o.stats);
     if (o.input_log && !HOST_OpenInputLog(o.input_log))
         return false;
     if (o.radio_log && !RADIO_OpenLog(o.radio_log))

@@ -13,6 +13,7 @@ struct EmuOptions {
     const char *wav = nullptr;
     const char *radio_log = nullptr;
     const char *input_log = nullptr;
+    bool stats = false;
 };
 
 // Returns -1 when the program should go on, otherwise its exit status

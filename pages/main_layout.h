@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "config/model.h"
+#include "gui/widgets.h"
 
 // Box codes (LayoutElement.src of the two box types): 0 none, 1-4 timers,
 // 5-62 telemetry ids 1-58, 63-88 output channels and virtual channels
@@ -28,3 +29,33 @@ const char *GetBoxSource(char *buf, unsigned code);
 // The same with virtual channels named "Virt" + number whatever their user
 // name: the form stored in files.
 const char *GetBoxSourceReal(char *buf, unsigned code);
+
+// Size of an element type (0 x 0 for the self-sized battery and power
+// labels and for unknown types).
+void GetElementSize(unsigned type, uint16_t *w, uint16_t *h);
+// Position and size of an element on the main page: the model icon takes
+// its picture's size, cut to the screen.  False for an empty slot or an
+// unknown type.
+bool GetWidgetLoc(const LayoutElement *elem, uint16_t *x, uint16_t *y, uint16_t *w, uint16_t *h);
+// Whether elements of the two types are of one kind (the two boxes, the
+// two trims).
+bool MAINPAGE_SameKind(unsigned a, unsigned b);
+// Index of the next element of the same kind as type from start on, -1
+// at the end of the list.
+int MAINPAGE_FindNextElem(unsigned type, int start);
+// Element slots in use (the list ends at the first slot at 0, 0).
+int MAINPAGE_NumElems();
+
+// Toggle icons: index (sheet << 6) | number of the sheet files toggle0-3,
+// 32 pixels wide side by side; a number beyond its sheet gives sheet 0,
+// icon 0.
+constexpr int TOGGLE_SHEETS = 4;
+constexpr uint16_t TOGGLE_W = 32, TOGGLE_H = 31;
+ImageMapEntry TGLICO_GetImage(uint8_t index);
+// Icons on sheet (counted once from its width).
+int TGLICO_Count(int sheet);
+
+// Storage of the layout editor (page 7, "Main page config").
+struct MainLayoutObjs {};
+
+struct MainLayoutMem {};

@@ -134,6 +134,9 @@ uint8_t PROTOCOL_GetState();  // proto_state
 bool PROTOCOL_WaitingForSafe();
 // Bit i set: Model.safety entry i is violated now.
 uint64_t PROTOCOL_CheckSafe();
+// The percent that the safety check judges for a zero-based source index
+// (inputs 0..18, output channels 19..34 with safety, then the rest raw).
+int32_t PROTOCOL_SafetyPercent(int index);
 // Every 100 ms from the main loop: raises and closes the framework's dialogs.
 void PROTOCOL_CheckDialogs();
 

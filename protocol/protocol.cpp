@@ -190,6 +190,11 @@ bool PROTOCOL_WaitingForSafe()
     return (proto_state & (STATE_LOADED | STATE_RUNNING)) == STATE_LOADED;
 }
 
+int32_t PROTOCOL_SafetyPercent(int index)
+{
+    return percent_of(index);
+}
+
 uint64_t PROTOCOL_CheckSafe()
 {
     uint64_t unsafe = 0;

@@ -2,8 +2,10 @@
 // stall, on the virtual clock; and the real-time tick's exclusion.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -193,5 +195,168 @@ TEST(RealTimeTick, RunsEveryMillisecondAndHonoursAtomicSections)
     uint64_t stopped = CLOCK_GetStats().ticks;
     sleep_ms(50);
     EXPECT_EQ(CLOCK_GetStats().ticks, stopped);
+    CLOCK_SetMode(ClockMode::Virtual);
+}
+
+namespace {
+int64_t monotonic_us()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
+}
+
+// Deadlines of the ticks that ran, as the lateness observer reports them.
+std::vector<int64_t> tick_deadlines;
+std::atomic<size_t> tick_count;
+
+void record_deadline(int64_t late_us)
+{
+    size_t i = tick_count.fetch_add(1);
+    if (i < tick_deadlines.size())
+        tick_deadlines[i] = monotonic_us() - late_us;
+}
+
+size_t deadlines_between(int64_t from, int64_t to)
+{
+    size_t n = std::min(tick_count.load(), tick_deadlines.size());
+    return std::count_if(tick_deadlines.begin(), tick_deadlines.begin() + n,
+                         [&](int64_t d) { return d >= from && d < to; });
+}
+
+std::atomic<bool> tick_inside;
+std::atomic<int> torn_pairs;
+volatile uint32_t pair_a, pair_b;
+volatile int spin_sink;
+}  // namespace
+
+// The main thread never idles here: every tick must park it, cut into its
+// loop anywhere but inside an atomic section, and none may be skipped, not
+// even those a long section holds off.  A stall of more than a second gives
+// its ticks up, and says so.
+TEST(RealTimeTick, BusyMainThreadGetsEveryTickAndWholeSections)
+{
+    tick_deadlines.assign(10000, 0);
+    tick_count = 0;
+    torn_pairs = 0;
+    CLOCK_SetMode(ClockMode::RealTime);
+    CLOCK_Init();
+    sleep_ms(150);
+    CLOCK_StartTimer(0, [] {
+        tick_inside = true;
+        if (pair_a != pair_b)
+            torn_pairs++;
+        int64_t until = monotonic_us() + 20;  // long enough for the main thread to see it
+        while (monotonic_us() < until) {
+        }
+        tick_inside = false;
+        return static_cast<uint16_t>(1);
+    });
+    CLOCK_SetLatenessObserver(record_deadline);
+    TickStats s0 = CLOCK_GetStats();
+
+    int overlaps = 0;
+    bool held_long = false;
+    const int64_t from = monotonic_us();
+    while (monotonic_us() - from < 1000000) {
+        {
+            ClockAtomic hold;
+            pair_a = pair_a + 1;
+            for (int i = 0; i < 2000; i++)
+                spin_sink = i;  // the pair stays torn for a while
+            pair_b = pair_a;
+        }
+        if (tick_inside.load())
+            overlaps++;
+        if (!held_long && monotonic_us() - from > 500000) {
+            held_long = true;
+            ClockAtomic hold;  // 20 ms without a tick: they follow at once
+            int64_t until = monotonic_us() + 20000;
+            while (monotonic_us() < until) {
+            }
+        }
+    }
+    const int64_t to = monotonic_us();
+    sleep_ms(20);  // late ticks of the stretch come in
+    TickStats s1 = CLOCK_GetStats();
+    size_t expected = static_cast<size_t>((to - from) / 1000);
+    size_t got = deadlines_between(from, to);
+    EXPECT_GE(got + 1, expected) << "a tick of the busy second was skipped";
+    EXPECT_LE(got, expected + 1);
+    EXPECT_EQ(overlaps, 0) << "a tick ran while the main thread did";
+    EXPECT_EQ(torn_pairs.load(), 0) << "a tick cut into an atomic section";
+    EXPECT_EQ(s1.lost, s0.lost);
+    EXPECT_GE(s1.late - s0.late, 15u) << "the ticks held off by the long section are late, not lost";
+
+    {
+        ClockAtomic hold;  // the process stands still for 1.3 s
+        int64_t until = monotonic_us() + 1300000;
+        while (monotonic_us() < until) {
+        }
+    }
+    sleep_ms(20);
+    TickStats s2 = CLOCK_GetStats();
+    EXPECT_NEAR(static_cast<double>(s2.lost - s1.lost), 1300.0, 100.0);
+    EXPECT_GT(s2.ticks, s1.ticks) << "ticks go on after the stall";
+
+    CLOCK_SetLatenessObserver(nullptr);
+    CLOCK_StopTimer();
+    CLOCK_Stop();
+    CLOCK_SetMode(ClockMode::Virtual);
+}
+
+namespace {
+// Waits for the wake descriptor the way the window's event wait does.
+bool woken_within(int ms)
+{
+    pollfd p{CLOCK_WakeFd(), POLLIN, 0};
+    return poll(&p, 1, ms) == 1;
+}
+}  // namespace
+
+// A sleeping main thread is woken by the priority_ready bits it waits for,
+// and by tick code that asks for it, and not otherwise.
+TEST(RealTimeTick, WakesTheWaitingMainThreadForItsBitsOnly)
+{
+    CLOCK_SetMode(ClockMode::RealTime);
+    CLOCK_Init();
+    ASSERT_GE(CLOCK_WakeFd(), 0);
+    sleep_ms(150);
+    CLOCK_SetMsecCallback(1, 100);
+    CLOCK_SetMsecCallback(0, 5);
+    CLOCK_DrainWake();
+
+    priority_ready = 0;
+    uint32_t t0 = CLOCK_getms();
+    CLOCK_WakeOn(2);
+    CLOCK_IdleBegin();
+    bool woken = (priority_ready & 2) || woken_within(300);  // the bit may have come first
+    CLOCK_IdleEnd();
+    EXPECT_TRUE(woken);
+    EXPECT_TRUE(priority_ready & 2) << "woken before the 100-ms bit was set";
+    EXPECT_LT(CLOCK_getms() - t0, 200u) << "woken by the bit, not by the end of the wait";
+    CLOCK_WakeOn(0);
+    CLOCK_DrainWake();
+
+    priority_ready = 0;  // bit 0 comes every 5 ms, but nobody waits for it
+    CLOCK_IdleBegin();
+    woken = woken_within(150);
+    CLOCK_IdleEnd();
+    EXPECT_FALSE(woken);
+
+    CLOCK_StartTimer(20, [] {
+        CLOCK_WakeMain();
+        return static_cast<uint16_t>(0);
+    });
+    CLOCK_IdleBegin();
+    woken = woken_within(300);
+    CLOCK_IdleEnd();
+    CLOCK_StopTimer();
+    EXPECT_TRUE(woken) << "tick code asked for the main thread";
+
+    CLOCK_ClearMsecCallback(0);
+    CLOCK_ClearMsecCallback(1);
+    CLOCK_DrainWake();
+    CLOCK_Stop();
     CLOCK_SetMode(ClockMode::Virtual);
 }

@@ -290,3 +290,36 @@ TEST(FileSystem, ListingIsSortedAndNamesAreCut)
     EXPECT_EQ(FS_ReadDir(buf), 0) << "nothing after the listing is closed";
     EXPECT_EQ(FS_OpenDir((dir + "/missing").c_str()), 0);
 }
+
+TEST(Readouts, IntegerTextMatchesThePercentFormat)
+{
+    auto check = [](int32_t v) {
+        char want[32], got[EMU_READOUT_TEXT];
+        snprintf(want, sizeof(want), "%6.2f%%", v * 100.0 / 10000.0);
+        EMU_FormatReadout(got, v);
+        ASSERT_STREQ(got, want) << v;
+    };
+    for (int32_t v = -120000; v <= 120000; v++)
+        check(v);
+    for (int32_t v : {INT32_MIN, INT32_MIN + 1, -999999999, 999999999, INT32_MAX})
+        check(v);
+}
+
+// The tick's counts at exit: on the virtual clock one tick per millisecond,
+// and nothing late, lost or caught up by construction.
+TEST(Stats, HeadlessRunPrintsTheTickCounts)
+{
+    const TEST_ScratchDir dir(QOVI_SOURCE_DIR "/filesystem/qovi6", false);
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --stats --fs " + dir.path + " --until 2000", &out), 0) << out;
+    unsigned long long ticks = 0, late = 1, lost = 1, catchup = 1;
+    const char *line = strstr(out.c_str(), "stats: ");
+    ASSERT_TRUE(line) << out;
+    ASSERT_EQ(
+        sscanf(line, "stats: ticks %llu, late %llu, lost %llu, catch-up runs %llu", &ticks, &late, &lost, &catchup), 4)
+        << line;
+    EXPECT_NEAR(static_cast<double>(ticks), 2000.0, 2.0);
+    EXPECT_EQ(late, 0u);
+    EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(catchup, 0u);
+}

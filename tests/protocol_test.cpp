@@ -15,6 +15,8 @@
 #include "config/tx.h"
 #include "emu/host.h"
 #include "emu/radio.h"
+#include "pages/page_storage.h"
+#include "pages/pages.h"
 #include "protocol/protocols.h"
 #include "support/radio_bus.h"
 
@@ -45,6 +47,8 @@ class Protocol : public ::testing::Test {
         memcpy(gui.sticks, saved_sticks, sizeof(saved_sticks));
         for (int m = 0; m < TX_MODULE_LAST; m++)
             RADIO_SetChipPresent(m, true);
+        if (PAGE_DialogVisible())
+            DialogClose(&gui_objs.dialog, 0);
     }
     int32_t saved_sticks[EMU_NUM_STICKS];
     void select(unsigned protocol)
@@ -526,7 +530,14 @@ TEST_F(Protocol, ModuleDetection)
     EXPECT_EQ(PROTOCOL_NumChannels(), 16);
     PROTOCOL_Init(0);
     EXPECT_EQ(PROTOCOL_GetState(), STATE_MODULE_DIALOG) << "nothing starts while the dialog is up";
-    // The dialog is gone (the stand-in shows none): the protocol starts.
+    // The "Module Error" warning names the module and holds the protocol
+    // back until the user closes it.
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_STREQ(gui_objs.dialog.title, "Module Error");
+    EXPECT_STREQ(static_cast<const char *>(gui_objs.dialog.data), "Missing Modules:\nCYRF6936\n");
+    PROTOCOL_CheckDialogs();
+    EXPECT_EQ(PROTOCOL_GetState(), STATE_MODULE_DIALOG);
+    DialogClose(&gui_objs.dialog, 1);
     PROTOCOL_CheckDialogs();
     EXPECT_FALSE(PROTOCOL_GetState() & STATE_MODULE_DIALOG);
     EXPECT_EQ(PROTOCOL_GetState(), STATE_LOADED | STATE_RUNNING);

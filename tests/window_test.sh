@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The emulator window under a virtual X server: real key events from xdotool
 # move sticks, press trim buttons and step switches, and the power key ends
-# the process with status 0.
+# the process with status 0 (and --stats prints the tick's counts).
 set -euo pipefail
 build=$1
 src=$2
@@ -13,7 +13,7 @@ cp -r "$src/filesystem/qovi6" "$work/fs"
 
 cat > "$work/drive.sh" <<SCRIPT
 set -e
-"$emu" --fs "$work/fs" --input-log "$work/input.log" > "$work/out.txt" 2>&1 &
+"$emu" --fs "$work/fs" --input-log "$work/input.log" --stats > "$work/out.txt" 2>&1 &
 pid=\$!
 for i in \$(seq 1 100); do
   wid=\$(xdotool search --class qovi-emu 2>/dev/null | head -1 || true)
@@ -39,6 +39,9 @@ SCRIPT
 timeout 60 xvfb-run -a -s "-screen 0 800x600x24" bash "$work/drive.sh"
 cat "$work/status.txt"
 grep -q '^exit=0$' "$work/status.txt" || { cat "$work/out.txt"; exit 1; }
+
+# The tick's counts at exit: it ran, and kept every tick.
+grep -q '^stats: ticks [1-9][0-9]*, late [0-9]*, lost 0, ' "$work/out.txt" || { echo "no tick counts:"; cat "$work/out.txt"; exit 1; }
 
 # Strip the time stamps; compare what the host took in.
 cut -d' ' -f2- "$work/input.log" | grep -v '^knob' > "$work/events.txt"

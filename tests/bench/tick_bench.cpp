@@ -1,133 +1,287 @@
-// Lateness of the real-time tick against its 1-ms deadlines, beside the
-// lateness of a plain absolute-deadline sleep loop on the same machine (the
-// floor the host allows).  Usage: tick_bench [seconds]
+// Lateness of the real-time tick against its 1-ms deadlines, measured in one
+// run beside two floors the host allows: a plain absolute-deadline sleep loop
+// in the tick's scheduling class, and cyclictest where it is installed.  The
+// main thread meanwhile alternates idle waits (as in PWR_Sleep) with stretches
+// of busy work holding short atomic sections, so that about half the ticks
+// must park a busy main thread.
+//
+// Lost ticks are counted from the deadlines the observer saw, not taken from
+// the clock: a deadline that never got its tick is lost, whatever the clock
+// says about itself.
+//
+// Usage: tick_bench [seconds] [stress]
+//   stress: run stress-ng --cpu <all cores> for the same time (if installed)
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/common.h"
 #include "emu/host.h"
 
 namespace {
-std::vector<int64_t> samples;
-std::atomic<size_t> count;
-
-void observe(int64_t late_us)
+int64_t now_us()
 {
-    size_t i = count.fetch_add(1);
-    if (i < samples.size())
-        samples[i] = late_us;
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
 }
 
-void add_ns(timespec &t, long ns)
-{
-    t.tv_nsec += ns;
-    while (t.tv_nsec >= 1000000000) {
-        t.tv_nsec -= 1000000000;
-        t.tv_sec++;
-    }
-}
+// Tick starts as the clock reports them (tick thread).
+struct Record {
+    std::vector<int64_t> late;
+    std::atomic<size_t> count{0};
+    int64_t first_deadline = 0, last_deadline = 0;
+};
+Record tick_rec;
 
-int64_t diff_us(const timespec &a, const timespec &b)
+void observe_tick(int64_t late_us)
 {
-    return (a.tv_sec - b.tv_sec) * 1000000LL + (a.tv_nsec - b.tv_nsec) / 1000;
+    int64_t deadline = now_us() - late_us;
+    size_t i = tick_rec.count.fetch_add(1, std::memory_order_relaxed);
+    if (i == 0)
+        tick_rec.first_deadline = deadline;
+    tick_rec.last_deadline = deadline;
+    if (i < tick_rec.late.size())
+        tick_rec.late[i] = late_us;
 }
 
 struct Summary {
-    int64_t median, p99, max;
-    size_t n;
+    size_t n = 0;
+    long long lost = 0, over_1ms = 0, median = 0, p99 = 0, p999 = 0, max = 0;
 };
 
 Summary summarize(std::vector<int64_t> v)
 {
+    Summary s;
     std::sort(v.begin(), v.end());
+    s.n = v.size();
     if (v.empty())
-        return {0, 0, 0, 0};
-    return {v[v.size() / 2], v[v.size() * 99 / 100], v.back(), v.size()};
-}
-
-void *plain_loop(void *arg)
-{
-    int seconds = *static_cast<int *>(arg);
-    sched_param sp{};
-    sp.sched_priority = sched_get_priority_min(SCHED_FIFO);
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp);
-    timespec deadline;
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    for (int i = 0; i < seconds * 1000; i++) {
-        add_ns(deadline, 1000000L);
-        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
-        timespec now;
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        observe(diff_us(now, deadline));
-    }
-    return nullptr;
+        return s;
+    s.median = v[v.size() / 2];
+    s.p99 = v[v.size() * 99 / 100];
+    s.p999 = v[v.size() * 999 / 1000];
+    s.max = v.back();
+    s.over_1ms = std::count_if(v.begin(), v.end(), [](int64_t x) { return x > 1000; });
+    return s;
 }
 
 void print(const char *what, const Summary &s)
 {
-    printf("%-28s ticks %7zu  median %5lld us  p99 %5lld us  max %6lld us\n", what, s.n,
-           static_cast<long long>(s.median), static_cast<long long>(s.p99), static_cast<long long>(s.max));
+    printf("%-18s ticks %7zu  lost %5lld  >1ms %5lld  median %4lld  p99 %5lld  p99.9 %5lld  max %6lld us\n", what, s.n,
+           s.lost, s.over_1ms, s.median, s.p99, s.p999, s.max);
+}
+
+// The plain loop runs in the class the tick thread asks for, so that the
+// comparison shows what the clock adds, not what the scheduler gives.
+struct PlainArgs {
+    int seconds;
+    std::vector<int64_t> late;
+    bool realtime;
+};
+
+void *plain_loop(void *arg)
+{
+    auto *a = static_cast<PlainArgs *>(arg);
+    sched_param sp{};
+    sp.sched_priority = CLOCK_TICK_PRIORITY;
+    a->realtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0;
+    timespec deadline;
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    for (int i = 0; i < a->seconds * 1000; i++) {
+        deadline.tv_nsec += 1000000L;
+        if (deadline.tv_nsec >= 1000000000L) {
+            deadline.tv_nsec -= 1000000000L;
+            deadline.tv_sec++;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        a->late.push_back((now.tv_sec - deadline.tv_sec) * 1000000LL + (now.tv_nsec - deadline.tv_nsec) / 1000);
+    }
+    return nullptr;
+}
+
+bool installed(const char *tool)
+{
+    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return system(cmd.c_str()) == 0;
+}
+
+// cyclictest with a histogram up to 20 ms: one line "<us> <count>" per
+// bucket, then "# Histogram Overflows: <n>".
+struct CyclicArgs {
+    int seconds;
+    bool ran = false;
+    Summary s;
+};
+
+void *run_cyclictest(void *arg)
+{
+    auto *a = static_cast<CyclicArgs *>(arg);
+    char cmd[160];
+    snprintf(cmd, sizeof(cmd), "cyclictest -q -m -t 1 -p %d -i 1000 -D %ds -h 20000 2>/dev/null", CLOCK_TICK_PRIORITY,
+             a->seconds);
+    FILE *p = popen(cmd, "r");
+    if (!p)
+        return nullptr;
+    std::vector<std::pair<long long, long long>> buckets;
+    long long overflows = 0;
+    char line[256];
+    while (fgets(line, sizeof(line), p)) {
+        long long us, n;
+        if (line[0] != '#' && sscanf(line, "%lld %lld", &us, &n) == 2) {
+            buckets.emplace_back(us, n);
+        } else if (sscanf(line, "# Histogram Overflows: %lld", &n) == 1) {
+            overflows = n;
+        } else if (sscanf(line, "# Max Latencies: %lld", &us) == 1) {
+            a->s.max = us;
+        }
+    }
+    a->ran = pclose(p) == 0 && !buckets.empty();
+    long long total = overflows;
+    for (auto &b : buckets)
+        total += b.second;
+    long long seen = 0;
+    bool med = false, p99 = false, p999 = false;
+    for (auto &b : buckets) {
+        seen += b.second;
+        if (!med && seen * 2 >= total)
+            a->s.median = b.first, med = true;
+        if (!p99 && seen * 100 >= total * 99)
+            a->s.p99 = b.first, p99 = true;
+        if (!p999 && seen * 1000 >= total * 999)
+            a->s.p999 = b.first, p999 = true;
+        if (b.first > 1000)
+            a->s.over_1ms += b.second;
+    }
+    a->s.over_1ms += overflows;
+    a->s.n = static_cast<size_t>(total);
+    return nullptr;
+}
+
+// The main thread's share: 1 ms idle, then 1 ms of work in which a short
+// atomic section comes every 100 us.
+volatile uint32_t shared_a, shared_b;
+
+void main_thread_workload(int seconds)
+{
+    int64_t end = now_us() + seconds * 1000000LL;
+    while (now_us() < end) {
+        CLOCK_IdleBegin();
+        timespec ts{0, 1000000L};
+        nanosleep(&ts, nullptr);
+        CLOCK_IdleEnd();
+        int64_t busy_end = now_us() + 1000;
+        int64_t next_section = now_us() + 100;
+        while (now_us() < busy_end) {
+            if (now_us() >= next_section) {
+                ClockAtomic hold;
+                shared_a = shared_a + 1;
+                shared_b = shared_a;
+                next_section += 100;
+            }
+        }
+    }
 }
 }  // namespace
 
 int main(int argc, char **argv)
 {
     int seconds = argc > 1 ? atoi(argv[1]) : 10;
-    if (seconds <= 0) {
-        printf("usage: tick_bench [seconds]\n");
+    bool stress = argc > 2 && !strcmp(argv[2], "stress");
+    if (seconds <= 0 || (argc > 2 && !stress)) {
+        printf("usage: tick_bench [seconds] [stress]\n");
         return 2;
     }
-    samples.assign(static_cast<size_t>(seconds) * 1000 + 1000, 0);
+    tick_rec.late.assign(static_cast<size_t>(seconds) * 1000 + 2000, 0);
+
+    pid_t stressor = -1;
+    if (stress) {
+        if (!installed("stress-ng")) {
+            printf("stress-ng is not installed: running without load\n");
+        } else {
+            char n[16], t[16];
+            snprintf(n, sizeof(n), "%ld", sysconf(_SC_NPROCESSORS_ONLN));
+            snprintf(t, sizeof(t), "%ds", seconds + 3);
+            stressor = fork();
+            if (stressor == 0) {
+                execlp("stress-ng", "stress-ng", "--cpu", n, "--timeout", t, "--quiet", static_cast<char *>(nullptr));
+                _exit(127);
+            }
+            printf("load: stress-ng --cpu %s\n", n);
+            sleep(1);
+        }
+    }
 
     // The transmitter's tick, with both slots armed as in flight.
     CLOCK_SetMode(ClockMode::RealTime);
-    CLOCK_SetLatenessObserver(observe);
     CLOCK_Init();
     uint32_t start = CLOCK_getms();
     while (CLOCK_getms() - start < 150)
         CLOCK_Spin();  // past the first tick, as start-up is before it arms the slots
-    count = 0;
     CLOCK_SetMsecCallback(1, 100);
     CLOCK_SetMsecCallback(0, 5);
-    start = CLOCK_getms();
-    while (CLOCK_getms() - start < 1000u * seconds) {
-        // The main thread alternates idle waits (as in PWR_Sleep) with a
-        // little work of its own, which the tick then cuts into.
-        CLOCK_IdleBegin();
-        timespec ts{0, 2000000L};
-        nanosleep(&ts, nullptr);
-        CLOCK_IdleEnd();
-        volatile uint32_t spin = 0;
-        for (int i = 0; i < 20000; i++)
-            spin = spin + i;
-    }
-    CLOCK_Stop();
+    TickStats before = CLOCK_GetStats();
+    CLOCK_SetLatenessObserver(observe_tick);
+
+    PlainArgs plain{seconds, {}, false};
+    plain.late.reserve(static_cast<size_t>(seconds) * 1000);
+    pthread_t plain_thread;
+    pthread_create(&plain_thread, nullptr, plain_loop, &plain);
+    CyclicArgs cyclic{seconds, false, {}};
+    pthread_t cyclic_thread;
+    bool cyclic_on = installed("cyclictest");
+    if (cyclic_on)
+        pthread_create(&cyclic_thread, nullptr, run_cyclictest, &cyclic);
+
+    main_thread_workload(seconds);
+
     CLOCK_SetLatenessObserver(nullptr);
-    size_t n = std::min(count.load(), samples.size());
-    std::vector<int64_t> tick(samples.begin(), samples.begin() + n);
-    TickStats stats = CLOCK_GetStats();
+    TickStats after = CLOCK_GetStats();
+    CLOCK_Stop();
+    pthread_join(plain_thread, nullptr);
+    if (cyclic_on)
+        pthread_join(cyclic_thread, nullptr);
+    if (stressor > 0) {
+        kill(stressor, SIGTERM);
+        waitpid(stressor, nullptr, 0);
+    }
 
-    // The same machine's floor: a plain absolute-deadline sleep loop.
-    count = 0;
-    pthread_t t;
-    pthread_create(&t, nullptr, plain_loop, &seconds);
-    pthread_join(t, nullptr);
-    n = std::min(count.load(), samples.size());
-    std::vector<int64_t> plain(samples.begin(), samples.begin() + n);
+    size_t n = std::min(tick_rec.count.load(), tick_rec.late.size());
+    Summary tick = summarize(std::vector<int64_t>(tick_rec.late.begin(), tick_rec.late.begin() + n));
+    long long deadlines = n ? (tick_rec.last_deadline - tick_rec.first_deadline + 500) / 1000 + 1 : 0;
+    tick.lost = deadlines - static_cast<long long>(tick_rec.count.load());
+    Summary floor = summarize(plain.late);
 
-    Summary a = summarize(tick), b = summarize(plain);
-    printf("Tick lateness over %d s (start of the tick handler against its deadline):\n", seconds);
-    print("transmitter tick", a);
-    print("plain sleep loop", b);
-    printf("catch-up slot runs: %llu\n", static_cast<unsigned long long>(stats.catchup_runs));
-    printf("p99 ratio tick / plain: %.2f (goal <= 1.25 on an idle machine)\n",
-           b.p99 > 0 ? static_cast<double>(a.p99) / b.p99 : 0.0);
+    printf("Tick starts over %d s against their deadlines (tick class: %s; plain loop: %s):\n", seconds,
+           after.realtime ? "real-time" : "normal", plain.realtime ? "real-time" : "normal");
+    print("transmitter tick", tick);
+    print("plain sleep loop", floor);
+    if (!cyclic_on)
+        printf("cyclictest         not installed (Debian package rt-tests)\n");
+    else if (!cyclic.ran)
+        printf("cyclictest         did not run (real-time class not permitted?)\n");
+    else
+        print("cyclictest", cyclic.s);
+    printf("clock's own count: ticks %llu, lost %llu, late %llu, catch-up slot runs %llu\n",
+           static_cast<unsigned long long>(after.ticks - before.ticks),
+           static_cast<unsigned long long>(after.lost - before.lost),
+           static_cast<unsigned long long>(after.late - before.late),
+           static_cast<unsigned long long>(after.catchup_runs - before.catchup_runs));
+    printf("p99 ratio tick / plain loop: %.2f (goal <= 1.25 on an idle machine)\n",
+           floor.p99 > 0 ? static_cast<double>(tick.p99) / floor.p99 : 0.0);
+    printf("lost ticks: %.4f %% (goal 0 idle, <= 0.01 %% under load)\n",
+           deadlines > 0 ? 100.0 * tick.lost / deadlines : 0.0);
     return 0;
 }

@@ -1,0 +1,62 @@
+// The Welcome page (page 16), shown at start-up: the splash picture and the
+// version text until the splash delay has passed, a button is pressed or
+// the screen is touched; then the main page.
+#include "common/common.h"
+#include "config/display.h"
+#include "config/tx.h"
+#include "gui/lcd.h"
+#include "pages/page_storage.h"
+#include "pages/pages.h"
+
+namespace {
+SplashPageObjs *const gui = &gui_objs.u.splash;
+SplashPageMem *const sp = &pagemem.splash;
+
+constexpr const char *SPLASH_PICTURE = "media/splash.bmp";
+
+int any_button(uint32_t, uint8_t, void *)
+{
+    PAGE_ChangeByID(PAGEID_MAIN);
+    return 1;
+}
+}  // namespace
+
+void PAGE_SplashInit(int)
+{
+    sp->started = false;
+    sp->start_ms = 0;
+    if (Transmitter.splash_delay == 0) {
+        PAGE_ChangeByID(PAGEID_MAIN);
+        return;
+    }
+    PAGE_SetModal(0);
+    PAGE_SetActionCB(any_button);
+    uint16_t w = 0, h = 0;
+    if (!LCD_ImageDimensions(SPLASH_PICTURE, &w, &h)) {
+        printf("%s: picture missing\n", SPLASH_PICTURE);
+        w = h = 0;
+    }
+    if (w > 0 && w < 310 && h < 220)
+        GUI_CreateImage(&gui->picture, static_cast<uint16_t>((LCD_SCREEN_WIDTH - w) / 2),
+                        static_cast<uint16_t>((LCD_SCREEN_HEIGHT - h) / 2), w, h, SPLASH_PICTURE);
+    GUI_CreateLabel(&gui->version, static_cast<uint16_t>((LCD_SCREEN_WIDTH - w) / 2),
+                    static_cast<uint16_t>(h / 2 + 125), nullptr, &TINY_FONT, QuillfernVersion);
+}
+
+void PAGE_SplashEvent()
+{
+    const uint32_t now = CLOCK_getms();
+    if (!sp->started) {
+        sp->started = true;
+        sp->start_ms = now;
+    }
+    if (GUI_IsModal())
+        return;
+    if (now - sp->start_ms >= Transmitter.splash_delay * 100u || SPITouch_IRQ())
+        PAGE_ChangeByID(PAGEID_MAIN);
+}
+
+void PAGE_SplashExit()
+{
+    PAGE_SetActionCB(nullptr);
+}
