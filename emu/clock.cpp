@@ -420,6 +420,11 @@ ProtocolTimerCallback CLOCK_TimerCallback()
     return (timer_enable & (1 << 2)) ? timer_callback : nullptr;
 }
 
+uint32_t CLOCK_TimerDeadline()
+{
+    return msec_cbtime[2];
+}
+
 void CLOCK_StartWatchdog() {}
 
 void CLOCK_ResetWatchdog()

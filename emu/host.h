@@ -169,6 +169,9 @@ void CLOCK_SetMixerObserver(void (*observer)(uint32_t now));
 // The armed protocol timer's callback, or null (benchmarks call it directly).
 using ProtocolTimerCallback = uint16_t (*)();
 ProtocolTimerCallback CLOCK_TimerCallback();
+// The CLOCK_getms() time of the armed protocol timer's next call (tests:
+// the first delay a protocol asked for).
+uint32_t CLOCK_TimerDeadline();
 // Stops the tick thread (real time) before the process ends.
 void CLOCK_Stop();
 // Priority of the tick thread in the real-time class (SCHED_FIFO), below the

@@ -1,8 +1,8 @@
 // The protocol table: every protocol number with its name, radio module,
 // command handler, stick order, channel counts, auto-bind and telemetry
 // answers and options table.  Readers, writers, pages and the framework all
-// take these facts from here.  Also the options tables of the protocols whose
-// packets are not built yet, and the handler that stands in for them.
+// take these facts from here, and most protocols' options tables (the toy
+// protocols on the XN297 layer keep theirs in their modules).
 #include "common/common.h"
 #include "config/model.h"
 #include "protocol/protocols.h"
@@ -50,7 +50,8 @@ constexpr const char *hubsan4_opts[] = {
     nullptr};
 constexpr const char *joysway_opts[] = {"Freq Tune", FREQ_TUNE_300, nullptr, nullptr};
 constexpr const char *bugs3_opts[] = {"Freq Tune", FREQ_TUNE_300, nullptr, nullptr};
-// The one-way FrSky protocol has its own table of the same name in its module.
+// The one-way FrSky protocol's own "frsky_opts"; the two-way protocol's table
+// of that name is in its module.
 constexpr const char *frsky1way_opts[] = {"Freq-Fine", FREQ_127, nullptr, "Freq-Coarse", FREQ_127, nullptr, nullptr};
 constexpr const char *SFHSS_opts[] = {"Freq-Fine", FREQ_127, nullptr, "Freq-Coarse", FREQ_127, nullptr, nullptr};
 constexpr const char *corona_opts[] = {"Format", "V1", "V2", "FDV3", nullptr, "Freq-Fine", FREQ_127, nullptr, nullptr};
@@ -79,42 +80,17 @@ constexpr const char *KN_PROTOCOL_OPTIONS[] = {
     "DynTrim", "Off", "On", nullptr,
     nullptr};
 constexpr const char *ESKY2_PROTOCOL_OPTIONS[] = {"Re-bind", "No", "Yes", nullptr, nullptr};
-constexpr const char *cx10_opts[] = {
-    "Format", "Green", "Blue-A", "DM007", "Q282", "JC3015-1", "JC3015-2", "MK33041", "Q242", nullptr,
-    nullptr};
-constexpr const char *cg023_opts[] = {"Format", "CG023", "YD-829", nullptr, "Dyn Trims", "Off", "On", nullptr, nullptr};
-constexpr const char *hontai_opts[] = {"Format", "Hontai", "JJRCX1", "FQ777-951", nullptr, nullptr};
 constexpr const char *fy326_opts[] = {"Format", "FY326", "FY319", nullptr, "Expert", "On", "Off", nullptr, nullptr};
 constexpr const char *bay_opts[] = {
     "Telemetry", "Off", "On", nullptr,
     "Format", "regular", "X16-AH", "IRDRONE", "DHD D4", "H8S 3D", nullptr,
     "Analog Aux", "Off", "On", nullptr,
     nullptr};
-constexpr const char *h8_3d_opts[] = {"Format", "H8 3D", "H20H", "H20 Mini", "H30 Mini", nullptr, nullptr};
-constexpr const char *mjxq_opts[] = {
-    "Format", "WLH08", "X600", "X800", "H26D", "H26WH", "E010", "Phoenix", nullptr,
-    nullptr};
-constexpr const char *mt99xx_opts[] = {"Format", "MT9916", "H7", "YZ i6S", "LS114", "FY805", nullptr, nullptr};
 constexpr const char *fq777_opts[] = {"Format", "124 SSV", nullptr, nullptr};
 constexpr const char *inav_opts[] = {
     "Telemetry", "On", "Off", nullptr,
     "RxTx Addr1", WORD_RANGE, nullptr,
     "RxTx Addr2", WORD_RANGE, nullptr,
-    nullptr};
-constexpr const char *q303_opts[] = {"Format", "Q303", "CX35", "CX10D", "CX10WD", nullptr, nullptr};
-constexpr const char *bugs3mini_opts[] = {
-    "Format", "Bugs3 Mini", "Bugs 3H", nullptr,
-    "RX Id", WORD_RANGE, "1", nullptr,
-    nullptr};
-constexpr const char *loli_opts[] = {
-    "Chan 1", "Servo", "SW", "PWM", "PPM", nullptr,
-    "Chan 2", "Servo", "SW", "PWM", nullptr,
-    "Chan 3", "Servo", "SW", nullptr,
-    "Chan 4", "Servo", "SW", nullptr,
-    "Chan 5", "Servo", "SW", "SBUS", nullptr,
-    "Chan 6", "Servo", "SW", nullptr,
-    "Chan 7", "Servo", "SW", "PWM", nullptr,
-    "Chan 8", "Servo", "SW", nullptr,
     nullptr};
 // Microseconds; steps 10 and 50 (100 and 500 for the frame).
 constexpr const char *ppm_opts[] = {
@@ -156,12 +132,6 @@ int ppm_channels()
 int cflie_channels()
 {
     return PROTOCOL_OptionIs(1, "CPPM") ? 12 : 5;
-}
-
-// Until the iNAV packets are built there is no receiver to report its count.
-int inav_channels()
-{
-    return 16;
 }
 
 void frskyx_fix_options()
@@ -208,66 +178,65 @@ constexpr TelemetryRule telem_unless(uint8_t option, const char *value, uint8_t 
 constexpr ProtocolEntry TABLE[] = {
     {"None", NO_MODULE, nullptr, nullptr, 16, 16, BIND_YES, NO_TELEM, nullptr, PROTO_NO_ID},
     {"QOVI", CYRF6936, QOVI_Cmds, EATRG, 12, 8, BIND_NO_ID, telem_unless(0, "Off", TELEM_QOVI), qovi_opts},
-    {"WK2801", CYRF6936, SILENT_Cmds, EATRG, 8, 8, BIND_NO_ID, NO_TELEM, nullptr, PROTO_RESET_UNKNOWN},
-    {"WK2601", CYRF6936, SILENT_Cmds, EATRG, 7, 6, BIND_YES, NO_TELEM, wk2601_opts, PROTO_RESET_UNKNOWN},
-    {"WK2401", CYRF6936, SILENT_Cmds, EATRG, 4, 4, BIND_YES, NO_TELEM, nullptr, PROTO_RESET_UNKNOWN},
+    {"WK2801", CYRF6936, WK2x01_Cmds, EATRG, 8, 8, BIND_NO_ID, NO_TELEM, nullptr},
+    {"WK2601", CYRF6936, WK2x01_Cmds, EATRG, 7, 6, BIND_YES, NO_TELEM, wk2601_opts},
+    {"WK2401", CYRF6936, WK2x01_Cmds, EATRG, 4, 4, BIND_YES, NO_TELEM, nullptr},
     {"DSM2", CYRF6936, DSM2_Cmds, TAERG, 12, 7, BIND_NO, telem_when(0, "On", TELEM_DSM), dsm_opts},
     {"DSMX", CYRF6936, DSM2_Cmds, TAERG, 12, 7, BIND_NO, telem_when(0, "On", TELEM_DSM), dsm_opts},
-    {"J6Pro", CYRF6936, SILENT_Cmds, AETRG, 12, 6, BIND_NO, NO_TELEM, nullptr},
-    {"WFLY", CYRF6936, SILENT_Cmds, AETRG, 9, 9, BIND_NO, NO_TELEM, wfly_opts},
+    {"J6Pro", CYRF6936, J6PRO_Cmds, AETRG, 12, 6, BIND_NO, NO_TELEM, nullptr},
+    {"WFLY", CYRF6936, WFLY_Cmds, AETRG, 9, 9, BIND_NO, NO_TELEM, wfly_opts},
     {"Flysky", A7105, FLYSKY_Cmds, AETRG, 12, 8, BIND_NO_ID, NO_TELEM, flysky_opts},
     {"AFHDS-2A", A7105, AFHDS2A_Cmds, AETRG, 14, 8, BIND_NO, telem_on(TELEM_FRSKY), afhds2a_opts, 0, nullptr,
      afhds2a_fix_options},
     {"Hubsan4", A7105, HUBSAN_Cmds, AETRG, 13, 13, bind_when(0, "H107"), telem_when(2, "On", TELEM_QOVI), hubsan4_opts,
      PROTO_NO_ID, nullptr, hubsan_fix_options},
-    {"Joysway", A7105, SILENT_Cmds, AETRG, 4, 4, BIND_YES, NO_TELEM, joysway_opts},
-    {"Bugs3", A7105, SILENT_Cmds, AETRG, 10, 10, BIND_NO, telem_on(TELEM_FRSKY), bugs3_opts},
+    {"Joysway", A7105, JOYSWAY_Cmds, AETRG, 4, 4, BIND_YES, NO_TELEM, joysway_opts},
+    {"Bugs3", A7105, BUGS3_Cmds, AETRG, 10, 10, BIND_NO, telem_on(TELEM_FRSKY), bugs3_opts},
     {"Frsky", CC2500, FRSKY2WAY_Cmds, AETRG, 8, 8, BIND_NO, telem_when(0, "On", TELEM_FRSKY), frsky_opts},
-    {"Frsky-V8", CC2500, SILENT_Cmds, AETRG, 8, 8, BIND_NO, NO_TELEM, frsky1way_opts},
+    {"Frsky-V8", CC2500, FRSKY1WAY_Cmds, AETRG, 8, 8, BIND_NO, NO_TELEM, frsky1way_opts},
     {"FrskyX", CC2500, FRSKYX_Cmds, AETRG, 16, 8, BIND_NO, telem_on(TELEM_FRSKY), frskyx_opts, 0, nullptr,
      frskyx_fix_options},
-    {"Skyartec", CC2500, SILENT_Cmds, AETRG, 7, 7, BIND_NO, NO_TELEM, nullptr},
-    {"S-FHSS", CC2500, SILENT_Cmds, AETRG, 8, 8, BIND_YES, NO_TELEM, SFHSS_opts},
-    {"Corona", CC2500, SILENT_Cmds, AETRG, 8, 8, BIND_NO, NO_TELEM, corona_opts},
-    {"Hitec", CC2500, SILENT_Cmds, AETRG, 8, 8, BIND_NO, telem_on(TELEM_FRSKY), hitec_opts},
-    {"E010", CC2500, SILENT_Cmds, AETRG, 8, 8, BIND_YES, NO_TELEM, e010_opts},
-    {"V202", NRF24L01, SILENT_Cmds, AETRG, 12, 6, BIND_NO, NO_TELEM, v202_opts},
-    {"SLT", NRF24L01, SILENT_Cmds, AETRG, 13, 13, BIND_YES, NO_TELEM, slt_opts},
-    {"HiSky", NRF24L01, SILENT_Cmds, AETRG, 7, 6, BIND_NO, NO_TELEM, hisky_opts},
-    {"YD717", NRF24L01, SILENT_Cmds, AETRG, 9, 5, BIND_YES, NO_TELEM, yd717_opts},
-    {"SymaX", NRF24L01, SILENT_Cmds, AETRG, 9, 6, BIND_YES, NO_TELEM, symax_opts},
-    {"CFlie", NRF24L01, SILENT_Cmds, AETRG, 12, 5, BIND_NO, telem_unless(0, "Off", TELEM_DSM), cflie_opts,
-     PROTO_RESET_UNKNOWN, cflie_channels},
-    {"H377", NRF24L01, SILENT_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
-    {"HM830", NRF24L01, SILENT_Cmds, TAERG, 5, 5, BIND_YES, NO_TELEM, nullptr},
-    {"KN", NRF24L01, SILENT_Cmds, TAERG, 11, 11, BIND_NO, NO_TELEM, KN_PROTOCOL_OPTIONS},
-    {"ESky150", NRF24L01, SILENT_Cmds, TAERG, 7, 4, BIND_NO, NO_TELEM, ESKY2_PROTOCOL_OPTIONS},
-    {"ESky", NRF24L01, SILENT_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr, PROTO_RESET_UNKNOWN},
-    {"BlueFly", NRF24L01, SILENT_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
-    {"CX10", NRF24L01, SILENT_Cmds, AETRG, 12, 5, BIND_YES, NO_TELEM, cx10_opts},
-    {"CG023", NRF24L01, SILENT_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, cg023_opts},
-    {"HonTai", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, hontai_opts},
-    {"FY326", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, fy326_opts},
+    {"Skyartec", CC2500, SKYARTEC_Cmds, AETRG, 7, 7, BIND_NO, NO_TELEM, nullptr},
+    {"S-FHSS", CC2500, SFHSS_Cmds, AETRG, 8, 8, BIND_YES, NO_TELEM, SFHSS_opts},
+    {"Corona", CC2500, Corona_Cmds, AETRG, 8, 8, BIND_NO, NO_TELEM, corona_opts},
+    {"Hitec", CC2500, Hitec_Cmds, AETRG, 8, 8, BIND_NO, telem_on(TELEM_FRSKY), hitec_opts},
+    {"E010", CC2500, E010_Cmds, AETRG, 8, 8, BIND_YES, NO_TELEM, e010_opts},
+    {"V202", NRF24L01, V202_Cmds, AETRG, 12, 6, BIND_NO, NO_TELEM, v202_opts},
+    {"SLT", NRF24L01, SLT_Cmds, AETRG, 13, 13, BIND_YES, NO_TELEM, slt_opts},
+    {"HiSky", NRF24L01, HiSky_Cmds, AETRG, 7, 6, BIND_NO, NO_TELEM, hisky_opts},
+    {"YD717", NRF24L01, YD717_Cmds, AETRG, 9, 5, BIND_YES, NO_TELEM, yd717_opts},
+    {"SymaX", NRF24L01, SYMAX_Cmds, AETRG, 9, 6, BIND_YES, NO_TELEM, symax_opts},
+    {"CFlie", NRF24L01, CFlie_Cmds, AETRG, 12, 5, BIND_NO, telem_unless(0, "Off", TELEM_DSM), cflie_opts, 0,
+     cflie_channels},
+    {"H377", NRF24L01, H377_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
+    {"HM830", NRF24L01, HM830_Cmds, TAERG, 5, 5, BIND_YES, NO_TELEM, nullptr},
+    {"KN", NRF24L01, KN_Cmds, TAERG, 11, 11, BIND_NO, NO_TELEM, KN_PROTOCOL_OPTIONS},
+    {"ESky150", NRF24L01, ESKY150_Cmds, TAERG, 7, 4, BIND_NO, NO_TELEM, ESKY2_PROTOCOL_OPTIONS},
+    {"ESky", NRF24L01, ESKY_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
+    {"BlueFly", NRF24L01, BlueFly_Cmds, AETRG, 6, 6, BIND_NO, NO_TELEM, nullptr},
+    {"CX10", NRF24L01, CX10_Cmds, AETRG, 12, 5, BIND_YES, NO_TELEM, cx10_opts},
+    {"CG023", NRF24L01, CG023_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, cg023_opts},
+    {"HonTai", NRF24L01, HonTai_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, hontai_opts},
+    {"FY326", NRF24L01, FY326_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, fy326_opts},
     {"Bayang", NRF24L01, Bayang_Cmds, AETRG, 14, 14, BIND_YES, telem_when(0, "On", TELEM_DSM), bay_opts},
-    {"H8-3D", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, h8_3d_opts},
-    {"MJXq", NRF24L01, SILENT_Cmds, AETRG, 12, 12, BIND_YES, NO_TELEM, mjxq_opts},
-    {"MT99XX", NRF24L01, SILENT_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, mt99xx_opts},
-    {"ASSAN", NRF24L01, SILENT_Cmds, AETRG, 8, 8, BIND_NO, NO_TELEM, nullptr},
-    {"FQ777", NRF24L01, SILENT_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, fq777_opts},
-    {"iNAV", NRF24L01, SILENT_Cmds, AETRG, 16, 16, BIND_YES, telem_when(0, "On", TELEM_DSM), inav_opts, 0,
-     inav_channels},
-    {"Q303", NRF24L01, SILENT_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, q303_opts},
-    {"GW008", NRF24L01, SILENT_Cmds, AETRG, 6, 6, BIND_YES, NO_TELEM, nullptr},
-    {"DM002", NRF24L01, SILENT_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
-    {"Bugs3Mini", NRF24L01, SILENT_Cmds, AETRG, 10, 10, BIND_NO, telem_on(TELEM_FRSKY), bugs3mini_opts},
-    {"E012", NRF24L01, SILENT_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
-    {"E015", NRF24L01, SILENT_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
-    {"NCC1701", NRF24L01, SILENT_Cmds, AETRG, 5, 5, BIND_YES, telem_on(TELEM_FRSKY), nullptr},
-    {"V911S", NRF24L01, SILENT_Cmds, AETRG, 5, 5, BIND_NO, NO_TELEM, nullptr},
-    {"GD00X", NRF24L01, SILENT_Cmds, AETRG, 5, 5, BIND_YES, NO_TELEM, nullptr},
-    {"LOLI", NRF24L01, SILENT_Cmds, AETRG, 8, 8, BIND_NO, telem_on(TELEM_FRSKY), loli_opts},
-    {"E016H", NRF24L01, SILENT_Cmds, AETRG, 8, 8, BIND_YES, NO_TELEM, nullptr},
-    {"V761", NRF24L01, SILENT_Cmds, AETRG, 5, 5, BIND_YES, NO_TELEM, nullptr},
+    {"H8-3D", NRF24L01, H8_3D_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, h8_3d_opts},
+    {"MJXq", NRF24L01, MJXq_Cmds, AETRG, 12, 12, BIND_YES, NO_TELEM, mjxq_opts},
+    {"MT99XX", NRF24L01, MT99XX_Cmds, AETRG, 9, 9, BIND_YES, NO_TELEM, mt99xx_opts},
+    {"ASSAN", NRF24L01, ASSAN_Cmds, AETRG, 8, 8, BIND_NO, NO_TELEM, nullptr},
+    {"FQ777", NRF24L01, FQ777_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, fq777_opts},
+    {"iNAV", NRF24L01, INAV_Cmds, AETRG, 16, 16, BIND_YES, telem_when(0, "On", TELEM_DSM), inav_opts},
+    {"Q303", NRF24L01, Q303_Cmds, AETRG, 11, 11, BIND_YES, NO_TELEM, q303_opts},
+    {"GW008", NRF24L01, GW008_Cmds, AETRG, 6, 6, BIND_YES, NO_TELEM, nullptr},
+    {"DM002", NRF24L01, DM002_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
+    {"Bugs3Mini", NRF24L01, BUGS3MINI_Cmds, AETRG, 10, 10, BIND_NO, telem_on(TELEM_FRSKY), bugs3mini_opts},
+    {"E012", NRF24L01, E012_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
+    {"E015", NRF24L01, E015_Cmds, AETRG, 10, 10, BIND_YES, NO_TELEM, nullptr},
+    {"NCC1701", NRF24L01, NCC1701_Cmds, AETRG, 5, 5, BIND_YES, telem_on(TELEM_FRSKY), nullptr},
+    {"V911S", NRF24L01, V911S_Cmds, AETRG, 5, 5, BIND_NO, NO_TELEM, nullptr},
+    {"GD00X", NRF24L01, GD00X_Cmds, AETRG, 5, 5, BIND_YES, NO_TELEM, nullptr},
+    {"LOLI", NRF24L01, LOLI_Cmds, AETRG, 8, 8, BIND_NO, telem_on(TELEM_FRSKY), loli_opts},
+    {"E016H", NRF24L01, E016H_Cmds, AETRG, 8, 8, BIND_YES, NO_TELEM, nullptr},
+    {"V761", NRF24L01, V761_Cmds, AETRG, 5, 5, BIND_YES, NO_TELEM, nullptr},
     {"PPM", NO_MODULE, PPMOUT_Cmds, nullptr, 16, 6, BIND_YES, NO_TELEM, ppm_opts, PROTO_NO_ID, ppm_channels,
      ppm_defaults},
     {"USBHID", NO_MODULE, USBHID_Cmds, nullptr, 12, 6, BIND_YES, NO_TELEM, nullptr, PROTO_NO_ID},
@@ -294,20 +263,6 @@ const ProtocolEntry &current()
 bool option_test(const OptionIs &test)
 {
     return PROTOCOL_OptionIs(test.option, test.value);
-}
-
-// 1 present, -1 missing, 0 when the module cannot tell.
-int reset_chip(uint8_t module)
-{
-    switch (module) {
-        case CYRF6936: return CYRF_Reset() ? 1 : -1;
-        case A7105: return A7105_Reset() ? 1 : -1;
-        case CC2500: return CC2500_Reset() ? 1 : -1;
-        // The nRF24L01 has no register that proves its presence: its reset always
-        // reports the chip as present.
-        case NRF24L01: return 1;
-        default: return 0;
-    }
 }
 }  // namespace
 
@@ -369,20 +324,5 @@ intptr_t PROTOCOL_TableAnswer(ProtoCmds cmd)
             return -1;
         case PROTO_CMD_TELEMETRY_TYPE: return e.telemetry.type;
         default: return 0;
-    }
-}
-
-intptr_t SILENT_Cmds(ProtoCmds cmd)
-{
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND:
-        case PROTO_CMD_DEINIT: return 0;
-        case PROTO_CMD_RESET:
-            CLOCK_StopTimer();
-            if (current().flags & PROTO_RESET_UNKNOWN)
-                return 0;
-            return reset_chip(current().module);
-        default: return PROTOCOL_TableAnswer(cmd);
     }
 }

@@ -28,8 +28,7 @@ struct TelemetryRule {
 };
 
 // Entry flags.
-constexpr uint8_t PROTO_NO_ID = 0x01;          // no id to report (PROTO_CMD_CURRENT_ID 0)
-constexpr uint8_t PROTO_RESET_UNKNOWN = 0x02;  // PROTO_CMD_RESET answers 0
+constexpr uint8_t PROTO_NO_ID = 0x01;  // no id to report (PROTO_CMD_CURRENT_ID 0)
 
 struct ProtocolEntry {
     const char *name;
@@ -62,9 +61,6 @@ bool PROTOCOL_OptionIs(uint8_t option, const char *value);
 // reversed air range.
 int32_t scale_channel(uint8_t channel, int32_t low, int32_t high);
 
-// Handler of the protocols whose packets are not built yet: it answers from
-// the table, checks for the chip on a reset, and sends nothing.
-intptr_t SILENT_Cmds(ProtoCmds cmd);
 intptr_t DSM2_Cmds(ProtoCmds cmd);
 intptr_t QOVI_Cmds(ProtoCmds cmd);
 intptr_t FRSKYX_Cmds(ProtoCmds cmd);
@@ -75,6 +71,34 @@ intptr_t HUBSAN_Cmds(ProtoCmds cmd);
 intptr_t Bayang_Cmds(ProtoCmds cmd);
 intptr_t PPMOUT_Cmds(ProtoCmds cmd);
 intptr_t USBHID_Cmds(ProtoCmds cmd);
+intptr_t WK2x01_Cmds(ProtoCmds cmd);
+intptr_t J6PRO_Cmds(ProtoCmds cmd);
+intptr_t WFLY_Cmds(ProtoCmds cmd);
+intptr_t JOYSWAY_Cmds(ProtoCmds cmd);
+intptr_t BUGS3_Cmds(ProtoCmds cmd);
+intptr_t FRSKY1WAY_Cmds(ProtoCmds cmd);
+intptr_t SKYARTEC_Cmds(ProtoCmds cmd);
+intptr_t SFHSS_Cmds(ProtoCmds cmd);
+intptr_t Corona_Cmds(ProtoCmds cmd);
+intptr_t Hitec_Cmds(ProtoCmds cmd);
+intptr_t E010_Cmds(ProtoCmds cmd);
+// The protocols on plain nRF24L01 packets.
+intptr_t V202_Cmds(ProtoCmds cmd);
+intptr_t SLT_Cmds(ProtoCmds cmd);
+intptr_t HiSky_Cmds(ProtoCmds cmd);
+intptr_t YD717_Cmds(ProtoCmds cmd);
+intptr_t SYMAX_Cmds(ProtoCmds cmd);
+intptr_t CFlie_Cmds(ProtoCmds cmd);
+intptr_t H377_Cmds(ProtoCmds cmd);
+intptr_t HM830_Cmds(ProtoCmds cmd);
+intptr_t KN_Cmds(ProtoCmds cmd);
+intptr_t ESKY150_Cmds(ProtoCmds cmd);
+intptr_t ESKY_Cmds(ProtoCmds cmd);
+intptr_t BlueFly_Cmds(ProtoCmds cmd);
+intptr_t FY326_Cmds(ProtoCmds cmd);
+intptr_t ASSAN_Cmds(ProtoCmds cmd);
+intptr_t FQ777_Cmds(ProtoCmds cmd);
+intptr_t INAV_Cmds(ProtoCmds cmd);
 
 extern const char *const dsm_opts[];
 extern const char *const qovi_opts[];
@@ -89,3 +113,34 @@ constexpr uint32_t FRSKY_ID_SEED = 0x4C7F3A19;
 // Start value of the id generators of "Hubsan4" and "Bayang" (rand32_r);
 // receivers are bound to the ids it gives.
 constexpr uint32_t HUBSAN_ID_SEED = 0x8DA1F2C3;
+
+// nRF24L01 protocols with XN297 or HS6200 packets, and their kin on the
+// same shared layer (protocol/xn297_common.h).
+intptr_t CX10_Cmds(ProtoCmds cmd);
+intptr_t CG023_Cmds(ProtoCmds cmd);
+intptr_t HonTai_Cmds(ProtoCmds cmd);
+intptr_t H8_3D_Cmds(ProtoCmds cmd);
+intptr_t MJXq_Cmds(ProtoCmds cmd);
+intptr_t MT99XX_Cmds(ProtoCmds cmd);
+intptr_t Q303_Cmds(ProtoCmds cmd);
+intptr_t GW008_Cmds(ProtoCmds cmd);
+intptr_t DM002_Cmds(ProtoCmds cmd);
+intptr_t BUGS3MINI_Cmds(ProtoCmds cmd);
+intptr_t E012_Cmds(ProtoCmds cmd);
+intptr_t E015_Cmds(ProtoCmds cmd);
+intptr_t NCC1701_Cmds(ProtoCmds cmd);
+intptr_t V911S_Cmds(ProtoCmds cmd);
+intptr_t GD00X_Cmds(ProtoCmds cmd);
+intptr_t LOLI_Cmds(ProtoCmds cmd);
+intptr_t E016H_Cmds(ProtoCmds cmd);
+intptr_t V761_Cmds(ProtoCmds cmd);
+
+extern const char *const cx10_opts[];
+extern const char *const cg023_opts[];
+extern const char *const hontai_opts[];
+extern const char *const h8_3d_opts[];
+extern const char *const mjxq_opts[];
+extern const char *const mt99xx_opts[];
+extern const char *const q303_opts[];
+extern const char *const bugs3mini_opts[];
+extern const char *const loli_opts[];

@@ -196,17 +196,30 @@ TEST(Headless, RadioTraceOfTheShippedDsmxModel)
     std::string line;
     int lines = 0;
     std::vector<std::string> packets;
+    // Module detection asks each fitted chip whether it answers.  The host
+    // answers for the CYRF6936, A7105 and CC2500 without the bus; the
+    // nRF24L01 has no such stand-in, so its reset (flush both FIFOs, read
+    // STATUS twice, power down) opens the trace.  Everything after it is the
+    // model's CYRF6936.
+    const std::vector<std::string> nrf_reset = {"E1", "E2", "FF", "07 FF", "20 08"};
+    std::vector<std::string> other;
     while (std::getline(in, line)) {
         lines++;
         std::istringstream words(line);
         unsigned ms;
         std::string module, reg;
         ASSERT_TRUE(words >> ms >> module >> reg) << line;
+        if (module != "CYRF6936" && lines <= static_cast<int>(nrf_reset.size())) {
+            EXPECT_EQ(module, "NRF24l01") << line;
+            other.push_back(line.substr(line.find(module) + module.size() + 1));
+            continue;
+        }
         EXPECT_EQ(module, "CYRF6936") << line;
         EXPECT_EQ(reg.size(), 2u) << line;
         if (reg == "A0")  // the transmit buffer: one packet
             packets.push_back(line.substr(line.find(" A0 ") + 4));
     }
+    EXPECT_EQ(other, nrf_reset) << "the nRF24L01 is probed once, at start-up";
     EXPECT_GT(lines, 20) << "the chip is set up before the first packet";
     // A frame lasts 22 ms on the air, 22 s on the emulator's clock.
     ASSERT_GE(packets.size(), 2u);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 
@@ -445,6 +446,69 @@ TEST_F(Protocol, ResetAnswers)
         select(c.protocol);
         EXPECT_EQ(PROTOCOL_Entry(c.protocol).cmds(PROTO_CMD_RESET), c.answer) << ProtocolNames[c.protocol];
         RADIO_SetChipPresent(PROTOCOL_GetModule(c.protocol), true);
+    }
+}
+
+// No protocol of the table is silent: every radio protocol has a handler of
+// its own (only the WK variants share one, and DSM2 with DSMX), answers a
+// reset with its chip's answer (0 from the WK variants, "ESky" and "CFlie"),
+// and once started sends packets on its own module.
+TEST_F(Protocol, EveryRadioProtocolSendsPacketsOnItsModule)
+{
+    Transmitter.module_enable[A7105] = {0xAAAAAAAA, 1 << 13};
+    Transmitter.module_enable[CC2500] = {0xAAAAAAAA, 1 << 14};
+    Transmitter.module_enable[NRF24L01] = {0xAAAAAAAA, 1 << 15};
+    // The first byte of a packet write: CYRF6936 transmit buffer, A7105 FIFO
+    // (strobe E0, then register 05), CC2500 transmit FIFO burst, nRF24L01
+    // payload (with or without acknowledgement).
+    auto is_packet = [](const BusTransaction &t) {
+        const std::vector<uint8_t> &b = t.bytes;
+        switch (t.module) {
+            case CYRF6936: return !b.empty() && b[0] == 0xA0;
+            case A7105: return b.size() > 1 && b[0] == 0xE0 && b[1] == 0x05;
+            case CC2500: return !b.empty() && b[0] == 0x7F;
+            case NRF24L01: return !b.empty() && (b[0] == 0xA0 || b[0] == 0xB0);
+            default: return false;
+        }
+    };
+    std::map<ProtoCmdHandler, std::set<unsigned>> users;
+    for (unsigned p = 1; p < PROTOCOL_COUNT; p++) {
+        const int module = PROTOCOL_GetModule(p);
+        if (module == NO_MODULE)
+            continue;
+        const char *name = ProtocolNames[p];
+        const ProtocolEntry &entry = PROTOCOL_Entry(p);
+        ASSERT_NE(entry.cmds, nullptr) << name;
+        users[entry.cmds].insert(p);
+        select(p);
+        Model.num_channels = static_cast<uint8_t>(PROTOCOL_DefaultNumChannels());
+        const bool unknown =
+            (p >= PROTOCOL_WK2801 && p <= PROTOCOL_WK2401) || p == PROTOCOL_ESKY || p == PROTOCOL_CFLIE;
+        EXPECT_EQ(entry.cmds(PROTO_CMD_RESET), unknown ? 0 : 1) << name;
+
+        BusRecorder bus;
+        entry.cmds(PROTO_CMD_INIT);
+        bool sent = false;
+        for (int i = 0; i < 5000 && !sent; i++) {
+            ProtocolTimerCallback cb = CLOCK_TimerCallback();
+            ASSERT_NE(cb, nullptr) << name << ": the timer stopped after " << i << " callbacks";
+            cb();
+            for (const BusTransaction &t : bus.all())
+                sent = sent || is_packet(t);
+        }
+        EXPECT_TRUE(sent) << name << " sent no packet";
+        for (const BusTransaction &t : bus.all())
+            EXPECT_EQ(t.module, module) << name << " used another module's bus";
+        PROTOCOL_DeInit();
+    }
+    for (const auto &[handler, protocols] : users) {
+        const unsigned first = *protocols.begin();
+        if (first == PROTOCOL_WK2801)
+            EXPECT_EQ(protocols, (std::set<unsigned>{PROTOCOL_WK2801, PROTOCOL_WK2601, PROTOCOL_WK2401}));
+        else if (first == PROTOCOL_DSM2)
+            EXPECT_EQ(protocols, (std::set<unsigned>{PROTOCOL_DSM2, PROTOCOL_DSMX}));
+        else
+            EXPECT_EQ(protocols.size(), 1u) << ProtocolNames[first] << " shares its handler";
     }
 }
 

@@ -111,3 +111,12 @@ void CC2500_TuneCalibrated(uint8_t channel, const uint8_t cal[3])
     CC2500_WriteReg(CC2500_25_FSCAL1, cal[2]);
     CC2500_WriteReg(CC2500_0A_CHANNR, channel);
 }
+
+void CC2500_SetFrequency(uint32_t base, int16_t coarse, int16_t fine)
+{
+    auto limit = [](int16_t v) { return v < -127 ? -127 : v > 127 ? 127 : v; };
+    CC2500_WriteReg(CC2500_0D_FREQ2, static_cast<uint8_t>(base >> 16));
+    CC2500_WriteReg(CC2500_0E_FREQ1, static_cast<uint8_t>(base >> 8));
+    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(base + limit(coarse)));
+    CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(limit(fine)));
+}

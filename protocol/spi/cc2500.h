@@ -104,3 +104,10 @@ void CC2500_SetPower(uint8_t level);    // 0..7, Model.tx_power
 // and tunes to the channel.
 void CC2500_CalibrateChannel(uint8_t channel, uint8_t cal[3]);
 void CC2500_TuneCalibrated(uint8_t channel, const uint8_t cal[3]);
+
+// The carrier of a protocol with "Freq-Fine" and "Freq-Coarse" options, as
+// the two-way FrSky protocol applies them: the base frequency word
+// FREQ2..FREQ0 (steps of 26 MHz / 2^16) with coarse added to its low byte
+// FREQ0, and the synthesizer offset FSCTRL0 set to fine (steps of
+// 26 MHz / 2^14, about 1.6 kHz).  Both are limited to -127..127.
+void CC2500_SetFrequency(uint32_t base, int16_t coarse, int16_t fine);

@@ -339,6 +339,31 @@ void XN297_SetRXAddr(const uint8_t *addr, uint8_t len)
     NRF24L01_WriteRegisterMulti(NRF24L01_0A_RX_ADDR_P0, buf, 5);
 }
 
+int XN297_EncodePacket(const uint8_t *addr, uint8_t addr_len, const uint8_t *payload, uint8_t len, bool scramble,
+                       bool crc, uint8_t *out)
+{
+    addr_len = clamp(addr_len, 3, 5);
+    if (len > 32)
+        len = 32;
+    auto whiten = [scramble](unsigned i) { return scramble && i < XN297_SCRAMBLE_LEN ? xn297_scramble[i] : 0; };
+    int n = 0;
+    for (uint8_t i = 0; i < addr_len; i++)
+        out[n++] = addr[addr_len - 1 - i] ^ whiten(i);
+    for (uint8_t i = 0; i < len; i++)
+        out[n++] = NRF24L01_BitReverse(payload[i]) ^ whiten(addr_len + i);
+    if (crc) {
+        uint16_t c = XN297_CRC_INIT;
+        for (int i = 0; i < n; i++)
+            c = NRF24L01_Crc16Update(c, out[i], 8);
+        unsigned index = addr_len - 3u + len;
+        if (index < XN297_MASKS)
+            c ^= scramble ? xn297_crc_xorout_scrambled[index] : xn297_crc_xorout[index];
+        out[n++] = static_cast<uint8_t>(c >> 8);
+        out[n++] = static_cast<uint8_t>(c);
+    }
+    return n;
+}
+
 uint8_t XN297_WritePayload(const uint8_t *data, uint8_t len)
 {
     uint8_t buf[NRF24L01_MAX_PAYLOAD];
@@ -346,19 +371,11 @@ uint8_t XN297_WritePayload(const uint8_t *data, uint8_t len)
     const uint8_t room = static_cast<uint8_t>(NRF24L01_MAX_PAYLOAD - head - (xn297_crc ? 2 : 0));
     if (len > room)
         len = room;
-    uint8_t n = xn297_header(buf);
-    for (uint8_t i = 0; i < len; i++)
-        buf[n++] = NRF24L01_BitReverse(data[i]) ^ xn297_scramble_byte(xn297_addr_len + i);
-    if (xn297_crc) {
-        uint16_t crc = XN297_CRC_INIT;
-        for (uint8_t i = head - xn297_addr_len; i < n; i++)
-            crc = NRF24L01_Crc16Update(crc, buf[i], 8);
-        unsigned index = xn297_addr_len - 3u + len;
-        if (index < XN297_MASKS)
-            crc ^= xn297_scramble_enabled ? xn297_crc_xorout_scrambled[index] : xn297_crc_xorout[index];
-        buf[n++] = static_cast<uint8_t>(crc >> 8);
-        buf[n++] = static_cast<uint8_t>(crc);
-    }
+    uint8_t n = 0;
+    if (xn297_addr_len == 3)
+        buf[n++] = XN297_PREAMBLE_TAIL;
+    n += static_cast<uint8_t>(
+        XN297_EncodePacket(xn297_tx_addr, xn297_addr_len, data, len, xn297_scramble_enabled, xn297_crc, buf + n));
     return NRF24L01_WritePayload(buf, n);
 }
 

@@ -147,6 +147,15 @@ void XN297_SetTXAddr(const uint8_t *addr, uint8_t len);
 void XN297_SetRXAddr(const uint8_t *addr, uint8_t len);
 // A plain XN297 packet of len payload bytes (cut to what the FIFO holds).
 uint8_t XN297_WritePayload(const uint8_t *data, uint8_t len);
+// The frame of a plain XN297 packet built without the chip, for other chips
+// that send raw bytes after their own sync word (the CC2500 standing in for
+// an XN297L): the address bytes last to first (addr_len clamped to 3..5),
+// the payload bytes bit-reversed (len at most 32), both whitened when
+// scramble is set, then the CRC high byte first when crc is set.  Returns
+// the bytes written to out; the preamble is not included.
+constexpr int XN297_MAX_FRAME = 5 + 32 + 2;
+int XN297_EncodePacket(const uint8_t *addr, uint8_t addr_len, const uint8_t *payload, uint8_t len, bool scramble,
+                       bool crc, uint8_t *out);
 // The acknowledged format: a control field with the length, a 2-bit packet
 // id and the no-acknowledge bit before the payload; the CRC is XOR-ed with
 // crc_xor.

@@ -1,0 +1,107 @@
+// What the protocol modules share beyond the framework's answers: the
+// generator their transmitter ids and hop lists come from, hop lists,
+// channel counts, auxiliary channels as flag bits, bit packing, checksums,
+// option values within their ranges, the power level and register tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct RegValue {
+    uint8_t reg;
+    uint8_t value;
+};
+
+template <size_t N>
+void PROTOCOL_WriteRegs(void (*write)(uint8_t, uint8_t), const RegValue (&vals)[N])
+{
+    for (const RegValue &v : vals)
+        write(v.reg, v.value);
+}
+
+// The generator state a protocol draws its transmitter id and hop channels
+// from (rand32_r): fed with Model.fixed_id when the model has one, else with
+// the len bytes of chip_id (the CYRF6936 manufacturing id), else with the
+// transmitter's serial number.  The same model on the same transmitter keeps
+// its binding that way.
+uint32_t PROTOCOL_IdSeed(const uint8_t *chip_id = nullptr, int len = 0);
+// count distinct channels in low..high (inclusive), drawn from the generator.
+void PROTOCOL_HopChannels(uint32_t *seed, uint8_t *out, int count, uint8_t low, uint8_t high);
+
+// Model.num_channels limited to low..high.
+uint8_t PROTOCOL_ChannelCount(uint8_t low, uint8_t high);
+// scale_channel for the channels the model sends (below count); the centre of
+// low..high for the others.
+int32_t PROTOCOL_ScaleChannel(uint8_t channel, uint8_t count, int32_t low, int32_t high);
+// An auxiliary channel (0-based) is on when it is within the model's
+// channel count and above 0.
+bool PROTOCOL_ChannelOn(uint8_t channel);
+// The channel scaled onto -max..max (max at most 127; the centre beyond the
+// model's channel count) as magnitude with a direction bit (0x80) for the
+// negative half.
+uint8_t PROTOCOL_SignMagnitude(uint8_t channel, uint8_t max);
+// Bit i: output channel first + i is below count and above 0 (an auxiliary
+// channel switched on).
+uint8_t PROTOCOL_ChannelFlags(uint8_t first, uint8_t n, uint8_t count);
+
+// Writes the low `bits` bits of value into buf from bit position pos on,
+// least significant bit first (bit 0 of a byte before bit 1, byte 0 before
+// byte 1).  The bits written to must be clear.
+void PROTOCOL_PackBits(uint8_t *buf, unsigned pos, uint32_t value, unsigned bits);
+// 8-bit sum and XOR of len bytes.
+uint8_t PROTOCOL_Sum8(const uint8_t *data, size_t len);
+uint8_t PROTOCOL_Xor8(const uint8_t *data, size_t len);
+
+// Model.proto_opts[option] limited to what the current protocol's options
+// table allows: min..max for a numeric option, a valid index for a list
+// option (a file or an old model may hold anything); 0 without such option.
+int16_t PROTOCOL_OptionValue(uint8_t option);
+// The same for a list option of `count` values known to the caller, without
+// reading the options table (for the packet builders).
+uint8_t PROTOCOL_ListOption(uint8_t option, uint8_t count);
+// True once Model.tx_power differs from *applied, which then takes the new
+// level: the protocols apply the power at start and on every change.
+bool PROTOCOL_PowerChanged(uint8_t *applied);
+// A bind is in progress (the framework's bind flag).
+bool PROTOCOL_IsBinding();
+
+// The CYRF6936 set-up the WK, J6Pro and WFLY protocols share: the host's chip
+// reset, 64-chip codes in 8DR mode, the data sheet's recommended threshold
+// and calibration values, the preamble, 16-byte packets and the power level
+// (0..7).  True when the chip answered its reset.
+bool PROTOCOL_CyrfSetup(uint8_t power);
+
+// The A7105 set-up the Joysway and Bugs3 protocols share: the host's chip
+// reset, the radio id, packets of packet_len bytes at 250 kbit/s with
+// preamble, id and CRC, the calibration, the "Freq Tune" offset and the power
+// level; the chip is left ready to transmit.  True when the chip answered its
+// reset.
+bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t power);
+// Stores a telemetry value and marks it received.
+void PROTOCOL_StoreTelemetry(int id, int32_t value);
+
+// The carrier of a CC2500 protocol: the base frequency word with the
+// "Freq-Coarse" and "Freq-Fine" options (option numbers, NO_OPTION where the
+// protocol has none), written when their values differ from the pair last
+// applied (coarse, fine), or always with force.
+constexpr uint8_t NO_OPTION = 0xFF;
+struct CC2500Tune {
+    uint32_t base;
+    uint8_t coarse_option, fine_option;
+    int16_t coarse, fine;  // last applied
+};
+void PROTOCOL_CC2500Tune(CC2500Tune *tune, bool force);
+// The CC2500 set-up the protocols share: the host's chip reset, the
+// registers every protocol sets alike (the data sheet's recommended values),
+// then the protocol's own (modem, packet format, sync word, channel
+// spacing), the carrier and the power level; the chip is left idle.  True
+// when the chip answered its reset.
+bool PROTOCOL_CC2500Setup(const RegValue *regs, size_t n, CC2500Tune *tune, uint8_t power);
+template <size_t N>
+bool PROTOCOL_CC2500Setup(const RegValue (&regs)[N], CC2500Tune *tune, uint8_t power)
+{
+    return PROTOCOL_CC2500Setup(regs, N, tune, power);
+}
+// Carrier word of 2400 MHz and 2404 MHz (26 MHz / 2^16 steps).
+constexpr uint32_t CC2500_FREQ_2400 = 0x5C4EC4;
+constexpr uint32_t CC2500_FREQ_2404 = 0x5C7627;

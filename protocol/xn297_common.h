@@ -1,0 +1,105 @@
+// XNC: what the nRF24L01 toy protocols share.  Most send fixed-length XN297
+// (or HS6200, or plain nRF24L01) packets, bind on a fixed address and channel
+// for a fixed count, then hop over a few channels derived from the
+// transmitter id, with auxiliary channels as flag bits and a sum or XOR
+// check byte.  The link layer below keeps the air format chosen at start so
+// that sending and receiving need no further arguments; the protocol modules
+// keep their own packets, ids and hop lists.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/interface.h"
+#include "protocol/protocol_helpers.h"
+#include "protocol/spi/nrf24l01.h"
+
+// ---- The link -------------------------------------------------------------------
+enum class Air : uint8_t {
+    Nrf,               // plain nRF24L01 packets with the chip's 2-byte CRC
+    Xn297,             // XN297 packets: scrambled, XN297 CRC
+    Xn297Unscrambled,  // XN297 packets without scrambling, XN297 CRC
+    Xn297Enhanced,     // XN297 enhanced packets (control field), scrambled, CRC
+    Hs6200,            // HS6200 packets with the HS6200 CRC (transmit only)
+};
+
+struct XncLink {
+    Air air;
+    uint8_t bitrate;   // NRF24L01_Bitrate
+    uint8_t addr_len;  // 3..5 bytes (HS6200: 4..5)
+    uint8_t len;       // payload bytes of every packet, sent and received
+};
+
+// The transmitter id: the generator of PROTOCOL_IdSeed (the model's fixed
+// id, or the transmitter's serial number where it is 0) with a constant of
+// this layer, stepped four times; every four id bytes are the generator's
+// bytes, low first, after four more steps.  Returns the generator for
+// further draws.
+uint32_t XNC_Identity(uint8_t *id, uint8_t len);
+// One channel from each 16-channel band starting at starts[k]: the place in
+// band k is nibble k of the id (low nibble of id[0] first).
+void XNC_NibbleHops(uint8_t *hops, const uint8_t *id, const uint8_t *starts, uint8_t n);
+
+// Chip set-up for a link: NRF24L01_Initialize, FIFOs flushed, no automatic
+// acknowledge or retransmit, receive pipe 0 sized for the link, bit rate,
+// Model.tx_power, transmit mode.
+void XNC_Setup(const XncLink &link);
+// Transmit and receive address (link.addr_len bytes) in the link's format.
+void XNC_SetAddress(const uint8_t *addr);
+// Announces the bind (bind_ms != 0: its length on the transmitter's clock)
+// and arms the protocol timer: XNC_Callback runs callback 500 after now.
+void XNC_Run(uint16_t (*callback)(), int32_t bind_ms);
+// The timer callback of every protocol built on this layer: applies a
+// changed Model.tx_power, then runs the protocol's step and returns its delay.
+uint16_t XNC_Callback();
+
+// Tunes to channel and sends link.len bytes of packet; leaves receive mode
+// first when the chip listens.
+void XNC_Send(uint8_t channel, const uint8_t *packet);
+// Switches the chip to receive on the current channel.
+void XNC_Listen();
+// True when the chip holds a received packet: its link.len payload bytes,
+// with the air format undone, are in packet.  The caller checks them.
+bool XNC_Receive(uint8_t *packet);
+// The end of a telemetry window: the packet received, or, where no receiver
+// can answer (RADIO_TelemetryStandIn), the protocol's next recorded frame,
+// which play(packet) writes.  True when packet holds one of them.
+bool XNC_ReceiveTelemetry(uint8_t *packet, void (*play)(uint8_t *packet));
+
+// ---- The usual bind-then-hop shape ------------------------------------------------
+struct XncHopper {
+    uint8_t channels[16];  // data channels
+    uint8_t count;         // how many of them
+    uint8_t next;          // index of the next data channel
+    uint8_t last;          // channel of the last packet sent
+    uint8_t bind_channel;
+    uint16_t bind_left;        // bind packets still to send
+    bool binding;              // the bind is not ended yet
+    const uint8_t *data_addr;  // address after the bind, null: keep the bind address
+    uint8_t answer_step;       // two-way binds: 1 listen next, 2 read the window next
+};
+// Starts a bind of `packets` bind packets (0: none) on the hopper.
+void XNC_StartBind(XncHopper &h, uint16_t packets);
+// Sends the next packet: build(true) on the bind channel while bind packets
+// are left; else build(false) on the next data channel.  The first data
+// packet switches to the data address and ends the bind, so the last bind
+// packet is out before the address changes.
+void XNC_SendNext(XncHopper &h, const uint8_t *packet, void (*build)(bool bind));
+// One step of a two-way bind: a bind packet (the next step after send_delay),
+// then a receive window (listen_delay), then the window is read and the
+// next bind packet goes out in the same step.  accept(rx) tells whether a
+// received packet is the receiver's answer; it ends the bind packets.
+// Returns 0 when no bind step is due (the caller sends data now).
+uint16_t XNC_BindStep(XncHopper &h, const uint8_t *packet, void (*build)(bool bind), bool (*accept)(const uint8_t *rx),
+                      uint16_t send_delay, uint16_t listen_delay);
+
+// ---- Commands ---------------------------------------------------------------------
+// The handler of a protocol on this layer: PROTO_CMD_INIT runs start(false),
+// PROTO_CMD_BIND start(true); PROTO_CMD_DEINIT and PROTO_CMD_RESET stop the
+// timer and reset the chip (answering 1, the chip counts as present); the
+// questions are answered from the protocol table.
+intptr_t XNC_Cmds(ProtoCmds cmd, void (*start)(bool bind));
+
+// ---- Packet pieces ----------------------------------------------------------------
+// Bit k set when channel first + k is on (PROTOCOL_ChannelOn), k < count.
+uint8_t XNC_Flags(uint8_t first, uint8_t count);
+void XNC_Put16(uint8_t *p, uint16_t value);  // little-endian
