@@ -33,10 +33,13 @@ TEST(KeepState, PositionsRoundTripAndTheSafetyCheckSeesThem)
     // the radio stays silent; without the kept positions it sends.
     ASSERT_EQ(TEST_RunEmu("--headless --fs fs --until 3000 --keep-state st.ini --radio-log kept.txt", &out, dir), 0)
         << out;
-    EXPECT_EQ(TEST_ReadFile(dir + "/kept.txt"), "") << "the safety check saw the kept throttle";
+    // Only the start-up probe of the nRF24L01 goes over the bus; the
+    // model's own module (CYRF6936) stays silent.
+    EXPECT_EQ(TEST_ReadFile(dir + "/kept.txt").find("CYRF6936"), std::string::npos)
+        << "the safety check saw the kept throttle";
     EXPECT_EQ(TEST_ReadFile(dir + "/st.ini"), kept) << "nothing moved: the same positions kept again";
     ASSERT_EQ(TEST_RunEmu("--headless --fs fs --until 3000 --radio-log fresh.txt", &out, dir), 0) << out;
-    EXPECT_NE(TEST_ReadFile(dir + "/fresh.txt"), "");
+    EXPECT_NE(TEST_ReadFile(dir + "/fresh.txt").find("CYRF6936"), std::string::npos);
 
     // A reading between two key steps survives as it is.
     std::string analog = kept;
