@@ -1,8 +1,6 @@
 // Pages that are not built yet.  Each shows the standard header with its
 // title, so that every menu and quick page can be reached.  A page that
 // lands deletes its block here (its entry points move to its own file).
-#include "pages/chantest_page.h"
-#include "pages/model_page.h"
 #include "pages/page_storage.h"
 #include "pages/pages.h"
 #include "pages/reorder_list.h"
@@ -43,17 +41,6 @@ void PAGE_MixerInit(int)
     placeholder(PAGEID_MIXER);
 }
 void PAGE_MixerEvent() {}
-
-// ---- Model setup (page 2) and the file list ---------------------------------------
-void PAGE_ModelInit(int)
-{
-    placeholder(PAGEID_MODEL);
-}
-void PAGE_ModelEvent() {}
-void MODELPage_ShowLoadSave(int, void (*return_cb)(int))
-{
-    subpage(PAGEID_MODEL, return_cb, -1);
-}
 
 // ---- Timers (pages 3 and 17) ------------------------------------------------------
 void PAGE_TimerInit(int)
@@ -124,26 +111,6 @@ void PAGE_RangeInit(int)
     placeholder(PAGEID_RANGE);
 }
 void PAGE_RangeExit() {}
-
-// ---- Channel, input and button monitors (pages 11-13) --------------------------------
-void PAGE_ChantestInit(int)
-{
-    placeholder(PAGEID_CHANMON);
-}
-void PAGE_InputtestInit(int)
-{
-    placeholder(PAGEID_INPUTMON);
-}
-void PAGE_ButtontestInit(int)
-{
-    placeholder(PAGEID_BUTTONMON);
-}
-void PAGE_ChantestEvent() {}
-void PAGE_ChantestExit() {}
-void PAGE_ChantestModal(void (*return_cb)(int), int value)
-{
-    subpage(PAGEID_CHANMON, return_cb, value);
-}
 
 // ---- Scanner (page 14) -----------------------------------------------------------------
 void PAGE_ScannerInit(int)
