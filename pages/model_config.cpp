@@ -21,6 +21,16 @@ constexpr uint16_t LABEL_X = 8;
 constexpr uint16_t CONTROL_X = 136;
 
 char text[SOURCE_NAME_SIZE + 8];  // the value callbacks' text
+
+// A step of a value; with dir 0 (only the text is asked for) the value as it
+// is, so that showing a page never changes the model.
+int32_t step_value(int32_t v, int32_t lo, int32_t hi, int dir, int step, int big, uint8_t *changed = nullptr)
+{
+    const int32_t n = dir ? GUI_TextSelectHelper(v, lo, hi, dir, step, big, nullptr) : v;
+    if (changed)
+        *changed = n != v;
+    return n;
+}
 // The option list of the protocol while its sub-page is shown.
 const char *const *proto_options;
 
@@ -57,7 +67,7 @@ uint8_t *mix_field(int i)
 const char *swash_type_value_cb(GuiObject *, int8_t dir, void *)
 {
     const auto type = static_cast<uint32_t>(
-        GUI_TextSelectHelper(static_cast<int32_t>(Model.swash_type), 0, SWASH_TYPE_LAST - 1, dir, 1, 1, nullptr));
+        step_value(static_cast<int32_t>(Model.swash_type), 0, SWASH_TYPE_LAST - 1, dir, 1, 1, nullptr));
     if (type != Model.swash_type) {
         ClockAtomic hold;
         Model.swash_type = type;
@@ -69,7 +79,7 @@ const char *swash_type_value_cb(GuiObject *, int8_t dir, void *)
 const char *swash_inv_value_cb(GuiObject *, int8_t dir, void *data)
 {
     const auto bit = static_cast<uint8_t>(reinterpret_cast<uintptr_t>(data));
-    const int on = GUI_TextSelectHelper((Model.swash_inv & bit) ? 1 : 0, 0, 1, dir, 1, 1, nullptr);
+    const int on = step_value((Model.swash_inv & bit) ? 1 : 0, 0, 1, dir, 1, 1, nullptr);
     {
         ClockAtomic hold;
         Model.swash_inv = static_cast<uint8_t>(on ? Model.swash_inv | bit : Model.swash_inv & ~bit);
@@ -91,7 +101,7 @@ void swash_inv_press_cb(GuiObject *obj, void *data)
 const char *swash_mix_value_cb(GuiObject *, int8_t dir, void *data)
 {
     uint8_t *field = mix_field(static_cast<int>(reinterpret_cast<uintptr_t>(data)));
-    const int v = GUI_TextSelectHelper(*field, 0, 100, dir, 1, 5, nullptr);
+    const int v = step_value(*field, 0, 100, dir, 1, 5, nullptr);
     if (v != *field) {
         ClockAtomic hold;
         *field = static_cast<uint8_t>(v);
@@ -103,7 +113,7 @@ const char *swash_mix_value_cb(GuiObject *, int8_t dir, void *data)
 
 const char *ppm_channels_value_cb(GuiObject *, int8_t dir, void *)
 {
-    const int n = GUI_TextSelectHelper(Model.ppmin_num_channels, 1, MAX_PPM_IN_CHANNELS, dir, 1, 1, nullptr);
+    const int n = step_value(Model.ppmin_num_channels, 1, MAX_PPM_IN_CHANNELS, dir, 1, 1, nullptr);
     if (n != Model.ppmin_num_channels) {
         ClockAtomic hold;
         Model.ppmin_num_channels = static_cast<uint8_t>(n) & 0x3F;
@@ -113,7 +123,7 @@ const char *ppm_channels_value_cb(GuiObject *, int8_t dir, void *)
 
 const char *trainer_sw_value_cb(GuiObject *, int8_t dir, void *)
 {
-    const auto src = static_cast<uint8_t>(INPUT_SelectSource(Model.ppmin_sw, dir, nullptr));
+    const auto src = dir ? static_cast<uint8_t>(INPUT_SelectSource(Model.ppmin_sw, dir, nullptr)) : Model.ppmin_sw;
     if (src != Model.ppmin_sw) {
         ClockAtomic hold;
         Model.ppmin_sw = src;
@@ -146,7 +156,7 @@ const char *pulse_value_cb(GuiObject *, int8_t dir, void *data)
 {
     const bool delta = reinterpret_cast<uintptr_t>(data) != 0;
     uint16_t *field = delta ? &Model.ppmin_deltapw : &Model.ppmin_centerpw;
-    const int v = GUI_TextSelectHelper(*field, delta ? 100 : 1000, delta ? 700 : 1800, dir, 10, 50, nullptr);
+    const int v = step_value(*field, delta ? 100 : 1000, delta ? 700 : 1800, dir, 10, 50, nullptr);
     if (v != *field) {
         ClockAtomic hold;
         *field = static_cast<uint16_t>(v);
@@ -168,16 +178,17 @@ const char *map_value_cb(GuiObject *, int8_t dir, void *data)
         }
         return INPUT_SourceNameAbbrevSwitch(text, static_cast<unsigned>(*entry < 0 ? 0 : *entry));
     }
+    // An entry beyond the model's channels counts as unmapped.
     if (v >= Model.num_channels)
         v = -1;
-    v = GUI_TextSelectHelper(v, -1, Model.num_channels - 1, dir, 1, 1, nullptr);
-    if (v != *entry) {
+    v = step_value(v, -1, Model.num_channels - 1, dir, 1, 1, nullptr);
+    if (dir && v != *entry) {
         ClockAtomic hold;
         *entry = static_cast<int8_t>(v);
     }
-    if (*entry < 0)
+    if (v < 0)
         return _tr("None");
-    tfp_snprintf(text, sizeof(text), _tr("Ch%d"), *entry + 1);
+    tfp_snprintf(text, sizeof(text), _tr("Ch%d"), v + 1);
     return text;
 }
 
@@ -195,9 +206,9 @@ const char *option_value_cb(GuiObject *, int8_t dir, void *data)
     int v;
     const bool numeric = PROTOCOL_OptionNumeric(option, &range);
     if (numeric)
-        v = GUI_TextSelectHelper(*value, range.min, range.max, dir, range.small_step, range.large_step, nullptr);
+        v = step_value(*value, range.min, range.max, dir, range.small_step, range.large_step, nullptr);
     else
-        v = GUI_TextSelectHelper(*value, 0, PROTOCOL_OptionValueCount(option) - 1, dir, 1, 1, nullptr);
+        v = step_value(*value, 0, PROTOCOL_OptionValueCount(option) - 1, dir, 1, 1, nullptr);
     if (v != *value) {
         *value = static_cast<int16_t>(v);
         PROTOCOL_SetOptions();

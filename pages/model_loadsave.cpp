@@ -247,7 +247,7 @@ void load_model(unsigned model)
     PROTOCOL_DeInit();
     CONFIG_ReadModel(static_cast<uint8_t>(model));
     if (CONFIG_ModelLoadError() < 0)
-        tfp_printf("models/model%u.ini: cannot be read; the model starts from the defaults\n", model);
+        printf("models/model%u.ini: cannot be read; the model starts from the defaults\n", model);
     CONFIG_SaveTxIfNeeded();
     MIXER_Init();
     MIXER_CalcChannels();
@@ -261,7 +261,7 @@ void copy_model(unsigned model)
     // A copy that was not written is not loaded: the current model, with its
     // changes, stays as it is.
     if (!CONFIG_WriteModel(static_cast<uint8_t>(model))) {
-        tfp_printf("models/model%u.ini: cannot be written; the model was not copied\n", model);
+        printf("models/model%u.ini: cannot be written; the model was not copied\n", model);
         return;
     }
     CONFIG_ReadModel(static_cast<uint8_t>(model));

@@ -42,6 +42,16 @@ constexpr uint32_t FIXED_ID_MAX = 999999;
 int callback_result;
 char text[48];  // the value callbacks' text
 
+// A step of a value; with dir 0 (only the text is asked for) the value as it
+// is, so that showing a page never changes the model.
+int32_t step_value(int32_t v, int32_t lo, int32_t hi, int dir, int step, int big, uint8_t *changed = nullptr)
+{
+    const int32_t n = dir ? GUI_TextSelectHelper(v, lo, hi, dir, step, big, nullptr) : v;
+    if (changed)
+        *changed = n != v;
+    return n;
+}
+
 // ---- Texts -------------------------------------------------------------------------
 
 // Copies src into dst and shortens it, while it is wider than width - 2 on a
@@ -122,7 +132,7 @@ void file_press_cb(GuiObject *, void *)
 
 const char *file_value_cb(GuiObject *, int8_t dir, void *)
 {
-    mp->file_op = static_cast<uint8_t>(GUI_TextSelectHelper(mp->file_op, 0, FILE_RESET, dir, 1, 1, nullptr));
+    mp->file_op = static_cast<uint8_t>(step_value(mp->file_op, 0, FILE_RESET, dir, 1, 1, nullptr));
     return _tr(FILE_OPS[mp->file_op]);
 }
 
@@ -131,7 +141,7 @@ const char *mixer_mode_value_cb(GuiObject *obj, int8_t dir, void *)
     const int max = Model.type == MODELTYPE_HELI ? MIXER_STANDARD : MIXER_ADVANCED;
     uint8_t changed;
     const unsigned mode =
-        static_cast<unsigned>(GUI_TextSelectHelper(static_cast<int32_t>(Model.mixer_mode), 0, max, dir, 1, 1, &changed));
+        static_cast<unsigned>(step_value(static_cast<int32_t>(Model.mixer_mode), 0, max, dir, 1, 1, &changed));
     if (changed) {
         Model.mixer_mode = mode;
         if (mode == MIXER_STANDARD) {
@@ -196,7 +206,7 @@ const char *type_value_cb(GuiObject *obj, int8_t dir, void *)
 {
     uint8_t changed;
     Model.type = static_cast<uint32_t>(
-        GUI_TextSelectHelper(static_cast<int32_t>(Model.type), 0, MODELTYPE_LAST - 1, dir, 1, 1, &changed));
+        step_value(static_cast<int32_t>(Model.type), 0, MODELTYPE_LAST - 1, dir, 1, 1, &changed));
     if (changed) {
         GUI_TextSelectEnablePress(static_cast<GuiTextSelect *>(obj), Model.type == MODELTYPE_HELI);
         if (Model.type != MODELTYPE_HELI && Model.mixer_mode != MIXER_ADVANCED) {
@@ -219,7 +229,7 @@ const char *ppm_in_value_cb(GuiObject *obj, int8_t dir, void *)
     uint8_t changed;
     const unsigned old = Model.ppmin_mode;
     const unsigned mode =
-        static_cast<unsigned>(GUI_TextSelectHelper(static_cast<int32_t>(old), 0, PPM_IN_SOURCE, dir, 1, 1, &changed));
+        static_cast<unsigned>(step_value(static_cast<int32_t>(old), 0, PPM_IN_SOURCE, dir, 1, 1, &changed));
     if (changed) {
         {
             ClockAtomic hold;
@@ -275,7 +285,7 @@ const char *proto_value_cb(GuiObject *obj, int8_t dir, void *)
 {
     uint8_t changed;
     const unsigned protocol = static_cast<unsigned>(
-        GUI_TextSelectHelper(static_cast<int32_t>(Model.protocol), 0, PROTOCOL_COUNT - 1, dir, 1, 1, &changed));
+        step_value(static_cast<int32_t>(Model.protocol), 0, PROTOCOL_COUNT - 1, dir, 1, 1, &changed));
     if (changed)
         change_protocol(protocol);
     GUI_TextSelectEnablePress(static_cast<GuiTextSelect *>(obj), PROTOCOL_GetOptions() != nullptr);
@@ -290,7 +300,7 @@ const char *proto_value_cb(GuiObject *obj, int8_t dir, void *)
 const char *num_channels_value_cb(GuiObject *, int8_t dir, void *)
 {
     const int max = PROTOCOL_NumChannels();
-    const int n = GUI_TextSelectHelper(Model.num_channels, 1, max > 0 ? max : 1, dir, 1, 1, nullptr);
+    const int n = step_value(Model.num_channels, 1, max > 0 ? max : 1, dir, 1, 1, nullptr);
     if (n != Model.num_channels) {
         ClockAtomic hold;
         Model.num_channels = static_cast<uint8_t>(n);
@@ -303,10 +313,12 @@ const char *tx_power_value_cb(GuiObject *, int8_t dir, void *)
 {
     if (!PROTOCOL_HasPowerAmp(Model.protocol))
         return _tr("Default");
-    Model.tx_power = static_cast<uint32_t>(
-        GUI_TextSelectHelper(static_cast<int32_t>(Model.tx_power), 0, TXPOWER_LAST - 1, dir, 1, 1, nullptr));
-    mp->last_power = static_cast<uint8_t>(Model.tx_power);
-    return TXPOWER_NAMES[Model.tx_power];
+    if (dir) {
+        Model.tx_power = static_cast<uint32_t>(
+            step_value(static_cast<int32_t>(Model.tx_power), 0, TXPOWER_LAST - 1, dir, 1, 1, nullptr));
+        mp->last_power = static_cast<uint8_t>(Model.tx_power);
+    }
+    return TXPOWER_NAMES[Model.tx_power < TXPOWER_LAST ? Model.tx_power : TXPOWER_150mW];
 }
 
 void fixed_id_done_cb(GuiObject *, void *)
