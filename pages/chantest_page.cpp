@@ -36,9 +36,9 @@ struct ChantestState {
     uint8_t lock;  // touch lock 0-3
     void (*return_cb)(int page);
     int32_t return_val;
-    uint8_t items;                  // all items of the monitor
-    uint8_t item[MAX_ITEMS];        // mixer source index of each item
-    int16_t pct[CHANTEST_MAX_BARS]; // percent last shown by each bar on screen
+    uint8_t items;                   // all items of the monitor
+    uint8_t item[MAX_ITEMS];         // mixer source index of each item
+    int16_t pct[CHANTEST_MAX_BARS];  // percent last shown by each bar on screen
     char name[CHANTEST_MAX_BARS][NAME_LEN];
     char value[CHANTEST_MAX_BARS][8];
     buttonAction capture;
@@ -155,8 +155,8 @@ void build_bars()
                                19, &TINY_FONT, nullptr, nullptr, cp.name[j]);
             GUI_CreateBarGraph(&gui->u.bars.bar[j], static_cast<uint16_t>(x), static_cast<uint16_t>(bar_y), 10,
                                static_cast<uint16_t>(h), -100, 100, BAR_VERTICAL, bar_value_cb, data);
-            GUI_CreateLabelBox(&gui->u.bars.value[j], static_cast<uint16_t>(x - 11), static_cast<uint16_t>(value_y),
-                               32, 10, &TINY_FONT, value_text_cb, nullptr, data);
+            GUI_CreateLabelBox(&gui->u.bars.value[j], static_cast<uint16_t>(x - 11), static_cast<uint16_t>(value_y), 32,
+                               10, &TINY_FONT, value_text_cb, nullptr, data);
         }
     }
     if (scrolling) {
@@ -202,8 +202,8 @@ struct ButtonPlace {
 // By button number 1-18.  x >= 1: right-aligned name at x with the light
 // after it; otherwise the name at -x with the light before it.
 constexpr ButtonPlace BUTTON_PLACES[CHANTEST_BUTTONS] = {
-    {51, 120},  {51, 105},  {-229, 120}, {-229, 105}, {-106, 135}, {21, 135},   {-259, 135}, {174, 135}, {30, 71},
-    {30, 56},   {-250, 71}, {-250, 56},  {185, 220},  {185, 200},  {-95, 220},  {-95, 200},  {200, 180}, {-80, 180},
+    {51, 120}, {51, 105},  {-229, 120}, {-229, 105}, {-106, 135}, {21, 135},  {-259, 135}, {174, 135}, {30, 71},
+    {30, 56},  {-250, 71}, {-250, 56},  {185, 220},  {185, 200},  {-95, 220}, {-95, 200},  {200, 180}, {-80, 180},
 };
 LabelStyle right_aligned;
 
@@ -238,8 +238,8 @@ void build_buttons()
             GUI_CreateLabelBox(&gui->u.buttons.light[i], static_cast<uint16_t>(p.x + 50), static_cast<uint16_t>(p.y),
                                16, 16, &SMALLBOX_FONT, nullptr, nullptr, "");
         } else {
-            GUI_CreateLabelBox(&gui->u.buttons.name[i], static_cast<uint16_t>(-p.x), static_cast<uint16_t>(p.y), 48,
-                               16, &DEFAULT_FONT, nullptr, nullptr, INPUT_ButtonName(static_cast<unsigned>(b)));
+            GUI_CreateLabelBox(&gui->u.buttons.name[i], static_cast<uint16_t>(-p.x), static_cast<uint16_t>(p.y), 48, 16,
+                               &DEFAULT_FONT, nullptr, nullptr, INPUT_ButtonName(static_cast<unsigned>(b)));
             GUI_CreateLabelBox(&gui->u.buttons.light[i], static_cast<uint16_t>(-p.x - 20), static_cast<uint16_t>(p.y),
                                16, 16, &SMALLBOX_FONT, nullptr, nullptr, "");
         }

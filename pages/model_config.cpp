@@ -236,8 +236,8 @@ void MODELPAGE_Config()
     }
     for (int i = 0; i < 3; i++) {
         GUI_CreateLabel(&sub->label[4 + i], LABEL_X, MIX_Y[i], nullptr, &DEFAULT_FONT, _tr(MIX_CAPTIONS[i]));
-        GUI_CreateTextSelect(&sub->value[4 + i], CONTROL_X, static_cast<uint16_t>(MIX_Y[i] - 1), TEXTSELECT_96,
-                             nullptr, swash_mix_value_cb, reinterpret_cast<void *>(static_cast<uintptr_t>(i)));
+        GUI_CreateTextSelect(&sub->value[4 + i], CONTROL_X, static_cast<uint16_t>(MIX_Y[i] - 1), TEXTSELECT_96, nullptr,
+                             swash_mix_value_cb, reinterpret_cast<void *>(static_cast<uintptr_t>(i)));
     }
 }
 

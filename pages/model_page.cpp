@@ -186,9 +186,9 @@ void name_press_cb(GuiObject *, void *)
     GUI_CreateKeyboard(keyboard, KEYBOARD_ALPHA, mp->name, MODEL_NAME_LEN - 1, name_done_cb, &callback_result);
 }
 
-const char *icon_text_cb(GuiObject *, void *)
+const char *icon_text_cb(GuiObject *obj, void *)
 {
-    return _tr("Icon");
+    return fit_button_text(text, sizeof(text), _tr("Icon"), obj->box.width);
 }
 
 void icon_press_cb(GuiObject *, void *)
@@ -205,8 +205,8 @@ void type_press_cb(GuiObject *, void *)
 const char *type_value_cb(GuiObject *obj, int8_t dir, void *)
 {
     uint8_t changed;
-    Model.type = static_cast<uint32_t>(
-        step_value(static_cast<int32_t>(Model.type), 0, MODELTYPE_LAST - 1, dir, 1, 1, &changed));
+    Model.type =
+        static_cast<uint32_t>(step_value(static_cast<int32_t>(Model.type), 0, MODELTYPE_LAST - 1, dir, 1, 1, &changed));
     if (changed) {
         GUI_TextSelectEnablePress(static_cast<GuiTextSelect *>(obj), Model.type == MODELTYPE_HELI);
         if (Model.type != MODELTYPE_HELI && Model.mixer_mode != MIXER_ADVANCED) {
@@ -349,9 +349,10 @@ const char *fixed_id_text_cb(GuiObject *, void *)
     return mp->fixed_id;
 }
 
-const char *bind_text_cb(GuiObject *, void *)
+const char *bind_text_cb(GuiObject *obj, void *)
 {
-    return PROTOCOL_AutoBindEnabled() ? _tr("Re-Init") : _tr("Bind");
+    return fit_button_text(text, sizeof(text), PROTOCOL_AutoBindEnabled() ? _tr("Re-Init") : _tr("Bind"),
+                           obj->box.width);
 }
 
 void bind_press_cb(GuiObject *, void *)

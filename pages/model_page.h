@@ -45,9 +45,9 @@ struct ModelPageObjs {
 };
 
 struct ModelPageMem {
-    uint8_t file_op;      // "File": 0 load, 1 copy to, 2 template, 3 reset
-    uint8_t header_mode;  // MixerMode the header was built for
-    uint8_t last_power;   // TxPower last chosen on a protocol with a power amplifier
+    uint8_t file_op;            // "File": 0 load, 1 copy to, 2 template, 3 reset
+    uint8_t header_mode;        // MixerMode the header was built for
+    uint8_t last_power;         // TxPower last chosen on a protocol with a power amplifier
     char name[MODEL_NAME_LEN];  // the keyboard's copy of the name
     char fixed_id[24];          // up to 6 digits, or the translated "None"
 };

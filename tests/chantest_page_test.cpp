@@ -63,8 +63,8 @@ TEST_F(Monitors, BarsStandInOneOrTwoRowsAndScrollPastEighteen)
         int positions;      // of the scroll bar, 0 without one
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 0, 0},          {9, 9, 9, 155, 27, 0, 0},     {10, 10, 5, 70, 91, 91, 0},
-        {18, 18, 9, 70, 27, 27, 0},     {19, 16, 8, 70, 27, 27, 2},   {24, 16, 8, 70, 27, 27, 3},
+        {0, 0, 0, 0, 0, 0, 0},      {9, 9, 9, 155, 27, 0, 0},   {10, 10, 5, 70, 91, 91, 0},
+        {18, 18, 9, 70, 27, 27, 0}, {19, 16, 8, 70, 27, 27, 2}, {24, 16, 8, 70, 27, 27, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.items);

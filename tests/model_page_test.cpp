@@ -104,7 +104,8 @@ class ModelPage : public PageTest {
             }
             for (int r = 0; r < 3; r++)
                 if (const char *p = strchr(rows[r], toupper(*text)))
-                    tap_printable(r, static_cast<int>(p - rows[r]) + (r == 2), r == 2, static_cast<int>(strlen(rows[r])));
+                    tap_printable(r, static_cast<int>(p - rows[r]) + (r == 2), r == 2,
+                                  static_cast<int>(strlen(rows[r])));
         }
     }
     static void tap_del() { tap(275 + 22, 134 + 26); }
@@ -229,12 +230,9 @@ TEST_F(ModelPage, ProtocolOptionsStepByTheirKind)
         const char *text;
     };
     const Case cases[] = {
-        {0, "Outputs", 3, 3, "PPM/SBUS"},
-        {0, "Outputs", 2, 3, "PPM/SBUS"},  // held at the last value
-        {1, "Servo Hz", 1, 55, "55"},
-        {1, "Servo Hz", -3, 50, "50"},
-        {3, "Freq Tune", -2, -2, "-2"},
-        {4, "RX ID", 1, 1, "1"},
+        {0, "Outputs", 3, 3, "PPM/SBUS"}, {0, "Outputs", 2, 3, "PPM/SBUS"},  // held at the last value
+        {1, "Servo Hz", 1, 55, "55"},     {1, "Servo Hz", -3, 50, "50"},
+        {3, "Freq Tune", -2, -2, "-2"},   {4, "RX ID", 1, 1, "1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
