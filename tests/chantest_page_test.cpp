@@ -127,6 +127,14 @@ TEST_F(Monitors, ChannelBarsFollowTheOutputsBeyondTheirScale)
     stick(2, 10);
     run(300);
     EXPECT_EQ(text(bars.value[0]), "150");
+    // Only what changed is drawn again.
+    stick(2, 0);
+    run(20);
+    PAGE_ChantestEvent();
+    EXPECT_TRUE(bars.bar[0].flags & OBJF_DIRTY);
+    EXPECT_TRUE(bars.value[0].flags & OBJF_DIRTY);
+    EXPECT_FALSE(bars.bar[1].flags & OBJF_DIRTY);
+    EXPECT_FALSE(bars.value[1].flags & OBJF_DIRTY);
     shot("chanmon_values");
 }
 

@@ -361,6 +361,40 @@ TEST_F(ModelPage, AnAirplaneLeavesTheStandardMixerAndItsHeader)
     EXPECT_TRUE(live(page.type));
 }
 
+TEST_F(ModelPage, TheStandardMixerIsTakenOnlyByHelicoptersWhoseLinesFitIt)
+{
+    struct Case {
+        const char *what;
+        std::string model2;  // the file of the model shown
+        bool standard;       // after a step to the right
+    };
+    const std::string heli = replaced(shipped("models/model2.ini"), "mixermode=Standard", "mixermode=Advanced");
+    const Case cases[] = {
+        {"a standard helicopter", heli, true},
+        // The same helicopter with a line the standard layout has no place for.
+        {"an extra mix line", replaced(heli, "[channel1]\n", "[channel1]\n[mixer]\nsrc=RUD\ndest=Ch1\nmuxtype=add\n"),
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        files.clear();
+        set_file("tx.ini", "splash_delay=0\ncurrent_model=2\n");
+        set_file("models/model2.ini", c.model2);
+        start();
+        ASSERT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+        PAGE_ChangeByID(PAGEID_MODEL);
+        run(200);
+        ASSERT_TRUE(live(gui_objs.next_icon));
+        right(page.mixer_mode);
+        EXPECT_EQ(Model.mixer_mode, c.standard ? MIXER_STANDARD : MIXER_ADVANCED);
+        EXPECT_EQ(shown(page.mixer_mode), c.standard ? "Standard" : "Advanced");
+        EXPECT_EQ(live(gui_objs.next_icon), !c.standard) << "the header follows the mode";
+        EXPECT_TRUE(live(gui_objs.exit_icon));
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(ModelPage, PpmInputMapsChannelsOrSticks)
 {
     set_file("models/model1.ini", replaced(shipped("models/model1.ini"), "num_channels=7", "num_channels=12"));
