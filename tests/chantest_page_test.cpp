@@ -103,6 +103,18 @@ TEST_F(Monitors, BarsStandInOneOrTwoRowsAndScrollPastEighteen)
     EXPECT_EQ(text(bars.name[0]), "\n9") << "the last position holds";
     tap(312, 40);
     EXPECT_EQ(text(bars.name[0]), "\n1");
+
+    // 24 channels: holding Down pages to the last position, virtual channels
+    // 1-8 as one row of tall bars.
+    channels_with_templates(24);
+    long_key(BUT_DOWN);
+    EXPECT_EQ(bars.scroll.cur_pos, 2);
+    EXPECT_EQ(count_live(bars.name, CHANTEST_MAX_BARS), 8);
+    EXPECT_EQ(text(bars.name[0]), "Flaps");
+    EXPECT_EQ(bars.bar[7].box.height, 155);
+    EXPECT_EQ(bars.bar[0].box.x, (342 - 32 * 9) / 2);
+    long_key(BUT_UP);
+    EXPECT_EQ(bars.scroll.cur_pos, 0);
 }
 
 TEST_F(Monitors, ChannelBarsFollowTheOutputsBeyondTheirScale)
