@@ -1,6 +1,8 @@
 // Pages that are not built yet.  Each shows the standard header with its
 // title, so that every menu and quick page can be reached.  A page that
 // lands deletes its block here (its entry points move to its own file).
+#include "pages/chantest_page.h"
+#include "pages/model_page.h"
 #include "pages/page_storage.h"
 #include "pages/pages.h"
 #include "pages/reorder_list.h"
