@@ -1,10 +1,30 @@
-// Storage of pages 11-13, the channel, input and button monitors: its widgets (gui_objs.u.chantest) and its
-// working state (pagemem.chantest).  Empty until the page is built.
+// Storage of pages 11-13, the channel, input and button monitors: their
+// widgets (gui_objs.u.chantest).  Their state is kept apart from pagemem
+// (pages/chantest_page.cpp), so a page that opens the channel monitor as a
+// sub-page finds its own state intact on return.
 #pragma once
 
 #include "gui/widgets.h"
 
-struct ChantestPageObjs {};
+// Bars on one screen (two rows of eight when scrolling, of nine otherwise).
+constexpr int CHANTEST_MAX_BARS = 18;
+constexpr int CHANTEST_BUTTONS = 18;
+
+struct ChantestPageObjs {
+    GuiLabel lock;
+    union {
+        struct {
+            GuiLabel name[CHANTEST_MAX_BARS];
+            GuiBarGraph bar[CHANTEST_MAX_BARS];
+            GuiLabel value[CHANTEST_MAX_BARS];
+            GuiScrollbar scroll;
+        } bars;
+        struct {
+            GuiLabel name[CHANTEST_BUTTONS];
+            GuiLabel light[CHANTEST_BUTTONS];
+        } buttons;
+    } u;
+};
 
 struct ChantestPageMem {};
 

@@ -36,17 +36,6 @@ void subpage(PageId id, void (*return_cb)(int), int value)
 }
 }  // namespace
 
-// ---- Model setup (page 2) and the file list ---------------------------------------
-void PAGE_ModelInit(int)
-{
-    placeholder(PAGEID_MODEL);
-}
-void PAGE_ModelEvent() {}
-void MODELPage_ShowLoadSave(int, void (*return_cb)(int))
-{
-    subpage(PAGEID_MODEL, return_cb, -1);
-}
-
 // ---- Datalog (page 6) --------------------------------------------------------------
 void PAGE_DatalogInit(int)
 {
@@ -75,26 +64,6 @@ void PAGE_RangeInit(int)
     placeholder(PAGEID_RANGE);
 }
 void PAGE_RangeExit() {}
-
-// ---- Channel, input and button monitors (pages 11-13) --------------------------------
-void PAGE_ChantestInit(int)
-{
-    placeholder(PAGEID_CHANMON);
-}
-void PAGE_InputtestInit(int)
-{
-    placeholder(PAGEID_INPUTMON);
-}
-void PAGE_ButtontestInit(int)
-{
-    placeholder(PAGEID_BUTTONMON);
-}
-void PAGE_ChantestEvent() {}
-void PAGE_ChantestExit() {}
-void PAGE_ChantestModal(void (*return_cb)(int), int value)
-{
-    subpage(PAGEID_CHANMON, return_cb, value);
-}
 
 // ---- Scanner (page 14) -----------------------------------------------------------------
 void PAGE_ScannerInit(int)
