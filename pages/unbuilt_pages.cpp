@@ -15,25 +15,6 @@ void placeholder(PageId id)
     PAGE_RemoveAllObjects();
     PAGE_ShowHeader(PAGE_GetName(id));
 }
-
-// A modal sub-page with the exit-only header that returns through return_cb.
-void (*subpage_return)(int);
-int subpage_value;
-void subpage_exit(GuiObject *, void *)
-{
-    PAGE_SetModal(0);
-    PAGE_RemoveAllObjects();
-    if (subpage_return)
-        subpage_return(subpage_value);
-}
-void subpage(PageId id, void (*return_cb)(int), int value)
-{
-    subpage_return = return_cb;
-    subpage_value = value;
-    PAGE_SetModal(1);
-    PAGE_RemoveAllObjects();
-    PAGE_ShowHeader_ExitOnly(PAGE_GetName(id), subpage_exit);
-}
 }  // namespace
 
 // ---- Datalog (page 6) --------------------------------------------------------------

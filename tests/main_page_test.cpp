@@ -113,6 +113,12 @@ TEST_F(MainPage, ATelemetryBoxInAlarmKeepsItsLookUntilAFreshValue)
     EXPECT_TRUE(PAGE_GetModal());
     long_key(BUT_EXIT);
     EXPECT_TRUE(live(box(0))) << "back on the main page";
+    // The monitor's exit icon, touched, returns as well.
+    tap_centre(&box(0));
+    ASSERT_TRUE(PAGE_GetModal());
+    tap(16, 15);
+    EXPECT_FALSE(PAGE_GetModal());
+    EXPECT_TRUE(live(box(0))) << "back on the main page";
 }
 
 TEST_F(MainPage, ToggleIconsFollowTheSwitchPositions)

@@ -152,6 +152,10 @@ TEST_F(ModelPage, ChangingTheProtocolReseatsTheChannelsAndStartsOnlyThroughReIni
     tap_centre(&page.bind);
     run(300);
     EXPECT_TRUE(PROTOCOL_GetState() & STATE_RUNNING);
+    // J6Pro binds; Ok on its binding dialog gives the transmitter back.
+    ASSERT_TRUE(PAGE_DialogVisible());
+    key(BUT_ENTER);
+    ASSERT_FALSE(PAGE_DialogVisible());
 
     // Back to DSMX: silent on the bus until Bind.
     left(page.protocol);
@@ -168,6 +172,8 @@ TEST_F(ModelPage, ChangingTheProtocolReseatsTheChannelsAndStartsOnlyThroughReIni
     run(300);
     EXPECT_TRUE(PROTOCOL_GetState() & STATE_RUNNING);
     EXPECT_FALSE(bus.all().empty()) << "Bind starts the protocol on its chip";
+    ASSERT_TRUE(PAGE_DialogVisible());
+    key(BUT_ENTER);
     right(page.protocol);
 
     // The file says so at the next save.
@@ -219,6 +225,10 @@ TEST_F(ModelPage, ProtocolOptionsStepByTheirKind)
     start();
     open();
     ASSERT_EQ(Model.protocol, PROTOCOL_AFHDS2A);
+    // The DSMX mix lines leave AFHDS-2A's throttle channel off its safe
+    // value: Ok on the safety warning overrides it.
+    ASSERT_TRUE(PAGE_DialogVisible());
+    key(BUT_ENTER);
     middle(page.protocol);
     ASSERT_TRUE(live(sub.title));
     EXPECT_EQ(label(sub.title), "AFHDS-2A");
@@ -485,11 +495,18 @@ TEST_F(ModelPage, LoadingAnotherModelSavesTheOldOneAndStartsTheNewBehindTheSafet
     EXPECT_TRUE(contains(file("models/model1.ini"), "type=multi\n")) << "the old model was saved";
     EXPECT_TRUE(contains(file("tx.ini"), "current_model=4")) << file("tx.ini");
     EXPECT_TRUE(PROTOCOL_WaitingForSafe());
-    // (The safety dialog starts it once the inputs are safe.)
+    EXPECT_TRUE(PAGE_DialogVisible()) << "the safety warning";
+    // Throttle down: the warning closes by itself and the protocol starts.
+    stick(THROTTLE_STICK, 10 - THROTTLE_UP);
+    run(300);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_FALSE(PROTOCOL_WaitingForSafe());
+    EXPECT_TRUE(PROTOCOL_GetState() & STATE_RUNNING);
 
     // An unchanged model is not written again; the current model loads nothing.
     const std::string model4 = file("models/model4.ini");
     middle(page.file);
+    ASSERT_TRUE(live(list.list));
     EXPECT_EQ(row(4), "4: Easy Glider");
     tap_list_ok();
     EXPECT_EQ(file("models/model4.ini"), model4);

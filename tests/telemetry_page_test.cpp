@@ -303,11 +303,15 @@ int returned = -1;
 TEST_F(TelemetryPages, AsASubPageTheMonitorReturnsThroughItsCallback)
 {
     start();
+    // Called from a page whose event leaves the widgets alone (the main
+    // page's own box touch is a test of the main page).
+    PAGE_ChangeByID(PAGEID_TELEMCFG);
+    run(100);
     returned = -1;
     PAGE_TelemtestModal(
         [](int value) {
             returned = value;
-            PAGE_MainInit(0);
+            PAGE_ChangeByID(PAGEID_MAIN);
         },
         7);
     run(200);
