@@ -6,7 +6,6 @@
 #include "pages/page_storage.h"
 #include "pages/pages.h"
 #include "pages/reorder_list.h"
-#include "pages/standard/model_menu.h"
 #include "pages/telemtest_page.h"
 
 namespace {
@@ -118,13 +117,6 @@ void PAGE_ShowTelemetryAlarm()
         PAGE_ChangeByID(PAGEID_TELEMMON);
 }
 
-// ---- Range test (page 10) ------------------------------------------------------------
-void PAGE_RangeInit(int)
-{
-    placeholder(PAGEID_RANGE);
-}
-void PAGE_RangeExit() {}
-
 // ---- Channel, input and button monitors (pages 11-13) --------------------------------
 void PAGE_ChantestInit(int)
 {
@@ -145,22 +137,6 @@ void PAGE_ChantestModal(void (*return_cb)(int), int value)
     subpage(PAGEID_CHANMON, return_cb, value);
 }
 
-// ---- Scanner (page 14) -----------------------------------------------------------------
-void PAGE_ScannerInit(int)
-{
-    placeholder(PAGEID_SCANNER);
-}
-void PAGE_ScannerEvent() {}
-void PAGE_ScannerExit() {}
-
-// ---- USB (page 15) ---------------------------------------------------------------------
-void PAGE_USBInit(int)
-{
-    placeholder(PAGEID_USB);
-}
-void PAGE_USBEvent() {}
-void PAGE_USBExit() {}
-
 // ---- Reorder list, a sub-page of the mixer pages --------------------------------------
 void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t, uint8_t, const char *(*)(uint8_t),
                           void (*return_cb)(uint8_t *))
@@ -170,81 +146,4 @@ void PAGE_ShowReorderList(uint8_t *list, uint8_t count, uint8_t, uint8_t, const 
     PAGE_RemoveAllObjects();
     if (return_cb)
         return_cb(nullptr);  // as "Cancel"
-}
-
-// ---- Model menu of the standard mixer mode (page 18) ------------------------------------
-void PAGE_ModelMenuInit(int)
-{
-    placeholder(PAGEID_MODELMENU);
-}
-void PAGE_ModelMenuExit() {}
-void MODELMENU_Show()
-{
-    PAGE_ChangeByID(PAGEID_MODELMENU);
-}
-
-// ---- Reverse (page 19) ------------------------------------------------------------------
-void PAGE_ReverseInit(int)
-{
-    placeholder(PAGEID_REVERSE);
-}
-
-// ---- D/R & Exp (page 20) ----------------------------------------------------------------
-void PAGE_DrExpInit(int)
-{
-    placeholder(PAGEID_DREXP);
-}
-void PAGE_DrExpCurvesEvent() {}
-
-// ---- Subtrim (page 21) ------------------------------------------------------------------
-void PAGE_SubtrimInit(int)
-{
-    placeholder(PAGEID_SUBTRIM);
-}
-
-// ---- Travel adjust (page 22) --------------------------------------------------------------
-void PAGE_TravelAdjInit(int)
-{
-    placeholder(PAGEID_TRAVELADJ);
-}
-
-// ---- Throttle and pitch curves (pages 23 and 24) ----------------------------------------
-void PAGE_ThroCurvesInit(int)
-{
-    placeholder(PAGEID_THROCURVES);
-}
-void PAGE_PitCurvesInit(int)
-{
-    placeholder(PAGEID_PITCURVES);
-}
-void PAGE_CurvesEvent() {}
-
-// ---- Throttle hold (page 25) --------------------------------------------------------------
-void PAGE_ThroHoldInit(int)
-{
-    placeholder(PAGEID_THROHOLD);
-}
-
-// ---- Gyro sense (page 26) -----------------------------------------------------------------
-void PAGE_GyroSenseInit(int)
-{
-    placeholder(PAGEID_GYROSENSE);
-}
-
-// ---- Swash (page 27) ----------------------------------------------------------------------
-void PAGE_SwashInit(int)
-{
-    placeholder(PAGEID_SWASH);
-}
-
-// ---- Fail-safe (page 28) ------------------------------------------------------------------
-void PAGE_FailSafeInit(int)
-{
-    placeholder(PAGEID_FAILSAFE);
-}
-
-// ---- Switch assignment (page 29) ------------------------------------------------------------
-void PAGE_SwitchAssignInit(int)
-{
-    placeholder(PAGEID_SWITCHASSIGN);
 }
