@@ -265,4 +265,455 @@ TEST_F(StandardPages, FillAutoPutsThePointsOnTheLinesBetweenFixedOnes)
         EXPECT_EQ(std::vector<int>(p, p + 9), c.after);
     }
 }
+
+TEST_F(StandardPages, ThrottleHoldHoldsTheThrottleChannelOnItsSwitch)
+{
+    start_heli();
+    const unsigned thr = mapped_std_channels.throttle;
+    open(11);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_THROHOLD);
+    ThroHoldObjs &h = gui_objs.u.throhold;
+    EXPECT_EQ(label_text(gui_objs.title), "Throttle hold - GEAR");
+    EXPECT_STREQ(text_of(h.hold), "On") << "the template holds on GEAR";
+    EXPECT_STREQ(text_of(h.value), "-100");
+
+    left(h.hold);
+    EXPECT_STREQ(text_of(h.hold), "Off");
+    EXPECT_STREQ(text_of(h.value), "Off");
+    EXPECT_FALSE(GUI_IsTextSelectEnabled(&h.value));
+    EXPECT_EQ(Model.limits[thr].safetysw, 0);
+    throttle(10);
+    switch_to(SW_GEAR, 1);
+    EXPECT_EQ(channel(thr), 10000) << "no hold: full throttle";
+
+    middle(h.hold);  // pressing toggles; the last position stays
+    EXPECT_STREQ(text_of(h.hold), "On");
+    EXPECT_EQ(Model.limits[thr].safetysw, 0x80 | 7) << "!GEAR0";
+    EXPECT_STREQ(text_of(h.value), "-100");
+    right(h.value, 5);
+    EXPECT_EQ(Model.limits[thr].safetyval, -95);
+    EXPECT_EQ(channel(thr), -9500) << "held while GEAR is away from its first position";
+    switch_to(SW_GEAR, 0);
+    EXPECT_EQ(channel(thr), 10000);
+
+    // A hold position of 0 becomes -110 when hold is switched on.
+    left(h.hold);
+    Model.limits[thr].safetyval = 0;
+    right(h.hold);
+    EXPECT_EQ(Model.limits[thr].safetyval, -110);
+    switch_to(SW_GEAR, 1);
+    EXPECT_EQ(channel(thr), -11000);
+}
+
+TEST_F(StandardPages, GyroSenseSetsEachSwitchPositionsGain)
+{
+    start_heli();
+    open(8);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_GYROSENSE);
+    GyroSenseObjs &g = gui_objs.u.gyrosense;
+    EXPECT_STREQ(text_of(g.channel), "GEAR/Ch5");
+    const char *shown[] = {"75%", "60%", "40%"};  // the template's scalars 50, 20, -20
+    for (int k = 0; k < 3; k++)
+        EXPECT_STREQ(text_of(g.value[k]), shown[k]);
+    screenshot("gyro.png");
+    right(g.value[1], 5);  // 65 %: scalar 30
+    left(g.value[2], 40);  // 0 %: scalar -100
+    const int32_t want[] = {5000, 3000, -10000};
+    for (int pos = 0; pos < 3; pos++) {
+        switch_to(SW_MIX, pos);
+        EXPECT_EQ(channel(4), want[pos]) << "MIX" << pos;
+    }
+    // The output moves to Ch7 with its lines and templates.
+    right(g.channel);
+    EXPECT_STREQ(text_of(g.channel), "AUX2/Ch7");
+    Mixer lines[4];
+    EXPECT_EQ(MIXER_GetMixers(4, lines, 4), 0u);
+    ASSERT_EQ(MIXER_GetMixers(6, lines, 4), 3u);
+    EXPECT_EQ(lines[1].scalar, 30);
+    EXPECT_EQ(Model.templates[6], MIXERTEMPLATE_EXPO_DR);
+    EXPECT_EQ(Model.templates[4], MIXERTEMPLATE_NONE);
+    switch_to(SW_MIX, 1);
+    EXPECT_EQ(channel(6), 3000);
+    EXPECT_STREQ(text_of(g.value[1]), "65%");
+}
+
+TEST_F(StandardPages, SwashMixAmountsChangeTheCyclicChannels)
+{
+    start_heli();
+    open(4);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_SWASH);
+    SwashObjs &w = gui_objs.u.swash;
+    EXPECT_STREQ(text_of(w.type), "3Servo 120");
+    EXPECT_STREQ(text_of(w.mix[1]), "60");
+    left(w.mix[1], 24);  // AIL Mix 60 -> -60 in steps of 5 (held)
+    while (Model.ail_mix != 60 || !(Model.swash_inv & 2))
+        left(w.mix[1]);
+    EXPECT_STREQ(text_of(w.mix[1]), "-60");
+    EXPECT_EQ(Model.ail_mix, 60);
+    EXPECT_EQ(Model.swash_inv, 0x02);
+    right(w.mix[0], 8);  // ELE Mix 68
+    EXPECT_EQ(Model.ele_mix, 68);
+
+    // Aileron full right, elevator 40 % up, pitch at the centre of its curve.
+    switch_to(SW_FMODE, 0);
+    switch_to(SW_DR, 0);
+    stick(1, 10);
+    stick(3, 7);
+    throttle(5);
+    run(50);
+    const int32_t *raw = MIXER_GetInputs();
+    const int32_t a = -raw[INP_VIRT1] * 60 / 100, e = raw[INP_VIRT1 + 1] * 68 / 100,
+                  c = raw[INP_VIRT1 + 2] * Model.col_mix / 100;
+    ASSERT_NE(a, 0);
+    ASSERT_NE(e, 0);
+    EXPECT_EQ(channel(1), c - e) << "cyclic1";
+    EXPECT_EQ(channel(2), c + a + e / 2) << "cyclic2";
+    EXPECT_EQ(channel(5), c - a + e / 2) << "cyclic3";
+    screenshot("swash.png");
+
+    // Type "1Servo" turns the mixes off.
+    left(w.type, 3);
+    EXPECT_STREQ(text_of(w.type), "1Servo");
+    EXPECT_STREQ(text_of(w.mix[1]), "None");
+    EXPECT_FALSE(GUI_IsTextSelectEnabled(&w.mix[1]));
+}
+
+TEST_F(StandardPages, TheSavedModelReadsBackIntoTheSamePages)
+{
+    start_heli();
+    // Edits on four pages.
+    open(6);
+    CurvesObjs &c = gui_objs.u.curves;
+    tap_centre(&c.manual[1]);
+    right(c.point[2], 7);
+    tap(16, 15);
+    open(7);
+    right(c.mode, 3);
+    EXPECT_STREQ(text_of(c.mode), "Thr hold");
+    right(c.point[0], 10);
+    tap(16, 15);
+    open(4);
+    left(gui_objs.u.swash.mix[2], 15);
+    tap(16, 15);
+    open(1);
+    right(gui_objs.u.reverse.rows.value[3]);
+    tap(16, 15);
+    const struct Model before = Model;
+    std::vector<std::string> shown;
+    auto read_pages = [&]() {
+        std::vector<std::string> out;
+        for (int icon : {6, 7, 4, 1, 11, 8}) {
+            open(icon);
+            for (GuiObject *o = GUI_GetNextSelectable(nullptr); o; o = GUI_GetNextSelectable(o)) {
+                if (o->type == GuiObjectType::TextSelect)
+                    out.push_back(text_of(*static_cast<GuiTextSelect *>(o)));
+                if (out.size() > 200)
+                    break;
+                if (GUI_GetNextSelectable(o) == GUI_GetNextSelectable(nullptr))
+                    break;
+            }
+            tap(16, 15);
+        }
+        return out;
+    };
+    shown = read_pages();
+
+    CONFIG_SaveModelIfNeeded();
+    const std::string file = TEST_ReadFile(fs + "/models/model1.ini");
+    EXPECT_NE(file.find("mixermode=Standard"), std::string::npos) << file;
+    EXPECT_NE(file.find("col_mix=45"), std::string::npos) << file;
+    EXPECT_NE(file.find("switch=!GEAR0"), std::string::npos) << "the pitch hold line\n" << file;
+
+    ASSERT_EQ(CONFIG_ReadModel(1), 1);
+    EXPECT_EQ(memcmp(before.mixers, Model.mixers, sizeof(Model.mixers)), 0);
+    EXPECT_EQ(memcmp(before.limits, Model.limits, sizeof(Model.limits)), 0);
+    EXPECT_EQ(Model.col_mix, before.col_mix);
+    EXPECT_EQ(Model.swash_inv, before.swash_inv);
+    EXPECT_EQ(read_pages(), shown);
+    EXPECT_GT(shown.size(), 20u);
+}
+
+TEST_F(StandardPages, ChannelListsEditTheLimitsOfEachChannel)
+{
+    start_heli();
+    const char *names[] = {"1-THR", "2-AIL", "3-ELE", "4-RUD", "5-GEAR", "6-PIT", "7-AUX2", "8-AUX3"};
+    open(1);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_REVERSE);
+    StdChannelRows &r = gui_objs.u.reverse.rows;
+    for (int i = 0; i < 8; i++)
+        EXPECT_EQ(label_text(r.name[i]), names[i]);
+    // Reverse: a step right sets it, left clears it, the middle toggles.
+    throttle(10);
+    switch_to(SW_GEAR, 0);
+    right(r.value[0]);
+    EXPECT_STREQ(text_of(r.value[0]), "Reversed");
+    EXPECT_EQ(channel(0), -10000);
+    left(r.value[0]);
+    EXPECT_STREQ(text_of(r.value[0]), "Normal");
+    middle(r.value[0]);
+    EXPECT_EQ(Model.limits[0].flags & CH_REVERSE, CH_REVERSE);
+    middle(r.value[0]);
+    EXPECT_EQ(channel(0), 10000);
+    tap(16, 15);
+
+    open(2);
+    StdChannelRows &st = gui_objs.u.subtrim.rows;
+    right(st.value[3], 15);
+    EXPECT_STREQ(text_of(st.value[3]), "1.5");
+    left(st.value[3], 30);
+    EXPECT_STREQ(text_of(st.value[3]), "-1.5");
+    EXPECT_EQ(Model.limits[3].subtrim, -15);
+    tap(16, 15);
+
+    open(12);
+    StdChannelRows &fs_rows = gui_objs.u.failsafe.rows;
+    EXPECT_STREQ(text_of(fs_rows.value[2]), "Off");
+    right(fs_rows.value[2]);
+    EXPECT_EQ(Model.limits[2].failsafe, 0) << "no value while off";
+    middle(fs_rows.value[2]);
+    right(fs_rows.value[2], 3);
+    EXPECT_STREQ(text_of(fs_rows.value[2]), "3");
+    EXPECT_EQ(Model.limits[2].flags & CH_FAILSAFE_EN, CH_FAILSAFE_EN);
+    middle(fs_rows.value[2]);
+    EXPECT_STREQ(text_of(fs_rows.value[2]), "Off");
+    EXPECT_EQ(Model.limits[2].failsafe, 3) << "the value stays for the next time";
+    tap(16, 15);
+
+    // Travel adjust: the first "Up" change keeps the down side's travel; the
+    // limit widens past 150 and comes back to 150.
+    open(3);
+    TravelAdjObjs &t = gui_objs.u.traveladj;
+    Limit &l = Model.limits[4];
+    ASSERT_EQ(l.scalar_neg, 0);
+    EXPECT_STREQ(text_of(t.rows.value2[4]), "+100");
+    EXPECT_STREQ(text_of(t.rows.value[4]), "-100");
+    right(t.rows.value2[4], 60);
+    EXPECT_EQ(l.scalar, 160);
+    EXPECT_EQ(l.max, 160);
+    EXPECT_EQ(l.scalar_neg, 100);
+    left(t.rows.value2[4], 40);
+    EXPECT_EQ(l.max, 150);
+    EXPECT_STREQ(text_of(t.rows.value[4]), "-100");
+    left(t.rows.value[4], 70);  // down to -170
+    EXPECT_EQ(l.scalar_neg, 170);
+    EXPECT_EQ(l.min, 170);
+    right(t.rows.value[4], 50);  // -120, the same as up: stored as 0
+    EXPECT_EQ(l.scalar_neg, 0);
+    EXPECT_EQ(l.min, 150);
+    EXPECT_STREQ(text_of(t.rows.value[4]), "-120");
+    screenshot("travel_adjust.png");
+}
+
+TEST_F(StandardPages, ModelsWithMoreChannelsScrollTheList)
+{
+    std::string model = FRESH_HELI;
+    model.replace(model.find("num_channels=8"), 14, "num_channels=12");
+    start_heli(model.c_str());
+    open(2);
+    StdChannelRows &r = gui_objs.u.subtrim.rows;
+    EXPECT_EQ(label_text(r.name[0]), "1-THR");
+    EXPECT_EQ(GUI_GetScrollbarNumItems(&r.scroll), 5) << "first rows 0-4";
+    tap(312, 32 + 208 - 8);  // the down arrow
+    EXPECT_EQ(label_text(r.name[0]), "2-AIL");
+    EXPECT_EQ(label_text(r.name[7]), "9-AUX4");
+    right(r.value[7], 2);
+    EXPECT_EQ(Model.limits[8].subtrim, 2) << "the row's own channel";
+    for (int i = 0; i < 6; i++)
+        tap(312, 32 + 208 - 8);
+    EXPECT_EQ(label_text(r.name[0]), "5-GEAR") << "the last first row";
+    EXPECT_EQ(label_text(r.name[7]), "12-AUX7");
+}
+
+TEST_F(StandardPages, PagesShowOnlyTheReasonWhenTheLinesDoNotFit)
+{
+    struct Case {
+        const char *what;
+        unsigned dest;   // whose lines are cut
+        unsigned keep;   // lines kept
+        int icon;        // page
+    };
+    const Case cases[] = {
+        {"aileron rates", 16, 1, 5},
+        {"pitch", 18, 2, 7},
+        {"throttle", 0, 2, 6},
+        {"gyro", 4, 2, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        files.clear();
+        start_heli();
+        Mixer lines[4];
+        ASSERT_GT(MIXER_GetMixers(c.dest, lines, 4), c.keep);
+        ASSERT_EQ(MIXER_SetMixers(lines, c.keep), 1u);
+        const struct Model before = Model;
+        open(c.icon);
+        GuiLabel *invalid = c.icon == 5   ? &gui_objs.u.drexp.invalid
+                            : c.icon == 8 ? &gui_objs.u.gyrosense.invalid
+                                          : &gui_objs.u.curves.invalid;
+        EXPECT_EQ(label_text(*invalid), "Invalid model ini!");
+        // Nothing but the exit icon to select, and taps change nothing.
+        GuiObject *first = GUI_GetNextSelectable(nullptr);
+        EXPECT_EQ(first, &gui_objs.exit_icon);
+        EXPECT_EQ(GUI_GetNextSelectable(first), first);
+        for (int y = 40; y < 240; y += 20)
+            tap(60, y);
+        EXPECT_EQ(memcmp(&before, &Model, sizeof(Model)), 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(StandardPages, AnAdvancedModelIsNeverEditedOnTheStandardPages)
+{
+    start();  // the shipped plane, advanced mixer
+    ASSERT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+    PAGE_SetSection(PAGE_GROUP_MODEL);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MIXER) << "the advanced model menu";
+    const struct Model before = Model;
+    for (int id = PAGEID_MODELMENU; id < PAGEID_LAST; id++) {
+        PAGE_ChangeByID(id);
+        run(100);
+        EXPECT_EQ(GUI_GetNextSelectable(GUI_GetNextSelectable(nullptr)), &gui_objs.exit_icon) << id;
+        for (int y = 40; y < 240; y += 25)
+            for (int x = 20; x < 320; x += 60)
+                tap(x, y);
+        key(BUT_RIGHT);
+        key(BUT_ENTER);
+        if (PAGE_GetID() != static_cast<unsigned>(id))
+            continue;
+        EXPECT_EQ(memcmp(&before, &Model, sizeof(Model)), 0) << id;
+    }
+    EXPECT_EQ(memcmp(&before, &Model, sizeof(Model)), 0);
+}
+
+TEST_F(StandardPages, SwitchAssignmentRewritesTheLinesOfEveryFunction)
+{
+    start_heli();
+    open(10);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_SWITCHASSIGN);
+    SwitchAssignObjs &s = gui_objs.u.switchassign;
+    Mixer lines[4];
+    // The template's rates follow the fly modes.
+    const char *shown[] = {"FMODE", "GEAR", "MIX", "FMODE", "FMODE", "FMODE"};
+    for (int i = 0; i < 6; i++)
+        EXPECT_STREQ(text_of(s.sw[i]), shown[i]);
+    right(s.sw[0]);
+    EXPECT_STREQ(text_of(s.sw[0]), "FMODE") << "nothing but switches past the last one";
+    left(s.sw[3], 5);
+    EXPECT_STREQ(text_of(s.sw[3]), "DR") << "never below the first switch";
+    ASSERT_EQ(MIXER_GetMixers(16, lines, 4), 2u) << "aileron rates: one line per DR position";
+    EXPECT_EQ(lines[1].sw, 6);
+    screenshot("switches.png");
+
+    // Fly modes on the two-position GEAR switch, hold on DR.
+    left(s.sw[0], 2);
+    EXPECT_STREQ(text_of(s.sw[0]), "GEAR");
+    left(s.sw[1]);
+    EXPECT_STREQ(text_of(s.sw[1]), "DR");
+    EXPECT_EQ(mapped_std_channels.switches[SWITCHFUNC_FLYMODE], 7);
+    EXPECT_EQ(Model.limits[0].safetysw, 0x80 | 5) << "the active hold follows its switch";
+    ASSERT_EQ(MIXER_GetMixers(0, lines, 4), 2u) << "throttle: one line per GEAR position";
+    EXPECT_EQ(lines[1].sw, 8);
+    ASSERT_EQ(MIXER_GetMixers(18, lines, 4), 3u) << "pitch: two positions and the hold line";
+    EXPECT_EQ(lines[1].sw, 8);
+    EXPECT_EQ(lines[2].sw, 0x80 | 5);
+
+    // The pitch page's modes follow: Normal, Idle Up 1, Thr hold.
+    tap(16, 15);
+    open(7);
+    CurvesObjs &c = gui_objs.u.curves;
+    EXPECT_STREQ(text_of(c.mode), "Normal");
+    right(c.mode);
+    EXPECT_STREQ(text_of(c.mode), "Idle Up 1");
+    right(c.mode);
+    EXPECT_STREQ(text_of(c.mode), "Thr hold");
+    left(c.mode);
+    EXPECT_STREQ(text_of(c.mode), "Idle Up 1");
+    EXPECT_EQ(label_text(gui_objs.title), "Pitch curves - GEAR");
+    // The hold line answers DR: held pitch with DR1, GEAR's own curves otherwise.
+    throttle(10);
+    switch_to(SW_GEAR, 0);
+    switch_to(SW_DR, 1);
+    run(50);
+    EXPECT_EQ(MIXER_GetChannel(18, APPLY_ALL), points_of(line(18, 2))[8] * 100);
+}
+
+TEST_F(StandardPages, PitchHoldCanBeDroppedAndAddedBack)
+{
+    start_heli();
+    open(7);
+    CurvesObjs &c = gui_objs.u.curves;
+    right(c.mode, 3);
+    ASSERT_STREQ(text_of(c.mode), "Thr hold");
+    EXPECT_FALSE(GUI_IsHidden(&c.enabled));
+    EXPECT_STREQ(text_of(c.enabled), "On");
+    EXPECT_EQ(label_text(c.hold_switch), "Switch GEAR");
+    left(c.enabled);
+    EXPECT_STREQ(text_of(c.enabled), "Off");
+    Mixer lines[4];
+    EXPECT_EQ(MIXER_GetMixers(18, lines, 4), 3u);
+    EXPECT_TRUE(GUI_IsHidden(&c.graph));
+    EXPECT_TRUE(GUI_IsHidden(&c.point[0]));
+    screenshot("pitch_hold_off.png");
+    right(c.enabled);
+    ASSERT_EQ(MIXER_GetMixers(18, lines, 4), 4u);
+    EXPECT_EQ(lines[3].sw, 0x80 | 7);
+    EXPECT_EQ(points_of(lines[3]), points_of(lines[0])) << "a copy of Normal";
+    EXPECT_FALSE(GUI_IsHidden(&c.graph));
+    // The mode stays for the next visit.
+    tap(16, 15);
+    open(7);
+    EXPECT_STREQ(text_of(c.mode), "Thr hold");
+}
+
+TEST_F(StandardPages, DualRatesAndExpoPerSwitchPosition)
+{
+    start_heli();
+    open(5);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_DREXP);
+    DrExpObjs &d = gui_objs.u.drexp;
+    EXPECT_EQ(label_text(gui_objs.title), "D/R & Exp - FMODE") << "the template's rates follow the fly modes";
+    EXPECT_FALSE(GUI_IsHidden(&d.rate[2]));
+    EXPECT_EQ(label_text(d.mode[1]), "Idle Up 1");
+    EXPECT_STREQ(text_of(d.expo[0]), "30%");
+    left(d.rate[0], 50);  // 100 -> 50 %
+    EXPECT_STREQ(text_of(d.rate[0]), "50%");
+    left(d.expo[0], 30);
+    EXPECT_STREQ(text_of(d.expo[0]), "LIN");
+    Mixer m = line(16, 0);
+    EXPECT_EQ(m.scalar, 50);
+    EXPECT_EQ(m.curve.points[0], 0);
+    EXPECT_EQ(m.curve.points[1], 0);
+    stick(1, 8);  // aileron 60 %
+    switch_to(SW_FMODE, 0);
+    run(50);
+    EXPECT_EQ(MIXER_GetInputs()[INP_VIRT1], 3000);
+    switch_to(SW_FMODE, 1);
+    run(50);
+    const Mixer second = line(16, 1);
+    EXPECT_EQ(MIXER_GetInputs()[INP_VIRT1], CURVE_Evaluate(6000, &second.curve) * second.scalar / 100);
+    EXPECT_NE(MIXER_GetInputs()[INP_VIRT1], 3000);
+    screenshot("drexp.png");
+
+    right(d.src, 2);
+    EXPECT_STREQ(text_of(d.src), "RUD");
+    right(d.rate[2]);
+    EXPECT_EQ(line(3, 2).scalar, 101);
+    right(d.rate[2], 30);
+    EXPECT_EQ(line(3, 2).scalar, 125) << "at most 125 %";
+
+    // Elevator rates on the two-position DR switch: two columns.
+    tap(16, 15);
+    open(10);
+    left(gui_objs.u.switchassign.sw[4], 3);
+    ASSERT_STREQ(text_of(gui_objs.u.switchassign.sw[4]), "DR");
+    tap(16, 15);
+    open(5);
+    EXPECT_STREQ(text_of(d.src), "RUD") << "the function stays for the next visit";
+    left(d.src);
+    EXPECT_EQ(label_text(gui_objs.title), "D/R & Exp - DR");
+    EXPECT_FALSE(GUI_IsHidden(&d.rate[1]));
+    EXPECT_TRUE(GUI_IsHidden(&d.rate[2]));
+    EXPECT_TRUE(GUI_IsHidden(&d.graph[2]));
+}
 }  // namespace
