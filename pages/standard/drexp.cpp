@@ -180,7 +180,7 @@ void PAGE_DrExpInit(int)
         STDMIX_ShowInvalid(&gui->invalid);
         return;
     }
-    GUI_CreateLabelBox(&gui->src_label, 112, 36, 96, 16, &DEFAULT_FONT, nullptr, nullptr, _tr("Src"));
+    GUI_CreateLabelBox(&gui->src_label, 112, 36, 0, 0, &DEFAULT_FONT, nullptr, nullptr, _tr("Src"));
     GUI_CreateTextSelect(&gui->src, 144, 36, TEXTSELECT_64, nullptr, src_cb, nullptr);
     for (unsigned c = 0; c < DREXP_COLUMNS; c++) {
         const uint16_t x = COLUMN_X[c];
