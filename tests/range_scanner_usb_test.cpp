@@ -117,7 +117,8 @@ TEST_F(RangeScannerUsb, TheRangeTestLowersThePowerAndLeavingRestoresIt)
     run(60000);
     ASSERT_TRUE(RADIO_CloseLog());
     const auto trace = read_trace(trace_path);
-    const std::vector<int> before = power_writes(trace, 0, t_start), during = power_writes(trace, t_start + 100, t_exit),
+    const std::vector<int> before = power_writes(trace, 0, t_start),
+                           during = power_writes(trace, t_start + 100, t_exit),
                            after = power_writes(trace, t_exit + 100, CLOCK_getms());
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(during.empty());

@@ -165,11 +165,10 @@ TEST_F(StandardPages, TheModelMenuLeadsToEveryPageAndItsArrowsWrap)
     GUI_SetSelected(&m.icon[8]);
     key(BUT_ENTER);
     EXPECT_EQ(PAGE_GetID(), PAGEID_GYROSENSE);
-    const PageId pages[] = {PAGEID_MODEL,     PAGEID_REVERSE,   PAGEID_SUBTRIM,    PAGEID_TRAVELADJ,
-                            PAGEID_SWASH,     PAGEID_DREXP,     PAGEID_THROCURVES, PAGEID_PITCURVES,
-                            PAGEID_GYROSENSE, PAGEID_TRIM,      PAGEID_SWITCHASSIGN, PAGEID_THROHOLD,
-                            PAGEID_FAILSAFE,  PAGEID_TIMER,     PAGEID_TELEMCFG,   PAGEID_DATALOG,
-                            PAGEID_MAINCFG};
+    const PageId pages[] = {PAGEID_MODEL,        PAGEID_REVERSE,    PAGEID_SUBTRIM,   PAGEID_TRAVELADJ, PAGEID_SWASH,
+                            PAGEID_DREXP,        PAGEID_THROCURVES, PAGEID_PITCURVES, PAGEID_GYROSENSE, PAGEID_TRIM,
+                            PAGEID_SWITCHASSIGN, PAGEID_THROHOLD,   PAGEID_FAILSAFE,  PAGEID_TIMER,     PAGEID_TELEMCFG,
+                            PAGEID_DATALOG,      PAGEID_MAINCFG};
     for (int i = 0; i < 17; i++) {
         open(i);
         EXPECT_EQ(PAGE_GetID(), pages[i]) << i;
@@ -253,9 +252,9 @@ TEST_F(StandardPages, FillAutoPutsThePointsOnTheLinesBetweenFixedOnes)
     const Case cases[] = {
         {{0, 0, 0, 0, 0, 0, 0, 0, 80}, 0, {0, 10, 20, 30, 40, 50, 60, 70, 80}},
         {{-100, 0, 0, 0, 20, 0, 0, 0, 100}, 1 << 3, {-100, -70, -40, -10, 20, 40, 60, 80, 100}},
-        {{0, 0, 0, 0, 0, 0, 0, 0, 7}, 0, {0, 0, 1, 2, 3, 4, 5, 6, 7}},      // truncated
+        {{0, 0, 0, 0, 0, 0, 0, 0, 7}, 0, {0, 0, 1, 2, 3, 4, 5, 6, 7}},          // truncated
         {{0, 0, 0, 0, 0, 0, 0, 0, -7}, 0, {0, 0, -1, -2, -3, -4, -5, -6, -7}},  // toward zero
-        {{5, 9, 9, 9, 9, 9, 9, 9, 5}, 0x7F, {5, 9, 9, 9, 9, 9, 9, 9, 5}},   // all Manual: untouched
+        {{5, 9, 9, 9, 9, 9, 9, 9, 5}, 0x7F, {5, 9, 9, 9, 9, 9, 9, 9, 5}},       // all Manual: untouched
     };
     for (const Case &c : cases) {
         int8_t p[9];
@@ -528,9 +527,9 @@ TEST_F(StandardPages, PagesShowOnlyTheReasonWhenTheLinesDoNotFit)
 {
     struct Case {
         const char *what;
-        unsigned dest;   // whose lines are cut
-        unsigned keep;   // lines kept
-        int icon;        // page
+        unsigned dest;  // whose lines are cut
+        unsigned keep;  // lines kept
+        int icon;       // page
     };
     const Case cases[] = {
         {"aileron rates", 16, 1, 5},

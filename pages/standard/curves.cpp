@@ -29,8 +29,8 @@ int curve_mode;
 int pit_hold_state;
 uint8_t selectable_bitmaps[7];
 
-constexpr const char *POINT_NAMES[CURVES_POINTS] = {_tr_noop("L"), "2", "3", "4", _tr_noop("M"),
-                                                    "6", "7", "8", _tr_noop("H")};
+constexpr const char *POINT_NAMES[CURVES_POINTS] = {_tr_noop("L"), "2", "3", "4",          _tr_noop("M"),
+                                                    "6",           "7", "8", _tr_noop("H")};
 
 uint8_t &manual_bits()
 {
@@ -269,12 +269,11 @@ void show_page(PageId page, int kind)
     GUI_CreateLabelBox(&gui->hold_switch, 232, 56, 0, 0, &DEFAULT_FONT, hold_switch_cb, nullptr, nullptr);
     for (unsigned j = 0; j < CURVES_POINTS; j++) {
         const uint16_t y = static_cast<uint16_t>(60 + 20 * j);
-        GUI_CreateLabelBox(&gui->point_label[j], 4, static_cast<uint16_t>(y + 1), 16, 16, &DEFAULT_FONT,
-                           point_name_cb, nullptr, index_data(j));
+        GUI_CreateLabelBox(&gui->point_label[j], 4, static_cast<uint16_t>(y + 1), 16, 16, &DEFAULT_FONT, point_name_cb,
+                           nullptr, index_data(j));
         GUI_CreateTextSelect(&gui->point[j], 20, y, TEXTSELECT_64, nullptr, point_cb, index_data(j));
         if (j > 0 && j < CURVES_POINTS - 1)
-            GUI_CreateButton(&gui->manual[j - 1], 92, y, BUTTON_64x16, manual_text_cb, manual_press_cb,
-                             index_data(j));
+            GUI_CreateButton(&gui->manual[j - 1], 92, y, BUTTON_64x16, manual_text_cb, manual_press_cb, index_data(j));
     }
     GUI_CreateXYGraph(&gui->graph, 160, 80, 150, 150, -10000, -10000, 10000, 10000, 0, 0, graph_cb, graph_point_cb,
                       nullptr, nullptr);

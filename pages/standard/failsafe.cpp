@@ -32,8 +32,8 @@ void toggle_cb(GuiObject *, void *data)
     l.flags ^= CH_FAILSAFE_EN;
 }
 
-constexpr StdChannelList LIST = {
-    PAGEID_FAILSAFE, 40, 24, 30, 150, TEXTSELECT_128, failsafe_cb, toggle_cb, 0, nullptr, {0, 40, 304, 200}};
+constexpr StdChannelList LIST = {PAGEID_FAILSAFE,  40, 24, 30, 150, TEXTSELECT_128, failsafe_cb, toggle_cb, 0, nullptr,
+                                 {0, 40, 304, 200}};
 }  // namespace
 
 void PAGE_FailSafeInit(int)

@@ -18,14 +18,22 @@ struct MenuEntry {
     ImageMapEntry icon;
 };
 constexpr MenuEntry MENUS[] = {
-    {PAGEID_MODEL, {"media/mnumodel.bmp", 48, 47, 0, 0}},       {PAGEID_REVERSE, {"media/mnurvrse.bmp", 48, 47, 0, 0}},
-    {PAGEID_SUBTRIM, {"media/mnusubtr.bmp", 48, 47, 0, 0}},     {PAGEID_TRAVELADJ, {"media/mnutradj.bmp", 48, 47, 0, 0}},
-    {PAGEID_SWASH, {"media/mnuswash.bmp", 48, 47, 0, 0}},       {PAGEID_DREXP, {"media/mnuexpdr.bmp", 48, 47, 0, 0}},
-    {PAGEID_THROCURVES, {"media/mnuthrcv.bmp", 48, 47, 0, 0}},  {PAGEID_PITCURVES, {"media/mnupitcv.bmp", 48, 47, 0, 0}},
-    {PAGEID_GYROSENSE, {"media/mnugyro.bmp", 48, 47, 0, 0}},    {PAGEID_TRIM, {"media/mnutrim.bmp", 48, 47, 0, 0}},
-    {PAGEID_SWITCHASSIGN, {"media/mnuswtch.bmp", 48, 47, 0, 0}}, {PAGEID_THROHOLD, {"media/mnuthrhd.bmp", 48, 47, 0, 0}},
-    {PAGEID_FAILSAFE, {"media/mnufail.bmp", 48, 47, 0, 0}},     {PAGEID_TIMER, {"media/mnutimer.bmp", 48, 47, 0, 0}},
-    {PAGEID_TELEMCFG, {"media/mnutelem.bmp", 48, 47, 0, 0}},    {PAGEID_DATALOG, {"media/mnulog.bmp", 48, 47, 0, 0}},
+    {PAGEID_MODEL, {"media/mnumodel.bmp", 48, 47, 0, 0}},
+    {PAGEID_REVERSE, {"media/mnurvrse.bmp", 48, 47, 0, 0}},
+    {PAGEID_SUBTRIM, {"media/mnusubtr.bmp", 48, 47, 0, 0}},
+    {PAGEID_TRAVELADJ, {"media/mnutradj.bmp", 48, 47, 0, 0}},
+    {PAGEID_SWASH, {"media/mnuswash.bmp", 48, 47, 0, 0}},
+    {PAGEID_DREXP, {"media/mnuexpdr.bmp", 48, 47, 0, 0}},
+    {PAGEID_THROCURVES, {"media/mnuthrcv.bmp", 48, 47, 0, 0}},
+    {PAGEID_PITCURVES, {"media/mnupitcv.bmp", 48, 47, 0, 0}},
+    {PAGEID_GYROSENSE, {"media/mnugyro.bmp", 48, 47, 0, 0}},
+    {PAGEID_TRIM, {"media/mnutrim.bmp", 48, 47, 0, 0}},
+    {PAGEID_SWITCHASSIGN, {"media/mnuswtch.bmp", 48, 47, 0, 0}},
+    {PAGEID_THROHOLD, {"media/mnuthrhd.bmp", 48, 47, 0, 0}},
+    {PAGEID_FAILSAFE, {"media/mnufail.bmp", 48, 47, 0, 0}},
+    {PAGEID_TIMER, {"media/mnutimer.bmp", 48, 47, 0, 0}},
+    {PAGEID_TELEMCFG, {"media/mnutelem.bmp", 48, 47, 0, 0}},
+    {PAGEID_DATALOG, {"media/mnulog.bmp", 48, 47, 0, 0}},
     {PAGEID_MAINCFG, {"media/mnucfg.bmp", 48, 47, 0, 0}},
 };
 static_assert(std::size(MENUS) == MODELMENU_ICONS);
@@ -99,10 +107,9 @@ void PAGE_ModelMenuInit(int)
         GUI_CreateIcon(&gui->icon[i], static_cast<uint16_t>(12 + 60 * (i % COLUMNS)),
                        static_cast<uint16_t>(40 + 50 * (i / COLUMNS)), &MENUS[i].icon, icon_cb,
                        reinterpret_cast<void *>(static_cast<uintptr_t>(i)));
-    BUTTON_RegisterCallback(&mp->action,
-                            BUTTON_Mask(BUT_LEFT) | BUTTON_Mask(BUT_RIGHT) | BUTTON_Mask(BUT_UP) |
-                                BUTTON_Mask(BUT_DOWN),
-                            BUTTON_PRESS | BUTTON_PRIORITY, arrows_cb, nullptr);
+    BUTTON_RegisterCallback(
+        &mp->action, BUTTON_Mask(BUT_LEFT) | BUTTON_Mask(BUT_RIGHT) | BUTTON_Mask(BUT_UP) | BUTTON_Mask(BUT_DOWN),
+        BUTTON_PRESS | BUTTON_PRIORITY, arrows_cb, nullptr);
 }
 
 void PAGE_ModelMenuExit()

@@ -33,8 +33,8 @@ void toggle_cb(GuiObject *, void *data)
     set_reversed(ch, !(Model.limits[ch].flags & CH_REVERSE));
 }
 
-constexpr StdChannelList LIST = {
-    PAGEID_REVERSE, 40, 24, 30, 150, TEXTSELECT_128, reverse_cb, toggle_cb, 0, nullptr, {0, 40, 304, 200}};
+constexpr StdChannelList LIST = {PAGEID_REVERSE,   40, 24, 30, 150, TEXTSELECT_128, reverse_cb, toggle_cb, 0, nullptr,
+                                 {0, 40, 304, 200}};
 }  // namespace
 
 void PAGE_ReverseInit(int)

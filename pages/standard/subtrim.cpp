@@ -26,8 +26,8 @@ const char *subtrim_cb(GuiObject *, int8_t dir, void *data)
     return text;
 }
 
-constexpr StdChannelList LIST = {
-    PAGEID_SUBTRIM, 40, 24, 30, 150, TEXTSELECT_128, subtrim_cb, nullptr, 0, nullptr, {0, 40, 304, 200}};
+constexpr StdChannelList LIST = {PAGEID_SUBTRIM,   40, 24, 30, 150, TEXTSELECT_128, subtrim_cb, nullptr, 0, nullptr,
+                                 {0, 40, 304, 200}};
 }  // namespace
 
 void PAGE_SubtrimInit(int)

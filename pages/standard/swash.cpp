@@ -41,8 +41,8 @@ const char *type_cb(GuiObject *, int8_t dir, void *)
 {
     if (dir) {
         uint8_t changed = 0;
-        const int v = GUI_TextSelectHelper(static_cast<int>(Model.swash_type), 0, SWASH_TYPE_LAST - 1, dir, 1, 1,
-                                           &changed);
+        const int v =
+            GUI_TextSelectHelper(static_cast<int>(Model.swash_type), 0, SWASH_TYPE_LAST - 1, dir, 1, 1, &changed);
         if (changed) {
             {
                 ClockAtomic atomic;

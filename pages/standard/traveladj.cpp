@@ -54,8 +54,8 @@ const char *down_cb(GuiObject *, int8_t dir, void *data)
     return text;
 }
 
-constexpr StdChannelList LIST = {
-    PAGEID_TRAVELADJ, 56, 22, 10, 90, TEXTSELECT_96, down_cb, nullptr, 196, up_cb, {0, 56, 304, 184}};
+constexpr StdChannelList LIST = {PAGEID_TRAVELADJ, 56, 22, 10, 90, TEXTSELECT_96, down_cb, nullptr, 196, up_cb,
+                                 {0, 56, 304, 184}};
 }  // namespace
 
 void PAGE_TravelAdjInit(int)
