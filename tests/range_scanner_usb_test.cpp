@@ -176,6 +176,39 @@ TEST_F(RangeScannerUsb, WithoutAnAmplifierOrAtTheLowestPowerNoTestIsOffered)
     }
 }
 
+// The same in the emulator run from a script, powered off during the test:
+// settings are saved only after the power has been put back.
+TEST(RangeTestHeadless, PowerOffDuringTheTestSavesTheModelsOwnPower)
+{
+#ifndef QOVI_EMU
+    GTEST_SKIP() << "built without the emulator";
+#endif
+    TEST_ScratchDir dir(nullptr, false);
+    const std::string fs = dir.path + "/fs";
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", fs);
+    TEST_WriteFile(fs + "/tx.ini", "splash_delay=0\n");
+    const std::string model_before = TEST_ReadFile(fs + "/models/model1.ini");
+    std::string script = "1000 touch 16 15\n1060 release\n";  // the transmitter menu
+    for (int i = 0; i < 6; i++)
+        script += std::to_string(1500 + 300 * i) + " key Right tap\n";
+    script += "4000 touch 82 52\n4060 release\n"  // "Start test"
+              "4500 screenshot range.png\n"
+              "70000 power-off\n";
+    TEST_WriteFile(dir.path + "/script.txt", script);
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until 72000 --radio-log radio.txt", &out, dir.path),
+              0)
+        << out;
+    const auto trace = read_trace(dir.path + "/radio.txt");
+    const std::vector<int> before = power_writes(trace, 0, 4000), during = power_writes(trace, 5000, 70000);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(during.empty());
+    EXPECT_EQ(before, std::vector<int>(before.size(), TXPOWER_150mW));
+    EXPECT_EQ(during, std::vector<int>(during.size(), TXPOWER_100uW));
+    EXPECT_EQ(TEST_ReadFile(fs + "/models/model1.ini"), model_before) << "not saved at 100uW";
+    EXPECT_FALSE(TEST_ReadFile(dir.path + "/range.png").empty());
+}
+
 // ---- Scanner -----------------------------------------------------------------------------
 
 // A stand-in CYRF6936 in a band with one steady signal: the RSSI register
