@@ -81,7 +81,8 @@ class RangeScannerUsb : public PageTest {
 // ---- Range test ----------------------------------------------------------------------
 
 // The levels the DSM protocol wrote to the CYRF6936's TX_CFG register
-// (0x03, written as 0x83) in [from, to).
+// (0x03, written as 0x83) in [from, to).  Its start-up also writes the
+// register from a fixed table; windows begin after that.
 std::vector<int> power_writes(const std::vector<TraceLine> &trace, uint32_t from, uint32_t to)
 {
     std::vector<int> out;
@@ -93,8 +94,12 @@ std::vector<int> power_writes(const std::vector<TraceLine> &trace, uint32_t from
 
 TEST_F(RangeScannerUsb, TheRangeTestLowersThePowerAndLeavingRestoresIt)
 {
-    start();  // the shipped DSMX plane at 150 mW
-    ASSERT_EQ(Model.tx_power, TXPOWER_150mW);
+    // The shipped DSMX plane, at 30 mW.
+    std::string model = TEST_ReadFile(QOVI_SOURCE_DIR "/filesystem/qovi6/models/model1.ini");
+    model.replace(model.find("tx_power=150mW"), 14, "tx_power=30mW");
+    set_file("models/model1.ini", model);
+    start();
+    ASSERT_EQ(Model.tx_power, TXPOWER_30mW);
     const std::string trace_path = fs + "/radio.txt";
     ASSERT_TRUE(RADIO_OpenLog(trace_path.c_str()));
     run(60000);
@@ -107,25 +112,25 @@ TEST_F(RangeScannerUsb, TheRangeTestLowersThePowerAndLeavingRestoresIt)
     tap_centre(&r.button);
     EXPECT_EQ(Model.tx_power, TXPOWER_100uW);
     EXPECT_EQ(button_text(r.button), "Stop test");
-    EXPECT_EQ(label_text(r.text), "Power reduced to 100uW from 150mW.");
+    EXPECT_EQ(label_text(r.text), "Power reduced to 100uW from 30mW.");
     screenshot("range_test.png");
     run(60000);
     const uint32_t t_exit = CLOCK_getms();
     tap(16, 15);  // the exit icon during the test
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
-    EXPECT_EQ(Model.tx_power, TXPOWER_150mW);
+    EXPECT_EQ(Model.tx_power, TXPOWER_30mW);
     run(60000);
     ASSERT_TRUE(RADIO_CloseLog());
     const auto trace = read_trace(trace_path);
-    const std::vector<int> before = power_writes(trace, 0, t_start),
+    const std::vector<int> before = power_writes(trace, 30000, t_start),
                            during = power_writes(trace, t_start + 100, t_exit),
                            after = power_writes(trace, t_exit + 100, CLOCK_getms());
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(during.empty());
     ASSERT_FALSE(after.empty());
-    EXPECT_EQ(before, std::vector<int>(before.size(), TXPOWER_150mW));
+    EXPECT_EQ(before, std::vector<int>(before.size(), TXPOWER_30mW));
     EXPECT_EQ(during, std::vector<int>(during.size(), TXPOWER_100uW));
-    EXPECT_EQ(after, std::vector<int>(after.size(), TXPOWER_150mW));
+    EXPECT_EQ(after, std::vector<int>(after.size(), TXPOWER_30mW));
     EXPECT_FALSE(CONFIG_IsModelChanged()) << "nothing of the test is left to save";
 }
 
@@ -191,16 +196,17 @@ TEST(RangeTestHeadless, PowerOffDuringTheTestSavesTheModelsOwnPower)
     std::string script = "1000 touch 16 15\n1060 release\n";  // the transmitter menu
     for (int i = 0; i < 6; i++)
         script += std::to_string(1500 + 300 * i) + " key Right tap\n";
-    script += "4000 touch 82 52\n4060 release\n"  // "Start test"
-              "4500 screenshot range.png\n"
-              "70000 power-off\n";
+    script +=
+        "30000 touch 82 52\n30060 release\n"  // "Start test"
+        "30500 screenshot range.png\n"
+        "90000 power-off\n";
     TEST_WriteFile(dir.path + "/script.txt", script);
     std::string out;
-    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until 72000 --radio-log radio.txt", &out, dir.path),
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until 92000 --radio-log radio.txt", &out, dir.path),
               0)
         << out;
     const auto trace = read_trace(dir.path + "/radio.txt");
-    const std::vector<int> before = power_writes(trace, 0, 4000), during = power_writes(trace, 5000, 70000);
+    const std::vector<int> before = power_writes(trace, 20000, 30000), during = power_writes(trace, 30200, 90000);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(during.empty());
     EXPECT_EQ(before, std::vector<int>(before.size(), TXPOWER_150mW));
