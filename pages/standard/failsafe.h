@@ -1,9 +1,17 @@
-// Storage of page 28, "Fail-safe": its widgets (gui_objs.u.failsafe) and its
-// working state (pagemem.failsafe).  Empty until the page is built.
+// Storage of page 28, "Fail-safe": the channel rows (gui_objs.u.failsafe) and the
+// first channel shown (pagemem.failsafe).
 #pragma once
 
+#include <cstdint>
+
 #include "gui/widgets.h"
+#include "pages/standard/common_standard.h"
 
-struct FailSafeObjs {};
+struct FailSafeObjs {
+    GuiLabel reason;  // outside the standard mixer mode
+    StdChannelRows rows;
+};
 
-struct FailSafeMem {};
+struct FailSafeMem {
+    uint8_t first;
+};

@@ -1,9 +1,17 @@
-// Storage of page 19, "Reverse": its widgets (gui_objs.u.reverse) and its
-// working state (pagemem.reverse).  Empty until the page is built.
+// Storage of page 19, "Reverse": the channel rows (gui_objs.u.reverse) and the
+// first channel shown (pagemem.reverse).
 #pragma once
 
+#include <cstdint>
+
 #include "gui/widgets.h"
+#include "pages/standard/common_standard.h"
 
-struct ReverseObjs {};
+struct ReverseObjs {
+    GuiLabel reason;  // outside the standard mixer mode
+    StdChannelRows rows;
+};
 
-struct ReverseMem {};
+struct ReverseMem {
+    uint8_t first;
+};

@@ -1,9 +1,17 @@
-// Storage of page 21, "Subtrim": its widgets (gui_objs.u.subtrim) and its
-// working state (pagemem.subtrim).  Empty until the page is built.
+// Storage of page 21, "Subtrim": the channel rows (gui_objs.u.subtrim) and the
+// first channel shown (pagemem.subtrim).
 #pragma once
 
+#include <cstdint>
+
 #include "gui/widgets.h"
+#include "pages/standard/common_standard.h"
 
-struct SubtrimObjs {};
+struct SubtrimObjs {
+    GuiLabel reason;  // outside the standard mixer mode
+    StdChannelRows rows;
+};
 
-struct SubtrimMem {};
+struct SubtrimMem {
+    uint8_t first;
+};

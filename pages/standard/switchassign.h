@@ -1,9 +1,14 @@
-// Storage of page 29, "Switch assignment": its widgets (gui_objs.u.switchassign) and its
-// working state (pagemem.switchassign).  Empty until the page is built.
+// Storage of page 29, "Switch assignment": one row per function switch
+// (gui_objs.u.switchassign).
 #pragma once
 
+#include "common/mixer_standard.h"
 #include "gui/widgets.h"
 
-struct SwitchAssignObjs {};
+struct SwitchAssignObjs {
+    GuiLabel reason;  // outside the standard mixer mode
+    GuiLabel label[SWITCHFUNC_LAST];
+    GuiTextSelect sw[SWITCHFUNC_LAST];
+};
 
 struct SwitchAssignMem {};

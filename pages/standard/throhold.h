@@ -1,9 +1,14 @@
-// Storage of page 25, "Throttle hold": its widgets (gui_objs.u.throhold) and its
-// working state (pagemem.throhold).  Empty until the page is built.
+// Storage of page 25, "Throttle hold": its two rows (gui_objs.u.throhold).
 #pragma once
 
 #include "gui/widgets.h"
 
-struct ThroHoldObjs {};
+struct ThroHoldObjs {
+    GuiLabel reason;  // outside the standard mixer mode
+    GuiLabel hold_label;
+    GuiTextSelect hold;
+    GuiLabel value_label;
+    GuiTextSelect value;
+};
 
 struct ThroHoldMem {};

@@ -1,9 +1,20 @@
-// Storage of page 22, "Travel adjust": its widgets (gui_objs.u.traveladj) and its
-// working state (pagemem.traveladj).  Empty until the page is built.
+// Storage of page 22, "Travel adjust": the column titles and the channel
+// rows with their "Down" and "Up" selectors (gui_objs.u.traveladj) and the
+// first channel shown (pagemem.traveladj).
 #pragma once
 
+#include <cstdint>
+
 #include "gui/widgets.h"
+#include "pages/standard/common_standard.h"
 
-struct TravelAdjObjs {};
+struct TravelAdjObjs {
+    GuiLabel reason;  // outside the standard mixer mode
+    GuiLabel down_title;
+    GuiLabel up_title;
+    StdChannelRows rows;  // value: "Down", value2: "Up"
+};
 
-struct TravelAdjMem {};
+struct TravelAdjMem {
+    uint8_t first;
+};
