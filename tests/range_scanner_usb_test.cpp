@@ -340,6 +340,10 @@ TEST_F(RangeScannerUsb, WithoutTheRadioChipTheScannerSaysSoAndChangesNothing)
     start(false);
     ASSERT_FALSE(PROTOCOL_HasModule(PROTOCOL_QOVI));
     run(500);
+    // The start-up names the missing chip; Ok lets the FrSky X protocol start.
+    ASSERT_TRUE(PAGE_DialogVisible()) << "the module error";
+    key(BUT_ENTER);
+    run(500);
     const uint8_t state = PROTOCOL_GetState();
     ASSERT_TRUE(state & STATE_RUNNING);
     const std::string trace_path = fs + "/radio.txt";
