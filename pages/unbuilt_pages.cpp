@@ -80,13 +80,6 @@ void PAGE_TrimInit(int)
 }
 void PAGE_TrimEvent() {}
 
-// ---- Datalog (page 6) --------------------------------------------------------------
-void PAGE_DatalogInit(int)
-{
-    placeholder(PAGEID_DATALOG);
-}
-void PAGE_DatalogEvent() {}
-
 // ---- Main page config (page 7) --------------------------------------------------
 void PAGE_MainLayoutInit(int)
 {
@@ -94,13 +87,6 @@ void PAGE_MainLayoutInit(int)
 }
 void PAGE_MainLayoutEvent() {}
 void PAGE_MainLayoutExit() {}
-
-// ---- Transmitter config (page 8) ---------------------------------------------------
-void PAGE_TxConfigureInit(int)
-{
-    placeholder(PAGEID_TXCFG);
-}
-void PAGE_TxConfigureEvent() {}
 
 // ---- Telemetry monitor (page 9) ----------------------------------------------------
 void PAGE_TelemtestInit(int)
