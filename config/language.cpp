@@ -135,9 +135,9 @@ void CONFIG_ReadLang(uint8_t idx)
             fclose(fh);
             Transmitter.language = idx;
         } else if (found) {
-            tfp_printf("%s: cannot be read; the texts stay in English\n", path);
+            printf("%s: cannot be read; the texts stay in English\n", path);
         } else {
-            tfp_printf("language: there is no language %u; the texts stay in English\n", static_cast<unsigned>(idx));
+            printf("language: there is no language %u; the texts stay in English\n", static_cast<unsigned>(idx));
         }
     }
     // Loaded while translation is off (inside a file read): the new table

@@ -88,15 +88,21 @@ const char *off_or_time(uint32_t ms)
 template <typename T>
 void step_seconds(T *ms, int32_t max, int dir, int step, int big_step)
 {
+    if (dir == 0)
+        return;
     uint8_t changed = 0;
     const int32_t s = GUI_TextSelectHelper(static_cast<int32_t>(*ms / 1000), 0, max, dir, step, big_step, &changed);
     if (changed)
         *ms = static_cast<T>(s * 1000);
 }
 
+// Showing a value never changes it: an off-grid value from tx.ini stays as
+// it is until the user steps it.
 template <typename T>
 bool step_value(T *field, int32_t min, int32_t max, int dir, int step, int big_step)
 {
+    if (dir == 0)
+        return false;
     uint8_t changed = 0;
     const int32_t v = GUI_TextSelectHelper(static_cast<int32_t>(*field), min, max, dir, step, big_step, &changed);
     if (changed)
@@ -356,7 +362,7 @@ void store_stick_calibration()
     for (int i = 0; i < NUM_STICK_CALIBRATIONS; i++) {
         const int32_t max = cp->seen_max[i], min = cp->seen_min[i], zero = cp->seen_zero[i];
         if (!(min < zero && zero < max)) {
-            tfp_printf("stick %d: not moved to both ends; its calibration stays\n", i + 1);
+            printf("stick %d: not moved to both ends; its calibration stays\n", i + 1);
             continue;
         }
         // The readings are stored as the transmitter's 16-bit raw values.
@@ -477,7 +483,7 @@ void finish_touch_calibration()
     const struct touch &p1 = cp->first, &p2 = cp->point;
     const int dx = p2.x - p1.x, dy = p2.y - p1.y;
     if (dx == 0 || dy == 0) {
-        tfp_printf("touch calibration: the two targets were touched at one place; again\n");
+        printf("touch calibration: the two targets were touched at one place; again\n");
         GUI_RemoveObj(&gui->target);
         create_target(TARGET1_X - 5, TARGET1_Y - 5);
         cp->touch_state = 0;
