@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -487,4 +488,60 @@ TEST_F(TxConfig, TouchCalibrationMapsTheTouchedPointsOntoTheTargets)
     EXPECT_TRUE(live(objs().scrollbar));
     SPITouch_Calibrate(0x10000, 0x10000, 0, 0);
 }
+
+#ifdef QOVI_EMU
+// The channel values at ms of a --channels-csv trace.
+std::vector<int> channels_at(const std::string &csv, int ms)
+{
+    const std::string key = "\n" + std::to_string(ms) + ",";
+    const size_t at = csv.find(key);
+    std::vector<int> out;
+    if (at == std::string::npos)
+        return out;
+    std::istringstream row(csv.substr(at + key.size(), csv.find('\n', at + 1) - at - key.size()));
+    for (std::string v; std::getline(row, v, ',');)
+        out.push_back(std::stoi(v));
+    return out;
+}
+
+// A whole session in the emulator: German and stick mode 1 chosen on
+// screen, a stick calibration, power-off.
+TEST(TxConfigHeadless, GermanModeOneAndCalibrationReachTxIni)
+{
+    const std::string dir = TEST_TempDir();
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs");
+    TEST_WriteFile(dir + "/fs/tx.ini", "splash_delay=0\n");
+    TEST_WriteFile(dir + "/run.txt",
+                   "500 touch 16 15\n560 release\n"      // the transmitter menu
+                   "900 screenshot en.png\n"
+                   "1000 touch 170 71\n1060 release\n"   // Language: Change
+                   "1400 touch 100 62\n1460 release\n"   // Deutsch
+                   "1800 touch 264 16\n1860 release\n"   // Load
+                   "2100 screenshot de.png\n"
+                   "2200 touch 128 101\n2260 release\n"  // Stick mode: left arrow
+                   "2500 stick 2 10\n"                    // the left stick up
+                   "2800 touch 170 165\n2860 release\n"  // Sticks: Calibrate
+                   "3200 key Return tap\n"
+                   "3400 stick 1 0\n3500 stick 1 10\n3550 stick 1 5\n"
+                   "3700 key Return tap\n3900 key Return tap\n"
+                   "4400 power-off\n");
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script run.txt --until 6000 --channels-csv ch.csv", &out, dir), 0)
+        << out;
+    const std::string tx = TEST_ReadFile(dir + "/fs/tx.ini");
+    EXPECT_NE(tx.find("language=1\n"), std::string::npos) << tx;
+    EXPECT_NE(tx.find("mode=1\n"), std::string::npos) << tx;
+    EXPECT_NE(tx.find("[calibrate1]\n  max=10000\n  min=55536\n  zero=0\n"), std::string::npos) << tx;
+    EXPECT_NE(tx.find("[calibrate2]\n  max=0\n  min=0\n  zero=0\n"), std::string::npos) << "not moved: " << tx;
+    EXPECT_NE(TEST_ReadFile(dir + "/de.png"), TEST_ReadFile(dir + "/en.png"));
+    // Mode 1: the left vertical stick is the elevator (channel 3), the
+    // throttle (channel 1) stays where the right stick holds it.
+    const std::string csv = TEST_ReadFile(dir + "/ch.csv");
+    const std::vector<int> before = channels_at(csv, 2400), after = channels_at(csv, 2700);
+    ASSERT_EQ(before.size(), 16u);
+    ASSERT_EQ(after.size(), 16u);
+    EXPECT_GT(after[2] - before[2], 15000);
+    EXPECT_EQ(after[0], before[0]);
+}
+#endif
 }  // namespace
