@@ -77,7 +77,8 @@ const char *source_cb(GuiObject *, int8_t dir, void *)
 void source_input_cb(GuiObject *, int source, int, void *)
 {
     uint8_t changed = 0;
-    Model.datalog.sw = static_cast<uint8_t>(INPUT_SelectInput(Model.datalog.sw, static_cast<unsigned>(source), &changed));
+    Model.datalog.sw =
+        static_cast<uint8_t>(INPUT_SelectInput(Model.datalog.sw, static_cast<unsigned>(source), &changed));
     if (changed)
         DATALOG_UpdateState();
 }
@@ -94,8 +95,7 @@ const char *rate_cb(GuiObject *, int8_t dir, void *)
 
 const char *remaining_cb(GuiObject *, const void *)
 {
-    tfp_snprintf(dp->remaining_text, sizeof(dp->remaining_text), _tr("%d bytes left"),
-                 static_cast<int>(dp->remaining));
+    tfp_snprintf(dp->remaining_text, sizeof(dp->remaining_text), _tr("%d bytes left"), static_cast<int>(dp->remaining));
     return dp->remaining_text;
 }
 
@@ -212,7 +212,8 @@ void PAGE_DatalogInit(int)
     GUI_CreateLabelBox(&gui->rate_label, 12, 60, 80, 18, &DEFAULT_FONT, nullptr, nullptr, _tr("Sample Rate"));
     GUI_CreateTextSelect(&gui->rate, 90, 60, TEXTSELECT_96, nullptr, rate_cb, nullptr);
     dp->remaining = DATALOG_Remaining();
-    GUI_CreateLabelBox(&gui->remaining, 196, 60, 96, 18, &DEFAULT_FONT, remaining_cb, nullptr, nullptr);
+    // Wide enough for the free space of a large log ("262144 bytes left").
+    GUI_CreateLabelBox(&gui->remaining, 196, 60, 124, 18, &DEFAULT_FONT, remaining_cb, nullptr, nullptr);
     GUI_CreateLabelBox(&gui->select, 12, 80, 80, 18, &DEFAULT_FONT, nullptr, nullptr, _tr("Select"));
     GUI_CreateButton(&gui->all, 170, 80, BUTTON_64x16, all_text, select_all_cb, item_data(1));
     GUI_CreateButton(&gui->none, 244, 80, BUTTON_64x16, none_text, select_all_cb, nullptr);

@@ -65,8 +65,8 @@ class TxConfig : public PageTest {
         files.clear();
         set_file("tx.ini", "splash_delay=0\n" + tx_ini);
         if (!hardware_extra.empty())
-            set_file("hardware.ini", hardware_extra + "\n" +
-                                         TEST_ReadFile(QOVI_SOURCE_DIR "/filesystem/qovi6/hardware.ini"));
+            set_file("hardware.ini",
+                     hardware_extra + "\n" + TEST_ReadFile(QOVI_SOURCE_DIR "/filesystem/qovi6/hardware.ini"));
         start();
         PAGE_ChangeByID(PAGEID_TXCFG);
         run(200);
@@ -355,8 +355,9 @@ class StickCalibration : public TxConfig {
   protected:
     void start_calibrated()
     {
-        start_with("[calibrate1]\n  max=4000\n  min=100\n  zero=2000\n"
-                   "[calibrate3]\n  max=3000\n  min=200\n  zero=1500\n");
+        start_with(
+            "[calibrate1]\n  max=4000\n  min=100\n  zero=2000\n"
+            "[calibrate3]\n  max=3000\n  min=200\n  zero=1500\n");
         old = {Transmitter.calibration[0], Transmitter.calibration[1], Transmitter.calibration[2],
                Transmitter.calibration[3]};
         VCLOCK_SetHook(run_schedule);
@@ -512,14 +513,14 @@ TEST(TxConfigHeadless, GermanModeOneAndCalibrationReachTxIni)
     TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs");
     TEST_WriteFile(dir + "/fs/tx.ini", "splash_delay=0\n");
     TEST_WriteFile(dir + "/run.txt",
-                   "500 touch 16 15\n560 release\n"      // the transmitter menu
+                   "500 touch 16 15\n560 release\n"  // the transmitter menu
                    "900 screenshot en.png\n"
-                   "1000 touch 170 71\n1060 release\n"   // Language: Change
-                   "1400 touch 100 62\n1460 release\n"   // Deutsch
-                   "1800 touch 264 16\n1860 release\n"   // Load
+                   "1000 touch 170 71\n1060 release\n"  // Language: Change
+                   "1400 touch 100 62\n1460 release\n"  // Deutsch
+                   "1800 touch 264 16\n1860 release\n"  // Load
                    "2100 screenshot de.png\n"
                    "2200 touch 128 101\n2260 release\n"  // Stick mode: left arrow
-                   "2500 stick 2 10\n"                    // the left stick up
+                   "2500 stick 2 10\n"                   // the left stick up
                    "2800 touch 170 165\n2860 release\n"  // Sticks: Calibrate
                    "3200 key Return tap\n"
                    "3400 stick 1 0\n3500 stick 1 10\n3550 stick 1 5\n"
