@@ -544,5 +544,26 @@ TEST(TxConfigHeadless, GermanModeOneAndCalibrationReachTxIni)
     EXPECT_GT(after[2] - before[2], 15000);
     EXPECT_EQ(after[0], before[0]);
 }
+
+// Switched off in the middle of a stick calibration: what was collected is
+// dropped, the settings changed before are saved as at any power-off.
+TEST(TxConfigHeadless, PowerOffDuringStickCalibrationSavesTheOtherSettings)
+{
+    const std::string dir = TEST_TempDir();
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs");
+    TEST_WriteFile(dir + "/fs/tx.ini", "splash_delay=0\n");
+    TEST_WriteFile(dir + "/run.txt",
+                   "500 touch 16 15\n560 release\n"
+                   "1000 touch 128 101\n1060 release\n"  // Stick mode 1
+                   "1400 touch 170 165\n1460 release\n"  // Sticks: Calibrate
+                   "1800 key Return tap\n"
+                   "2000 stick 1 0\n2100 stick 1 10\n"
+                   "2300 power-off\n");
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script run.txt --until 6000", &out, dir), 0) << out;
+    const std::string tx = TEST_ReadFile(dir + "/fs/tx.ini");
+    EXPECT_NE(tx.find("mode=1\n"), std::string::npos) << tx;
+    EXPECT_NE(tx.find("[calibrate1]\n  max=0\n  min=0\n  zero=0\n"), std::string::npos) << tx;
+}
 #endif
 }  // namespace
