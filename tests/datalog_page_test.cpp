@@ -265,4 +265,14 @@ TEST_F(DatalogPage, ResetShowsTheWholeFileFreeAndTouchesNoOtherFile)
     struct stat st;
     EXPECT_NE(stat((fs + "/datalog.bin").c_str(), &st), 0);
 }
+TEST_F(DatalogPage, InStandardModeTheExitIconLeadsToTheModelMenu)
+{
+    set_file("tx.ini", "splash_delay=0\ncurrent_model=2\n");
+    open();
+    ASSERT_EQ(Model.mixer_mode, MIXER_STANDARD);
+    EXPECT_TRUE(live(gui_objs.exit_icon));
+    EXPECT_FALSE(live(gui_objs.next_icon));
+    tap(16, 15);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODELMENU);
+}
 }  // namespace
