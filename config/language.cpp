@@ -128,11 +128,16 @@ void CONFIG_ReadLang(uint8_t idx)
     Transmitter.language = 0;
     if (idx != 0) {
         char path[32];
-        FILE *fh = find_language_file(idx, path, sizeof(path)) ? CONFIG_OpenForRead(path) : nullptr;
+        const bool found = find_language_file(idx, path, sizeof(path));
+        FILE *fh = found ? CONFIG_OpenForRead(path) : nullptr;
         if (fh) {
             load_tables(fh);
             fclose(fh);
             Transmitter.language = idx;
+        } else if (found) {
+            printf("%s: cannot be read; the texts stay in English\n", path);
+        } else {
+            printf("language: there is no language %u; the texts stay in English\n", static_cast<unsigned>(idx));
         }
     }
     // Loaded while translation is off (inside a file read): the new table

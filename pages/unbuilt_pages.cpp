@@ -13,13 +13,6 @@ void placeholder(PageId id)
 }
 }  // namespace
 
-// ---- Datalog (page 6) --------------------------------------------------------------
-void PAGE_DatalogInit(int)
-{
-    placeholder(PAGEID_DATALOG);
-}
-void PAGE_DatalogEvent() {}
-
 // ---- Main page config (page 7) --------------------------------------------------
 void PAGE_MainLayoutInit(int)
 {
@@ -27,11 +20,3 @@ void PAGE_MainLayoutInit(int)
 }
 void PAGE_MainLayoutEvent() {}
 void PAGE_MainLayoutExit() {}
-
-// ---- Transmitter config (page 8) ---------------------------------------------------
-void PAGE_TxConfigureInit(int)
-{
-    placeholder(PAGEID_TXCFG);
-}
-void PAGE_TxConfigureEvent() {}
-
