@@ -224,7 +224,7 @@ int main(int argc, char **argv)
         }
     }
 
-    // The transmitter's tick, with both slots armed as in flight.
+    // The transmitter's tick, with both slots and the protocol timer armed as in flight.
     CLOCK_SetMode(ClockMode::RealTime);
     CLOCK_Init();
     uint32_t start = CLOCK_getms();
@@ -232,6 +232,9 @@ int main(int argc, char **argv)
         CLOCK_Spin();  // past the first tick, as start-up is before it arms the slots
     CLOCK_SetMsecCallback(1, 100);
     CLOCK_SetMsecCallback(0, 5);
+    // A protocol timer due every millisecond: the tick passes over
+    // milliseconds with nothing due, and each deadline here is to be seen.
+    CLOCK_StartTimer(1, [] { return static_cast<uint16_t>(1); });
     TickStats before = CLOCK_GetStats();
     CLOCK_SetLatenessObserver(observe_tick);
 
