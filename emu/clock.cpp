@@ -1,7 +1,7 @@
 // The millisecond clock and the tick: two priority slots (mixer every 5 ms,
 // 100-ms services) and the protocol timer, on a real-time or virtual clock.
 //
-// Real time.  Ticks fall on the millisecond boundaries of the monotonic
+// Real time.  Ticks fall half-way through the milliseconds of the monotonic
 // clock, and a host thread sleeps to the next one that has work: a
 // millisecond in which neither slot nor the protocol timer is due would run
 // a handler that does nothing, so the thread sleeps through it (and counts
@@ -21,7 +21,7 @@
 //    for a CPU behind other work would take the signal milliseconds later.
 //    It is back in its own class before it is released.  While the main
 //    thread stays busy, the tick thread wakes ahead of each deadline by the
-//    recent 99th percentiles of its own wake-up delay and of the hand-shake,
+//    recent 99.5th percentiles of its own wake-up delay and of the hand-shake,
 //    spins, and parks the main thread just so far ahead of the deadline that
 //    the hand-shake is over when it comes: the main thread loses little time
 //    and the tick starts on time.
@@ -245,7 +245,7 @@ void release_main()
     sem_post(&resume);
 }
 
-// The 99th percentile of a delay over the last window of samples, in
+// The 99.5th percentile of a delay over the last window of samples, in
 // microseconds (capped): a head start the tick allows for it.
 class TailEstimate {
   public:
@@ -259,7 +259,7 @@ class TailEstimate {
         int seen = 0;
         for (int b = 0; b < BUCKETS; b++) {
             seen += counts_[static_cast<size_t>(b)];
-            if (seen * 100 >= WINDOW * 99) {
+            if (seen * 1000 >= WINDOW * 995) {
                 estimate_ = (b + 1) * BUCKET_US;
                 break;
             }
@@ -269,7 +269,7 @@ class TailEstimate {
     }
 
   private:
-    static constexpr int BUCKET_US = 5, BUCKETS = 60, WINDOW = 500;  // up to 300 us
+    static constexpr int BUCKET_US = 5, BUCKETS = 60, WINDOW = 1000;  // up to 300 us
     std::array<int, BUCKETS> counts_{};
     int samples_ = 0;
     int64_t estimate_;
@@ -278,10 +278,20 @@ class TailEstimate {
 // While the main thread was busy at a tick this many milliseconds ago, the
 // next ticks park it ahead of their deadlines.  An idle main thread needs no
 // head start: the tick then wakes at the deadline itself.
-constexpr int64_t LEAD_MS = 8;
+constexpr int64_t LEAD_MS = 50;
 constexpr int64_t LEAD_MARGIN_US = 10;
 TailEstimate wake_delay(50);  // tick thread: wake-up after its sleep
 TailEstimate handshake(100);  // tick thread: parking a busy main thread
+
+// A tick falls half-way through its millisecond of the monotonic clock,
+// away from the scheduler's periodic tick on the millisecond boundaries,
+// which would cut into the spin before a deadline.
+constexpr int64_t TICK_PHASE_NS = 500000;
+
+int64_t tick_time(int64_t ms)
+{
+    return ms * 1000000 + TICK_PHASE_NS;
+}
 
 // The next millisecond after ms at which a slot or the protocol timer is due.
 int64_t next_due_ms(int64_t ms)
@@ -302,7 +312,7 @@ int64_t next_due_ms(int64_t ms)
 // as ticks (covered: the last one counted).
 int64_t run_due_ticks(int64_t ms, int64_t covered)
 {
-    int64_t late = (mono_ns() - ms * 1000000) / 1000;
+    int64_t late = (mono_ns() - tick_time(ms)) / 1000;
     if (late > STALL_LIMIT_US) {
         // The process was stopped: its backlog is no tick the host could
         // have given; resume with the current millisecond.
@@ -323,12 +333,12 @@ int64_t run_due_ticks(int64_t ms, int64_t covered)
         ALARMhandler();
         int64_t next = next_due_ms(ms);
         int64_t now = mono_ns();
-        if (now < next * 1000000) {
+        if (now < tick_time(next)) {
             next_tick_ms.store(next, std::memory_order_release);
             return covered;
         }
         ms = next;
-        late = (now - ms * 1000000) / 1000;
+        late = (now - tick_time(ms)) / 1000;
     }
 }
 
@@ -359,7 +369,7 @@ void *TimerProc(void *)
             if (stopping.load())
                 return nullptr;
             ms = next_tick_ms.load(std::memory_order_acquire);
-            deadline = ms * 1000000;
+            deadline = tick_time(ms);
             bool lead = ms <= lead_until;
             park_at = deadline - (lead ? (handshake.us() + LEAD_MARGIN_US) * 1000 : 0);
             int64_t wake = park_at - (lead ? wake_delay.us() * 1000 : 0);
