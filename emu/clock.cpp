@@ -110,6 +110,7 @@ std::atomic<bool> stopping;
 // it arms an earlier deadline, and then bumps the futex word that the tick
 // thread sleeps on.
 std::atomic<int64_t> next_tick_ms;
+int64_t first_tick_ms;  // 100 ms after CLOCK_Init: nothing runs before it
 std::atomic<uint32_t> tick_wake_seq;
 static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(tick_wake_seq) == 4, "futex word");
 int atomic_depth;
@@ -450,7 +451,8 @@ void start_realtime()
     sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
     bool locked = lock_memory();
-    next_tick_ms = mono_ns() / 1000000 + 100;  // the first tick
+    first_tick_ms = mono_ns() / 1000000 + 100;
+    next_tick_ms = first_tick_ms;
     if (sigaction(SIG_TICK, &sa, nullptr) != 0 || !create_tick_thread()) {
         printf("Couldn't start timer\n");
         fflush(stdout);
@@ -484,7 +486,7 @@ void wake_tick_for(uint32_t at)
         return;                                           // the tick plans its next run itself once its handler is done
     std::atomic_thread_fence(std::memory_order_seq_cst);  // the armed slot first
     int64_t now = mono_ns() / 1000000;
-    int64_t want = now + std::max(static_cast<int32_t>(at - static_cast<uint32_t>(now)), 0);
+    int64_t want = std::max(now + std::max(static_cast<int32_t>(at - static_cast<uint32_t>(now)), 0), first_tick_ms);
     int64_t planned = next_tick_ms.load();
     while (want < planned) {
         if (next_tick_ms.compare_exchange_weak(planned, want)) {

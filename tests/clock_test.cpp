@@ -369,6 +369,28 @@ TEST(RealTimeTick, SleepsThroughIdleMillisecondsAndKeepsArmedDeadlines)
         << "armed for " << armed_from << ", first run in the tick of " << ran;
 }
 
+// Arming a slot at once does not bring the first tick forward.
+TEST(RealTimeTick, FirstTickComesHundredMillisecondsAfterInit)
+{
+    CLOCK_SetMode(ClockMode::RealTime);
+    CLOCK_Init();
+    const uint32_t t0 = CLOCK_getms();
+    tick_count = 0;
+    tick_ms = -1;
+    CLOCK_SetLatenessObserver([](int64_t late_us) {
+        if (tick_count++ == 0)
+            tick_ms = (monotonic_us() - late_us) / 1000;
+    });
+    CLOCK_SetMsecCallback(0, 5);
+    sleep_ms(300);
+    CLOCK_ClearMsecCallback(0);
+    CLOCK_SetLatenessObserver(nullptr);
+    CLOCK_Stop();
+    CLOCK_SetMode(ClockMode::Virtual);
+    ASSERT_GE(tick_ms.load(), 0) << "no tick ran";
+    EXPECT_GE(static_cast<uint32_t>(tick_ms.load()) - t0, 99u);
+}
+
 namespace {
 // Waits for the wake descriptor the way the window's event wait does.
 bool woken_within(int ms)
