@@ -1,9 +1,15 @@
 // The millisecond clock and the tick: two priority slots (mixer every 5 ms,
 // 100-ms services) and the protocol timer, on a real-time or virtual clock.
 //
-// Real time.  A host thread sleeps to absolute deadlines one millisecond
-// apart.  Tick work must never overlap main-thread work, and may cut into it
-// at any instruction, as on the transmitter.  Two ways serve that:
+// Real time.  Ticks fall half-way through the milliseconds of the monotonic
+// clock, and a host thread sleeps to the next one that has work: a
+// millisecond in which neither slot nor the protocol timer is due would run
+// a handler that does nothing, so the thread sleeps through it (and counts
+// it as a tick).  Arming a slot or the timer from the main thread for an
+// earlier millisecond than the one the thread sleeps to wakes it (a futex).
+// With nothing armed it still comes round every 100 ms.  Tick work must
+// never overlap main-thread work, and may cut into it at any instruction, as
+// on the transmitter.  Two ways serve that:
 //  - While the main thread is idle (waiting for window events, sleeping in a
 //    busy-wait turn), it has said so with CLOCK_IdleBegin; the tick thread
 //    then claims the run state and runs ALARMhandler at once.  A main thread
@@ -14,8 +20,11 @@
 //    class just below the tick for the hand-shake: a normal thread that waits
 //    for a CPU behind other work would take the signal milliseconds later.
 //    It is back in its own class before it is released.  While the main
-//    thread stays busy, the tick thread wakes a little ahead of each
-//    deadline, so that the hand-shake is over when the deadline comes.
+//    thread stays busy, the tick thread wakes ahead of each deadline by the
+//    recent 99.5th percentiles of its own wake-up delay and of the hand-shake,
+//    spins, and parks the main thread just so far ahead of the deadline that
+//    the hand-shake is over when it comes: the main thread loses little time
+//    and the tick starts on time.
 // The handler uses only a lock-free atomic, sem_post and sem_wait
 // (async-signal-safe).  Tick work must not touch the heap, stdio or the
 // audio library, since the main thread may hold their locks while parked.
@@ -37,14 +46,19 @@
 // Virtual time.  Time stands still until the main thread advances it (sleep,
 // busy-wait turns, microsecond waits); each millisecond then runs one tick on
 // the main thread itself.  Runs are deterministic and as fast as the machine.
+#include <linux/futex.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -78,6 +92,9 @@ constexpr int SIG_TICK = SIGUSR2;
 // limit is given up (counted as lost) instead of being run.
 constexpr int64_t LATE_US = 1000;
 constexpr int64_t STALL_LIMIT_US = 1000000;
+// With nothing due, the tick thread comes round this often to count the
+// milliseconds that passed.
+constexpr int64_t IDLE_ROUND_MS = 100;
 pthread_t mainThread;
 pthread_t tick_thread;
 bool tick_running;
@@ -89,6 +106,13 @@ std::atomic<bool> parked;  // set by the main thread's signal handler
 sem_t parked_sem;          // posted by it as well, for a tick thread that stopped spinning
 sem_t resume;
 std::atomic<bool> stopping;
+// The millisecond the tick thread sleeps to; the main thread lowers it when
+// it arms an earlier deadline, and then bumps the futex word that the tick
+// thread sleeps on.
+std::atomic<int64_t> next_tick_ms;
+int64_t first_tick_ms;  // 100 ms after CLOCK_Init: nothing runs before it
+std::atomic<uint32_t> tick_wake_seq;
+static_assert(std::atomic<uint32_t>::is_always_lock_free && sizeof(tick_wake_seq) == 4, "futex word");
 int atomic_depth;
 // Who may touch the shared records now.
 enum RunState : int { MAIN_BUSY, MAIN_IDLE, TICK_ACTIVE };
@@ -128,9 +152,47 @@ void add_ns(timespec &t, long ns)
     }
 }
 
-int64_t diff_us(const timespec &a, const timespec &b)
+int64_t mono_ns()
 {
-    return (a.tv_sec - b.tv_sec) * 1000000LL + (a.tv_nsec - b.tv_nsec) / 1000;
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+timespec to_timespec(int64_t ns)
+{
+    return timespec{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+}
+
+void cpu_relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Spins to the given time; false as soon as the futex word leaves seq.
+bool spin_until(int64_t t, uint32_t seq)
+{
+    while (mono_ns() < t) {
+        if (tick_wake_seq.load(std::memory_order_relaxed) != seq)
+            return false;
+        cpu_relax();
+    }
+    return true;
+}
+
+void futex_wait_until(uint32_t seq, int64_t t, bool *timed_out)
+{
+    timespec ts = to_timespec(t);
+    long r = syscall(SYS_futex, &tick_wake_seq, FUTEX_WAIT_BITSET_PRIVATE, seq, &ts, nullptr, FUTEX_BITSET_MATCH_ANY);
+    *timed_out = r != 0 && errno == ETIMEDOUT;
+}
+
+void wake_tick_thread()
+{
+    tick_wake_seq.fetch_add(1, std::memory_order_release);
+    syscall(SYS_futex, &tick_wake_seq, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 void on_tick_signal(int)
@@ -184,40 +246,100 @@ void release_main()
     sem_post(&resume);
 }
 
-// How long before its deadline the tick thread wakes while the main thread
-// is busy, so that parking it does not make the tick late.  An idle main
-// thread needs no head start: once it has been idle at this many ticks in a
-// row, the tick wakes only once per millisecond, at the deadline.
-constexpr long TICK_LEAD_NS = 80000;
-constexpr int LEAD_TICKS = 8;
+// The 99.5th percentile of a delay over the last window of samples, in
+// microseconds (capped): a head start the tick allows for it.
+class TailEstimate {
+  public:
+    explicit TailEstimate(int64_t initial_us) : estimate_(initial_us) {}
+    int64_t us() const { return estimate_; }
+    void add(int64_t us)
+    {
+        counts_[static_cast<size_t>(std::clamp<int64_t>(us / BUCKET_US, 0, BUCKETS - 1))]++;
+        if (++samples_ < WINDOW)
+            return;
+        int seen = 0;
+        for (int b = 0; b < BUCKETS; b++) {
+            seen += counts_[static_cast<size_t>(b)];
+            if (seen * 1000 >= WINDOW * 995) {
+                estimate_ = (b + 1) * BUCKET_US;
+                break;
+            }
+        }
+        counts_ = {};
+        samples_ = 0;
+    }
 
-// Runs the tick of the given deadline and those that a stall of the host
-// made due meanwhile; returns the next deadline.
-timespec run_due_ticks(timespec deadline)
+  private:
+    static constexpr int BUCKET_US = 5, BUCKETS = 60, WINDOW = 1000;  // up to 300 us
+    std::array<int, BUCKETS> counts_{};
+    int samples_ = 0;
+    int64_t estimate_;
+};
+
+// While the main thread was busy at a tick this many milliseconds ago, the
+// next ticks park it ahead of their deadlines.  An idle main thread needs no
+// head start: the tick then wakes at the deadline itself.
+constexpr int64_t LEAD_MS = 50;
+constexpr int64_t LEAD_MARGIN_US = 10;
+TailEstimate wake_delay(50);  // tick thread: wake-up after its sleep
+TailEstimate handshake(100);  // tick thread: parking a busy main thread
+
+// A tick falls half-way through its millisecond of the monotonic clock,
+// away from the scheduler's periodic tick on the millisecond boundaries,
+// which would cut into the spin before a deadline.
+constexpr int64_t TICK_PHASE_NS = 500000;
+
+int64_t tick_time(int64_t ms)
 {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    int64_t late = diff_us(now, deadline);
+    return ms * 1000000 + TICK_PHASE_NS;
+}
+
+// The next millisecond after ms at which a slot or the protocol timer is due.
+int64_t next_due_ms(int64_t ms)
+{
+    int64_t next = ms + IDLE_ROUND_MS;
+    uint8_t on = timer_enable;
+    for (int i = 0; i < 3; i++) {
+        if (!(on & 1 << i) || (i == 2 && !timer_callback))
+            continue;
+        int32_t ahead = static_cast<int32_t>(msec_cbtime[i] - static_cast<uint32_t>(ms + 1));
+        next = std::min(next, ms + 1 + std::max(ahead, 0));
+    }
+    return next;
+}
+
+// Runs the tick of millisecond ms and those that a stall of the host made
+// due meanwhile; plans the next one.  The milliseconds slept through count
+// as ticks (covered: the last one counted).
+int64_t run_due_ticks(int64_t ms, int64_t covered)
+{
+    int64_t late = (mono_ns() - tick_time(ms)) / 1000;
     if (late > STALL_LIMIT_US) {
         // The process was stopped: its backlog is no tick the host could
         // have given; resume with the current millisecond.
         int64_t skipped = late / 1000;
         stat_lost += static_cast<uint64_t>(skipped);
-        add_ns(deadline, static_cast<long>(skipped) * 1000000L);
+        stat_ticks += static_cast<uint64_t>(ms - 1 - covered);
+        ms += skipped;
+        covered = ms - 1;
         late -= skipped * 1000;
     }
     while (true) {
+        stat_ticks += static_cast<uint64_t>(ms - covered);
+        covered = ms;
         if (late > LATE_US)
             stat_late++;
         if (auto obs = lateness_observer)
             obs(late);
         ALARMhandler();
-        stat_ticks++;
-        add_ns(deadline, 1000000L);
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        late = diff_us(now, deadline);
-        if (late < 0)
-            return deadline;
+        int64_t next = next_due_ms(ms);
+        int64_t now = mono_ns();
+        if (now < tick_time(next)) {
+            next_tick_ms.store(next, std::memory_order_release);
+            return covered;
+        }
+        ms = next;
+        late = (now - tick_time(ms)) / 1000;
     }
 }
 
@@ -230,36 +352,53 @@ timespec run_due_ticks(timespec deadline)
         stack[i] = 0;
 }
 
-void *TimerProc(void *arg)
+void *TimerProc(void *)
 {
+    // Timer slack would let the kernel wake the thread up to 50 us late.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     prefault_stack();
-    timespec deadline = *static_cast<timespec *>(arg);
-    int lead = 0;  // ticks left to wake ahead of the deadline
+    int64_t covered = next_tick_ms.load() - 1;
+    int64_t lead_until = INT64_MIN;  // last millisecond that gets a head start
     while (true) {
-        timespec wake = deadline;
-        if (lead > 0)
-            add_ns(wake, -TICK_LEAD_NS);
-        sleep_until(wake);
-        if (stopping.load())
-            break;
+        // Sleep to the next tick with work, or to the earlier one that the
+        // main thread arms meanwhile.
+        uint32_t seq;
+        int64_t ms, deadline, park_at;
+        bool timed_out = false;
+        while (true) {
+            seq = tick_wake_seq.load(std::memory_order_acquire);
+            if (stopping.load())
+                return nullptr;
+            ms = next_tick_ms.load(std::memory_order_acquire);
+            deadline = tick_time(ms);
+            bool lead = ms <= lead_until;
+            park_at = deadline - (lead ? (handshake.us() + LEAD_MARGIN_US) * 1000 : 0);
+            int64_t wake = park_at - (lead ? wake_delay.us() * 1000 : 0);
+            int64_t now = mono_ns();
+            if (now >= wake) {
+                if (timed_out)
+                    wake_delay.add((now - wake) / 1000);
+                break;
+            }
+            futex_wait_until(seq, wake, &timed_out);
+        }
+        if (!spin_until(park_at, seq))
+            continue;  // re-armed meanwhile
         // An idle main thread is held off from here to the end of the tick
         // (it waits in CLOCK_IdleEnd if it wakes meanwhile); a busy one is
         // parked now.
         int idle = MAIN_IDLE;
         bool direct = run_state.compare_exchange_strong(idle, TICK_ACTIVE, std::memory_order_acquire);
-        if (direct) {
-            if (lead > 0)
-                sleep_until(deadline);
-        } else {
+        if (!direct) {
+            int64_t t0 = mono_ns();
             park_main();
-            timespec t;
-            do
-                clock_gettime(CLOCK_MONOTONIC, &t);
-            while (diff_us(t, deadline) < 0);
+            handshake.add((mono_ns() - t0) / 1000);
+            lead_until = ms + LEAD_MS;
         }
-        lead = direct ? (lead > 0 ? lead - 1 : 0) : LEAD_TICKS;
+        while (mono_ns() < deadline)
+            cpu_relax();
         // The tick starts now: the main thread is idle or parked.
-        deadline = run_due_ticks(deadline);
+        covered = run_due_ticks(ms, covered);
         if (direct)
             run_state.store(MAIN_IDLE, std::memory_order_release);
         else
@@ -268,7 +407,6 @@ void *TimerProc(void *arg)
         if (priority_ready & wake_bits.load(std::memory_order_relaxed))
             signal_wake();
     }
-    return nullptr;
 }
 
 // Real-time class and locked memory for the tick, where the host permits;
@@ -281,7 +419,7 @@ bool lock_memory()
     return locked;
 }
 
-bool create_tick_thread(timespec *first)
+bool create_tick_thread()
 {
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -290,9 +428,9 @@ bool create_tick_thread(timespec *first)
     sched_param sp{};
     sp.sched_priority = CLOCK_TICK_PRIORITY;
     pthread_attr_setschedparam(&attr, &sp);
-    tick_realtime = pthread_create(&tick_thread, &attr, TimerProc, first) == 0;
+    tick_realtime = pthread_create(&tick_thread, &attr, TimerProc, nullptr) == 0;
     pthread_attr_destroy(&attr);
-    if (!tick_realtime && pthread_create(&tick_thread, nullptr, TimerProc, first) != 0)
+    if (!tick_realtime && pthread_create(&tick_thread, nullptr, TimerProc, nullptr) != 0)
         return false;
     pthread_setname_np(tick_thread, "qovi-tick");
     return true;
@@ -313,10 +451,9 @@ void start_realtime()
     sa.sa_flags = SA_RESTART;
     sigemptyset(&sa.sa_mask);
     bool locked = lock_memory();
-    static timespec first;
-    clock_gettime(CLOCK_MONOTONIC, &first);
-    add_ns(first, 100 * 1000000L);
-    if (sigaction(SIG_TICK, &sa, nullptr) != 0 || !create_tick_thread(&first)) {
+    first_tick_ms = mono_ns() / 1000000 + 100;
+    next_tick_ms = first_tick_ms;
+    if (sigaction(SIG_TICK, &sa, nullptr) != 0 || !create_tick_thread()) {
         printf("Couldn't start timer\n");
         fflush(stdout);
         exit(1);
@@ -339,6 +476,24 @@ void start_realtime()
 bool due(uint32_t now, uint32_t at)
 {
     return static_cast<int32_t>(now - at) >= 0;
+}
+
+// The main thread armed a deadline (at, on the millisecond clock): a tick
+// thread asleep past it is woken.
+void wake_tick_for(uint32_t at)
+{
+    if (mode != ClockMode::RealTime || !tick_running || pthread_equal(pthread_self(), tick_thread))
+        return;                                           // the tick plans its next run itself once its handler is done
+    std::atomic_thread_fence(std::memory_order_seq_cst);  // the armed slot first
+    int64_t now = mono_ns() / 1000000;
+    int64_t want = std::max(now + std::max(static_cast<int32_t>(at - static_cast<uint32_t>(now)), 0), first_tick_ms);
+    int64_t planned = next_tick_ms.load();
+    while (want < planned) {
+        if (next_tick_ms.compare_exchange_weak(planned, want)) {
+            wake_tick_thread();
+            return;
+        }
+    }
 }
 
 void set_signal_blocked(bool blocked)
@@ -396,6 +551,7 @@ void CLOCK_SetMsecCallback(int slot, int period_ms)
 {
     msec_cbtime[slot] = CLOCK_getms() + period_ms;
     timer_enable = timer_enable | 1 << slot;
+    wake_tick_for(msec_cbtime[slot]);
 }
 
 void CLOCK_ClearMsecCallback(int slot)
@@ -408,6 +564,7 @@ void CLOCK_StartTimer(int delay, uint16_t (*cb)())
     timer_callback = cb;
     msec_cbtime[2] = CLOCK_getms() + delay;
     timer_enable = timer_enable | 1 << 2;
+    wake_tick_for(msec_cbtime[2]);
 }
 
 void CLOCK_StopTimer()
@@ -545,6 +702,7 @@ void CLOCK_Stop()
     atomic_depth = 0;
     set_signal_blocked(false);
     stopping = true;
+    wake_tick_thread();
     pthread_join(tick_thread, nullptr);
     tick_running = false;
 }

@@ -306,6 +306,92 @@ TEST(RealTimeTick, BusyMainThreadGetsEveryTickAndWholeSections)
 }
 
 namespace {
+// The millisecond of the tick that runs now, as the lateness observer saw it
+// (its deadline, not the possibly late moment it ran).
+std::atomic<int64_t> tick_ms;
+std::vector<int64_t> mixer_tick_ms;
+std::atomic<int64_t> timer_tick_ms;
+
+void record_tick_ms(int64_t late_us)
+{
+    tick_count++;
+    tick_ms = (monotonic_us() - late_us) / 1000;
+}
+}  // namespace
+
+// Milliseconds with nothing due pass without a tick run, yet every slot run
+// falls on its own millisecond, and a deadline armed while the tick thread
+// sleeps towards a later one is kept to the millisecond.
+TEST(RealTimeTick, SleepsThroughIdleMillisecondsAndKeepsArmedDeadlines)
+{
+    CLOCK_SetMode(ClockMode::RealTime);
+    CLOCK_Init();
+    sleep_ms(150);
+    mixer_tick_ms.clear();
+    mixer_tick_ms.reserve(1000);
+    tick_count = 0;
+    timer_tick_ms = -1;
+    CLOCK_SetLatenessObserver(record_tick_ms);
+    CLOCK_SetMixerObserver([](uint32_t) {
+        if (mixer_tick_ms.size() < mixer_tick_ms.capacity())
+            mixer_tick_ms.push_back(tick_ms.load());
+    });
+    CLOCK_SetMsecCallback(1, 100);
+    CLOCK_SetMsecCallback(0, 5);
+    uint32_t begin = CLOCK_getms();
+    while (CLOCK_getms() - begin < 300)
+        CLOCK_Spin();
+    CLOCK_ClearMsecCallback(0);
+    ASSERT_GE(mixer_tick_ms.size(), 50u);
+    for (size_t i = 1; i < mixer_tick_ms.size(); i++)
+        ASSERT_EQ(mixer_tick_ms[i] - mixer_tick_ms[i - 1], 5) << "mixer run " << i;
+    EXPECT_LE(tick_count.load(), mixer_tick_ms.size() + 5) << "ticks ran with nothing due";
+
+    // Only the 100-ms slot is left: the tick thread sleeps towards it.
+    sleep_ms(30);
+    uint32_t armed_from = CLOCK_getms() + 3;
+    CLOCK_StartTimer(3, [] {
+        if (timer_tick_ms < 0)
+            timer_tick_ms = tick_ms.load();
+        return static_cast<uint16_t>(0);
+    });
+    uint32_t armed_to = CLOCK_getms() + 3;
+    sleep_ms(150);
+    CLOCK_StopTimer();
+    CLOCK_ClearMsecCallback(1);
+    CLOCK_SetLatenessObserver(nullptr);
+    CLOCK_SetMixerObserver(nullptr);
+    CLOCK_Stop();
+    CLOCK_SetMode(ClockMode::Virtual);
+    ASSERT_GE(timer_tick_ms.load(), 0) << "the armed timer never ran";
+    uint32_t ran = static_cast<uint32_t>(timer_tick_ms.load());
+    EXPECT_TRUE(ran - armed_from <= armed_to - armed_from)
+        << "armed for " << armed_from << ", first run in the tick of " << ran;
+}
+
+// Arming a slot at once does not bring the first tick forward.
+TEST(RealTimeTick, FirstTickComesHundredMillisecondsAfterInit)
+{
+    CLOCK_SetMode(ClockMode::RealTime);
+    CLOCK_Init();
+    const uint32_t t0 = CLOCK_getms();
+    tick_count = 0;
+    tick_ms = -1;
+    CLOCK_SetLatenessObserver([](int64_t late_us) {
+        if (tick_count++ == 0)
+            tick_ms = (monotonic_us() - late_us) / 1000;
+    });
+    CLOCK_SetMsecCallback(0, 5);
+    sleep_ms(300);
+    CLOCK_ClearMsecCallback(0);
+    CLOCK_SetLatenessObserver(nullptr);
+    CLOCK_Stop();
+    CLOCK_SetMode(ClockMode::Virtual);
+    ASSERT_GE(tick_ms.load(), 0) << "no tick ran";
+    EXPECT_GE(static_cast<uint32_t>(tick_ms.load()) - t0, 99u);
+}
+
+namespace {
 // Waits for the wake descriptor the way the window's event wait does.
 bool woken_within(int ms)
 {

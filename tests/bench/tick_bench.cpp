@@ -11,6 +11,7 @@
 //
 // Usage: tick_bench [seconds] [stress]
 //   stress: run stress-ng --cpu <all cores> for the same time (if installed)
+#include <dirent.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -170,6 +171,41 @@ void *run_cyclictest(void *arg)
     return nullptr;
 }
 
+// CPU time of the tick thread so far (utime + stime of its /proc entry), in
+// clock ticks; -1 if it is not found.
+long long tick_thread_cpu()
+{
+    const std::string dir = "/proc/self/task/";
+    DIR *tasks = opendir(dir.c_str());
+    if (!tasks)
+        return -1;
+    long long total = -1;
+    while (dirent *e = total < 0 ? readdir(tasks) : nullptr) {
+        if (e->d_name[0] == '.')
+            continue;
+        const std::string task = dir + e->d_name;
+        char comm[32] = "";
+        if (FILE *f = fopen((task + "/comm").c_str(), "r")) {
+            if (!fgets(comm, sizeof(comm), f))
+                comm[0] = 0;
+            fclose(f);
+        }
+        if (strncmp(comm, "qovi-tick", 9) != 0)
+            continue;
+        if (FILE *f = fopen((task + "/stat").c_str(), "r")) {
+            char line[1024];
+            const char *p = fgets(line, sizeof(line), f) ? strrchr(line, ')') : nullptr;
+            long long utime, stime;
+            // After the name: fields 3 to 15, of which utime and stime are the last two.
+            if (p && sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lld %lld", &utime, &stime) == 2)
+                total = utime + stime;
+            fclose(f);
+        }
+    }
+    closedir(tasks);
+    return total;
+}
+
 // The main thread's share: 1 ms idle, then 1 ms of work in which a short
 // atomic section comes every 100 us.
 volatile uint32_t shared_a, shared_b;
@@ -224,7 +260,7 @@ int main(int argc, char **argv)
         }
     }
 
-    // The transmitter's tick, with both slots armed as in flight.
+    // The transmitter's tick, with both slots and the protocol timer armed as in flight.
     CLOCK_SetMode(ClockMode::RealTime);
     CLOCK_Init();
     uint32_t start = CLOCK_getms();
@@ -232,6 +268,9 @@ int main(int argc, char **argv)
         CLOCK_Spin();  // past the first tick, as start-up is before it arms the slots
     CLOCK_SetMsecCallback(1, 100);
     CLOCK_SetMsecCallback(0, 5);
+    // A protocol timer due every millisecond: the tick passes over
+    // milliseconds with nothing due, and each deadline here is to be seen.
+    CLOCK_StartTimer(1, [] { return static_cast<uint16_t>(1); });
     TickStats before = CLOCK_GetStats();
     CLOCK_SetLatenessObserver(observe_tick);
 
@@ -245,7 +284,11 @@ int main(int argc, char **argv)
     if (cyclic_on)
         pthread_create(&cyclic_thread, nullptr, run_cyclictest, &cyclic);
 
+    long long cpu_before = tick_thread_cpu();
+    int64_t wall_before = now_us();
     main_thread_workload(seconds);
+    long long cpu_after = tick_thread_cpu();
+    double wall_s = (now_us() - wall_before) / 1e6;
 
     CLOCK_SetLatenessObserver(nullptr);
     TickStats after = CLOCK_GetStats();
@@ -279,6 +322,9 @@ int main(int argc, char **argv)
            static_cast<unsigned long long>(after.lost - before.lost),
            static_cast<unsigned long long>(after.late - before.late),
            static_cast<unsigned long long>(after.catchup_runs - before.catchup_runs));
+    if (cpu_before >= 0 && cpu_after >= 0)
+        printf("tick thread CPU (head starts included): %.1f %% of a core\n",
+               100.0 * (cpu_after - cpu_before) / sysconf(_SC_CLK_TCK) / wall_s);
     printf("p99 ratio tick / plain loop: %.2f (goal <= 1.25 on an idle machine)\n",
            floor.p99 > 0 ? static_cast<double>(tick.p99) / floor.p99 : 0.0);
     printf("lost ticks: %.4f %% (goal 0 idle, <= 0.01 %% under load)\n",

@@ -23,6 +23,8 @@ for i in $(seq 1 100); do
   sleep 0.1
 done
 sleep 3
+gone() { echo "the emulator ended early:"; cat "$work/out.txt"; exit 1; }
+kill -0 $pid 2>/dev/null || gone
 snap() {
   for t in /proc/$pid/task/*; do
     tid=${t##*/}
@@ -35,6 +37,7 @@ wakes() { awk '/^voluntary_ctxt_switches/ {print $2}' /proc/$pid/task/$pid/statu
 snap > "$work/a.txt"; w0=$(wakes); t0=$(date +%s.%N)
 sleep "$secs"
 snap > "$work/b.txt"; w1=$(wakes); t1=$(date +%s.%N)
+kill -0 $pid 2>/dev/null || gone
 hz=$(getconf CLK_TCK)
 s=$(awk "BEGIN {print $t1 - $t0}")
 awk "BEGIN {printf \"main thread wake-ups: %.0f per second\\n\", ($w1 - $w0) / $s}"
