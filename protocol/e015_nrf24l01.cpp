@@ -80,9 +80,7 @@ void start(bool)
     hop.count = 1;
     hop.bind_channel = BIND_CHANNEL;
     hop.data_addr = txid;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(e015_cb, BIND_PACKETS * PERIOD / 1000);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, e015_cb, BIND_PACKETS * PERIOD / 1000);
 }
 }  // namespace
 

@@ -70,14 +70,8 @@ void start(bool)
     XNC_Identity(txid, sizeof(txid));
     memcpy(data_addr, txid, 4);
     data_addr[4] = BIND_ADDRESS[4];
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 4);
-    hop.count = 4;
-    hop.bind_channel = BIND_CHANNEL;
-    hop.data_addr = data_addr;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(e016h_cb, BIND_PACKETS * PERIOD / 1000);
+    XNC_NibbleHopper(hop, txid, BANDS, 4, BIND_CHANNEL, data_addr);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, e016h_cb, BIND_PACKETS * PERIOD / 1000);
 }
 }  // namespace
 

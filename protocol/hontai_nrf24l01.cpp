@@ -96,14 +96,9 @@ void start(bool)
     format = static_cast<Format>(PROTOCOL_ListOption(0, FORMATS));
     XNC_Setup({Air::Xn297, NRF24L01_BR_1M, 5, sizeof(packet)});
     XNC_Identity(txid, sizeof(txid));
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, HOP_STARTS, 3);
-    hop.count = 3;
-    hop.data_addr = txid;
+    XNC_NibbleHopper(hop, txid, HOP_STARTS, 3, 0, txid);
     bind_index = 0;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(hontai_cb, BIND_PACKETS * PERIOD[format] / 1000);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, hontai_cb, BIND_PACKETS * PERIOD[format] / 1000);
 }
 }  // namespace
 

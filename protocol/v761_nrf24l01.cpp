@@ -72,15 +72,9 @@ void start(bool)
     XNC_Identity(txid, sizeof(txid));
     memcpy(data_addr, txid, 4);
     data_addr[4] = 0x76;
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 3);
-    hop.count = 3;
-    hop.bind_channel = BIND_CHANNEL;
-    hop.data_addr = data_addr;
+    XNC_NibbleHopper(hop, txid, BANDS, 3, BIND_CHANNEL, data_addr);
     cycle = 0;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(v761_cb, BIND_PACKETS * (2 * SHORT_STEP + LONG_STEP) / 3 / 1000);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, v761_cb, BIND_PACKETS * (2 * SHORT_STEP + LONG_STEP) / 3 / 1000);
 }
 }  // namespace
 
