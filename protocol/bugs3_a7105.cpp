@@ -136,14 +136,9 @@ uint16_t bugs3_cb()
 void initialize(bool bind)
 {
     CLOCK_StopTimer();
-    uint32_t seed = PROTOCOL_IdSeed();
-    txid = rand32_r(&seed, 0);
-    PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 0x08, 0x48);
-    for (uint8_t &h : hops)
-        h = static_cast<uint8_t>(h * 2);
+    txid = PROTOCOL_A7105Identity(hops, NUM_HOPS);
     num_channels = PROTOCOL_ChannelCount(1, NUM_CHANNELS);
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_A7105Setup(bind ? BIND_ID : txid, BUGS3_PACKET_LEN, PROTOCOL_OptionValue(OPT_FREQ_TUNE), power);
+    PROTOCOL_A7105Setup(bind ? BIND_ID : txid, BUGS3_PACKET_LEN, PROTOCOL_OptionValue(OPT_FREQ_TUNE), &power);
     hop = 0;
     counter = 0;
     step = Step::Send;

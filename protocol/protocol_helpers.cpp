@@ -177,29 +177,63 @@ bool PROTOCOL_IsBinding()
     return PROTOCOL_GetState() & STATE_BINDING;
 }
 
-bool PROTOCOL_CyrfSetup(uint8_t power)
+bool PROTOCOL_CyrfSetup(uint8_t *power, const uint8_t *sop_code, const uint8_t *data_code,
+                        std::optional<uint16_t> tx_offset)
 {
+    *power = static_cast<uint8_t>(Model.tx_power);
     bool present = CYRF_Reset();
     PROTOCOL_WriteRegs(CYRF_WriteRegister, CYRF_SETUP);
     // 64-chip data codes, 8DR mode, the power level in the low bits.
-    CYRF_WriteRegister(CYRF_03_TX_CFG, static_cast<uint8_t>(0x28 | (power & 7)));
+    CYRF_WriteRegister(CYRF_03_TX_CFG, static_cast<uint8_t>(0x28 | (*power & 7)));
     CYRF_WritePreamble(CYRF_PREAMBLE);
     CYRF_SetTxRxMode(TX_EN);
+    if (tx_offset) {
+        CYRF_WriteRegister(CYRF_1B_TX_OFFSET_LSB, static_cast<uint8_t>(*tx_offset));
+        CYRF_WriteRegister(CYRF_1C_TX_OFFSET_MSB, static_cast<uint8_t>(*tx_offset >> 8));
+    }
+    CYRF_ConfigSOPCode(sop_code);
+    CYRF_ConfigDataCode(data_code, 16);
     return present;
 }
 
-bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t power)
+uint32_t PROTOCOL_CyrfId(uint8_t *id, size_t n, bool chip_seed)
 {
+    uint32_t seed;
+    if (chip_seed) {
+        uint8_t mfg[6];
+        CYRF_GetMfgData(mfg);
+        seed = PROTOCOL_IdSeed(mfg, sizeof(mfg));
+    } else {
+        seed = PROTOCOL_IdSeed();
+    }
+    for (size_t i = 0; i < n; i++)
+        id[i] = static_cast<uint8_t>(rand32_r(&seed, 0) >> 8);
+    return seed;
+}
+
+bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t *power)
+{
+    *power = static_cast<uint8_t>(Model.tx_power);
     bool present = A7105_Reset();
     A7105_WriteID(id);
     PROTOCOL_WriteRegs(A7105_WriteReg, A7105_SETUP);
     A7105_WriteReg(A7105_03_FIFOI, static_cast<uint8_t>(packet_len - 1));
     A7105_Calibrate(true);
     A7105_AdjustLOBaseFreq(tune);
-    A7105_SetPower(power);
+    A7105_SetPower(*power);
     A7105_SetTxRxMode(TX_EN);
     A7105_Strobe(A7105_STANDBY);
     return present;
+}
+
+uint32_t PROTOCOL_A7105Identity(uint8_t *hops, int count)
+{
+    uint32_t seed = PROTOCOL_IdSeed();
+    uint32_t id = rand32_r(&seed, 0);
+    PROTOCOL_HopChannels(&seed, hops, count, 0x08, 0x48);
+    for (int i = 0; i < count; i++)
+        hops[i] = static_cast<uint8_t>(hops[i] * 2);
+    return id;
 }
 
 void PROTOCOL_StoreTelemetry(int id, int32_t value)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 struct RegValue {
     uint8_t reg;
@@ -68,15 +69,26 @@ bool PROTOCOL_IsBinding();
 // The CYRF6936 set-up the WK, J6Pro and WFLY protocols share: the host's chip
 // reset, 64-chip codes in 8DR mode, the data sheet's recommended threshold
 // and calibration values, the preamble, 16-byte packets and the power level
-// (0..7).  True when the chip answered its reset.
-bool PROTOCOL_CyrfSetup(uint8_t power);
+// (0..7) of Model.tx_power, which *power takes (for PROTOCOL_PowerChanged);
+// then the transmit offset where one is given, the protocol's SOP code and
+// its 16-byte data code.  True when the chip answered its reset.
+bool PROTOCOL_CyrfSetup(uint8_t *power, const uint8_t *sop_code, const uint8_t *data_code,
+                        std::optional<uint16_t> tx_offset = std::nullopt);
+// n transmitter id bytes (bits 8..15 of one generator step each) from the
+// generator of PROTOCOL_IdSeed, fed with the chip's manufacturing id where
+// chip_seed; returns the generator for further draws.
+uint32_t PROTOCOL_CyrfId(uint8_t *id, size_t n, bool chip_seed);
 
 // The A7105 set-up the Joysway and Bugs3 protocols share: the host's chip
 // reset, the radio id, packets of packet_len bytes at 250 kbit/s with
 // preamble, id and CRC, the calibration, the "Freq Tune" offset and the power
-// level; the chip is left ready to transmit.  True when the chip answered its
-// reset.
-bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t power);
+// level of Model.tx_power, which *power takes (for PROTOCOL_PowerChanged);
+// the chip is left ready to transmit.  True when the chip answered its reset.
+bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t *power);
+// The transmitter id of the Joysway and Bugs3 protocols, one step of the
+// generator of PROTOCOL_IdSeed, then their count hop channels: even channels
+// 0x10..0x90 (1 MHz apart across the band), all different.
+uint32_t PROTOCOL_A7105Identity(uint8_t *hops, int count);
 // Stores a telemetry value and marks it received.
 void PROTOCOL_StoreTelemetry(int id, int32_t value);
 

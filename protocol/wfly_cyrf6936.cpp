@@ -133,16 +133,9 @@ uint16_t wfly_cb()
 void initialize(bool bind)
 {
     CLOCK_StopTimer();
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_CyrfSetup(power);
-    const uint16_t offset = static_cast<uint16_t>(TX_OFFSET + PROTOCOL_OptionValue(OPT_FREQ_FINE));
-    CYRF_WriteRegister(CYRF_1B_TX_OFFSET_LSB, static_cast<uint8_t>(offset));
-    CYRF_WriteRegister(CYRF_1C_TX_OFFSET_MSB, static_cast<uint8_t>(offset >> 8));
-    CYRF_ConfigSOPCode(SOP_CODE);
-    CYRF_ConfigDataCode(DATA_CODE, 16);
-    uint32_t seed = PROTOCOL_IdSeed();
-    for (uint8_t &b : txid)
-        b = static_cast<uint8_t>(rand32_r(&seed, 0) >> 8);
+    PROTOCOL_CyrfSetup(&power, SOP_CODE, DATA_CODE,
+                       static_cast<uint16_t>(TX_OFFSET + PROTOCOL_OptionValue(OPT_FREQ_FINE)));
+    uint32_t seed = PROTOCOL_CyrfId(txid, sizeof(txid), false);
     PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 4, 79);
     num_channels = PROTOCOL_ChannelCount(1, MAX_CHANNELS);
     counter = 0;
