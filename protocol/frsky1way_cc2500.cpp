@@ -87,12 +87,8 @@ void build_bind_packet()
 
 void send(uint8_t channel)
 {
-    PROTOCOL_CC2500Tune(&tune, false);
-    if (PROTOCOL_PowerChanged(&power))
-        CC2500_SetPower(power);
-    CC2500_Strobe(CC2500_SIDLE);
-    CC2500_WriteReg(CC2500_0A_CHANNR, channel);
-    CC2500_WriteData(packet, PACKET_LEN);
+    PROTOCOL_CC2500Follow(&tune, &power);
+    PROTOCOL_CC2500Send(channel, packet, PACKET_LEN);
 }
 
 uint16_t frsky1way_cb()
@@ -100,8 +96,7 @@ uint16_t frsky1way_cb()
     if (bind_left) {
         build_bind_packet();
         send(0);
-        if (--bind_left == 0)
-            PROTOCOL_SetBindState(0);
+        PROTOCOL_BindCountdown(&bind_left);
         return BIND_DELAY;
     }
     build_data_packet();
@@ -119,8 +114,7 @@ void initialize(bool bind)
     txid[1] = static_cast<uint8_t>(r >> 16);
     PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 1, 234);
     num_channels = PROTOCOL_ChannelCount(1, NUM_CHANNELS);
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_CC2500Setup(RADIO, &tune, power);
+    PROTOCOL_CC2500Setup(RADIO, &tune, &power);
     hop = 0;
     bind_left = bind ? BIND_PACKETS : 0;
     if (bind)

@@ -177,6 +177,15 @@ bool PROTOCOL_IsBinding()
     return PROTOCOL_GetState() & STATE_BINDING;
 }
 
+bool PROTOCOL_BindCountdown(uint16_t *bind_left)
+{
+    if (!*bind_left)
+        return false;
+    if (--*bind_left == 0)
+        PROTOCOL_SetBindState(0);
+    return true;
+}
+
 bool PROTOCOL_CyrfSetup(uint8_t *power, const uint8_t *sop_code, const uint8_t *data_code,
                         std::optional<uint16_t> tx_offset)
 {
@@ -253,15 +262,30 @@ void PROTOCOL_CC2500Tune(CC2500Tune *tune, bool force)
     CC2500_SetFrequency(tune->base, coarse, fine);
 }
 
-bool PROTOCOL_CC2500Setup(const RegValue *regs, size_t n, CC2500Tune *tune, uint8_t power)
+bool PROTOCOL_CC2500Setup(const RegValue *regs, size_t n, CC2500Tune *tune, uint8_t *power)
 {
+    *power = static_cast<uint8_t>(Model.tx_power);
     bool present = CC2500_Reset();
     PROTOCOL_WriteRegs(CC2500_WriteReg, CC2500_COMMON);
     for (size_t i = 0; i < n; i++)
         CC2500_WriteReg(regs[i].reg, regs[i].value);
     PROTOCOL_CC2500Tune(tune, true);
-    CC2500_SetPower(power);
+    CC2500_SetPower(*power);
     CC2500_Strobe(CC2500_SIDLE);
     CC2500_SetTxRxMode(TX_EN);
     return present;
+}
+
+void PROTOCOL_CC2500Follow(CC2500Tune *tune, uint8_t *power)
+{
+    PROTOCOL_CC2500Tune(tune, false);
+    if (PROTOCOL_PowerChanged(power))
+        CC2500_SetPower(*power);
+}
+
+void PROTOCOL_CC2500Send(uint8_t channel, const uint8_t *data, uint8_t len)
+{
+    CC2500_Strobe(CC2500_SIDLE);
+    CC2500_WriteReg(CC2500_0A_CHANNR, channel);
+    CC2500_WriteData(data, len);
 }

@@ -65,6 +65,10 @@ uint8_t PROTOCOL_ListOption(uint8_t option, uint8_t count);
 bool PROTOCOL_PowerChanged(uint8_t *applied);
 // A bind is in progress (the framework's bind flag).
 bool PROTOCOL_IsBinding();
+// After a packet: while bind packets are left (*bind_left), counts one
+// down, ending the bind (PROTOCOL_SetBindState(0)) after the last, and
+// returns true; false when the packet was a data packet.
+bool PROTOCOL_BindCountdown(uint16_t *bind_left);
 
 // The CYRF6936 set-up the WK, J6Pro and WFLY protocols share: the host's chip
 // reset, 64-chip codes in 8DR mode, the data sheet's recommended threshold
@@ -106,14 +110,19 @@ void PROTOCOL_CC2500Tune(CC2500Tune *tune, bool force);
 // The CC2500 set-up the protocols share: the host's chip reset, the
 // registers every protocol sets alike (the data sheet's recommended values),
 // then the protocol's own (modem, packet format, sync word, channel
-// spacing), the carrier and the power level; the chip is left idle.  True
-// when the chip answered its reset.
-bool PROTOCOL_CC2500Setup(const RegValue *regs, size_t n, CC2500Tune *tune, uint8_t power);
+// spacing), the carrier and the power level of Model.tx_power, which *power
+// takes; the chip is left idle.  True when the chip answered its reset.
+bool PROTOCOL_CC2500Setup(const RegValue *regs, size_t n, CC2500Tune *tune, uint8_t *power);
 template <size_t N>
-bool PROTOCOL_CC2500Setup(const RegValue (&regs)[N], CC2500Tune *tune, uint8_t power)
+bool PROTOCOL_CC2500Setup(const RegValue (&regs)[N], CC2500Tune *tune, uint8_t *power)
 {
     return PROTOCOL_CC2500Setup(regs, N, tune, power);
 }
+// Before a packet: the carrier when its options changed (PROTOCOL_CC2500Tune)
+// and the power level when Model.tx_power changed (PROTOCOL_PowerChanged).
+void PROTOCOL_CC2500Follow(CC2500Tune *tune, uint8_t *power);
+// Idle, tune to channel (CHANNR) and send len bytes of data.
+void PROTOCOL_CC2500Send(uint8_t channel, const uint8_t *data, uint8_t len);
 // Carrier word of 2400 MHz and 2404 MHz (26 MHz / 2^16 steps).
 constexpr uint32_t CC2500_FREQ_2400 = 0x5C4EC4;
 constexpr uint32_t CC2500_FREQ_2404 = 0x5C7627;

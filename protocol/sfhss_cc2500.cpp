@@ -82,9 +82,7 @@ void build_packet()
 
 void send(uint8_t channel)
 {
-    CC2500_Strobe(CC2500_SIDLE);
-    CC2500_WriteReg(CC2500_0A_CHANNR, channel);
-    CC2500_WriteData(packet, PACKET_LEN);
+    PROTOCOL_CC2500Send(channel, packet, PACKET_LEN);
 }
 
 uint16_t sfhss_cb()
@@ -100,9 +98,7 @@ uint16_t sfhss_cb()
             step = Step::Calibrate;
             return SECOND_DELAY;
         case Step::Calibrate:
-            PROTOCOL_CC2500Tune(&tune, false);
-            if (PROTOCOL_PowerChanged(&power))
-                CC2500_SetPower(power);
+            PROTOCOL_CC2500Follow(&tune, &power);
             pair = (pair + 1) % (NUM_HOPS / 2);
             group ^= 1;
             frame_count++;
@@ -124,8 +120,7 @@ void initialize()
     txid[1] = static_cast<uint8_t>(r >> 24);
     PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 1, 230);
     num_channels = PROTOCOL_ChannelCount(1, NUM_CHANNELS);
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_CC2500Setup(RADIO, &tune, power);
+    PROTOCOL_CC2500Setup(RADIO, &tune, &power);
     pair = 0;
     group = 0;
     frame_count = 0;
