@@ -62,10 +62,7 @@ void build(bool bind)
         memcpy(packet + 5, hop.channels, 4);
     } else {
         packet[0] = 0x01;
-        packet[1] = static_cast<uint8_t>(scale_channel(2, 0, 255));
-        packet[2] = static_cast<uint8_t>(scale_channel(3, 0, 255));
-        packet[3] = static_cast<uint8_t>(scale_channel(1, 0, 255));
-        packet[4] = static_cast<uint8_t>(scale_channel(0, 0, 255));
+        XNC_Sticks(packet + 1);
         packet[5] = XNC_Flags(4, 2);
         memcpy(packet + 6, rxid, 4);
     }

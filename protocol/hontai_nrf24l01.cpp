@@ -76,10 +76,7 @@ void build(bool bind)
         bind_index = static_cast<uint8_t>((bind_index + 1) % 3);
     } else {
         packet[0] = XNC_Flags(4, 7);
-        packet[2] = static_cast<uint8_t>(scale_channel(2, 0, 255));
-        packet[3] = static_cast<uint8_t>(scale_channel(3, 0, 255));
-        packet[4] = static_cast<uint8_t>(scale_channel(1, 0, 255));
-        packet[5] = static_cast<uint8_t>(scale_channel(0, 0, 255));
+        XNC_Sticks(packet + 2);
         packet[6] = packet[7] = packet[8] = TRIM_CENTRE;
     }
     put_crc();

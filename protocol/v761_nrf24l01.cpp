@@ -48,10 +48,7 @@ void build(bool bind)
         memcpy(packet, txid, 4);
         memcpy(packet + 4, hop.channels, 3);
     } else {
-        packet[0] = static_cast<uint8_t>(scale_channel(2, 0, 255));
-        packet[1] = static_cast<uint8_t>(scale_channel(3, 0, 255));
-        packet[2] = static_cast<uint8_t>(scale_channel(1, 0, 255));
-        packet[3] = static_cast<uint8_t>(scale_channel(0, 0, 255));
+        XNC_Sticks(packet);
         packet[4] = XNC_Flags(4, 1);
         packet[5] = txid[0];
         packet[6] = 0x55;

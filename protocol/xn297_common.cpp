@@ -312,3 +312,10 @@ void XNC_Put16(uint8_t *p, uint16_t value)
     p[0] = static_cast<uint8_t>(value);
     p[1] = static_cast<uint8_t>(value >> 8);
 }
+
+void XNC_Sticks(uint8_t *p)
+{
+    constexpr uint8_t ORDER[4] = {2, 3, 1, 0};
+    for (uint8_t k = 0; k < 4; k++)
+        p[k] = static_cast<uint8_t>(scale_channel(ORDER[k], 0, 255));
+}

@@ -128,3 +128,6 @@ intptr_t XNC_Cmds(ProtoCmds cmd, void (*start)(bool bind));
 // Bit k set when channel first + k is on (PROTOCOL_ChannelOn), k < count.
 uint8_t XNC_Flags(uint8_t first, uint8_t count);
 void XNC_Put16(uint8_t *p, uint16_t value);  // little-endian
+// Throttle, rudder, elevator and aileron (channels 3, 4, 2, 1) scaled onto
+// 0..255, a byte each from p[0] on.
+void XNC_Sticks(uint8_t *p);
