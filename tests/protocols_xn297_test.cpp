@@ -23,6 +23,7 @@
 #include "emu/radio.h"
 #include "protocol/protocols.h"
 #include "support/air_formats.h"
+#include "support/protocol_answers.h"
 #include "support/radio_bus.h"
 #include "support/test_support.h"
 
@@ -426,11 +427,7 @@ TEST_F(Xn297Protocols, CommandAnswersChannelCountsAndOptions)
         Model.protocol = a.protocol;
         Model.fixed_id = 4321;
         PROTOCOL_Load();
-        EXPECT_EQ(PROTOCOL_NumChannels(), a.max) << name;
-        EXPECT_EQ(PROTOCOL_DefaultNumChannels(), a.def) << name;
-        EXPECT_EQ(PROTOCOL_AutoBindEnabled(), a.autobind) << name;
-        EXPECT_EQ(PROTOCOL_GetTelemetryState(), a.telem_state) << name;
-        EXPECT_EQ(PROTOCOL_GetTelemetryType(), a.telem_type) << name;
+        expect_table_answers(name, a.max, a.def, a.autobind, a.telem_state, a.telem_type);
         EXPECT_EQ(PROTOCOL_CurrentID(), 4321u) << name;
         EXPECT_EQ(option_text(PROTOCOL_GetOptions()), a.options) << name;
 
