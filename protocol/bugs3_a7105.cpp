@@ -165,11 +165,5 @@ bool BUGS3_ParseTelemetry(const uint8_t *frame, uint8_t len, uint32_t id)
 
 intptr_t BUGS3_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_A7105Stop);
 }

@@ -112,7 +112,7 @@ uint16_t e010_cb()
     return TICK;
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
     format = static_cast<Format>(PROTOCOL_OptionValue(OPT_FORMAT));
@@ -132,11 +132,5 @@ void initialize()
 
 intptr_t E010_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_CC2500Stop);
 }

@@ -91,7 +91,7 @@ uint16_t joysway_cb()
     return PACKET_DELAY;
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
     txid = PROTOCOL_A7105Identity(hops, NUM_HOPS);
@@ -107,11 +107,5 @@ void initialize()
 
 intptr_t JOYSWAY_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_A7105Stop);
 }

@@ -245,6 +245,35 @@ uint32_t PROTOCOL_A7105Identity(uint8_t *hops, int count)
     return id;
 }
 
+intptr_t PROTOCOL_Cmds(ProtoCmds cmd, void (*start)(bool bind), int (*stop)(), uint8_t rebind_option)
+{
+    switch (cmd) {
+        case PROTO_CMD_INIT: start(rebind_option != NO_OPTION && PROTOCOL_ListOption(rebind_option, 2) == 1); return 0;
+        case PROTO_CMD_BIND: start(true); return 0;
+        case PROTO_CMD_DEINIT:
+        case PROTO_CMD_RESET: return stop();
+        default: return PROTOCOL_TableAnswer(cmd);
+    }
+}
+
+int PROTOCOL_CC2500Stop()
+{
+    CLOCK_StopTimer();
+    return CC2500_Reset() ? 1 : -1;
+}
+
+int PROTOCOL_CyrfStop()
+{
+    CLOCK_StopTimer();
+    return CYRF_Reset() ? 1 : -1;
+}
+
+int PROTOCOL_A7105Stop()
+{
+    CLOCK_StopTimer();
+    return A7105_Reset() ? 1 : -1;
+}
+
 void PROTOCOL_StoreTelemetry(int id, int32_t value)
 {
     Telemetry.value[id] = value;

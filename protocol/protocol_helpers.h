@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "protocol/interface.h"
+
+// An option number for "no such option".
+constexpr uint8_t NO_OPTION = 0xFF;
+
 struct RegValue {
     uint8_t reg;
     uint8_t value;
@@ -93,6 +98,17 @@ bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t 
 // generator of PROTOCOL_IdSeed, then their count hop channels: even channels
 // 0x10..0x90 (1 MHz apart across the band), all different.
 uint32_t PROTOCOL_A7105Identity(uint8_t *hops, int count);
+// The command handler most protocols share: PROTO_CMD_INIT runs
+// start(false), or start(true) where the list option rebind_option (No,
+// Yes) is Yes; PROTO_CMD_BIND start(true); PROTO_CMD_DEINIT and
+// PROTO_CMD_RESET answer stop(); the questions are answered from the
+// protocol table.
+intptr_t PROTOCOL_Cmds(ProtoCmds cmd, void (*start)(bool bind), int (*stop)(), uint8_t rebind_option = NO_OPTION);
+// The stops for PROTOCOL_Cmds: the timer stopped and the chip reset; 1 when
+// the chip answered the reset, else -1.
+int PROTOCOL_CC2500Stop();
+int PROTOCOL_CyrfStop();
+int PROTOCOL_A7105Stop();
 // Stores a telemetry value and marks it received.
 void PROTOCOL_StoreTelemetry(int id, int32_t value);
 
@@ -100,7 +116,6 @@ void PROTOCOL_StoreTelemetry(int id, int32_t value);
 // "Freq-Coarse" and "Freq-Fine" options (option numbers, NO_OPTION where the
 // protocol has none), written when their values differ from the pair last
 // applied (coarse, fine), or always with force.
-constexpr uint8_t NO_OPTION = 0xFF;
 struct CC2500Tune {
     uint32_t base;
     uint8_t coarse_option, fine_option;

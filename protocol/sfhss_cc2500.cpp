@@ -111,7 +111,7 @@ uint16_t sfhss_cb()
     return CAL_DELAY;
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
     uint32_t seed = PROTOCOL_IdSeed();
@@ -133,11 +133,5 @@ void initialize()
 
 intptr_t SFHSS_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_CC2500Stop);
 }

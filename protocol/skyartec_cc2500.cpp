@@ -98,11 +98,5 @@ void initialize(bool bind)
 
 intptr_t SKYARTEC_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_CC2500Stop);
 }
