@@ -53,7 +53,6 @@
 // on channel 0x1A; data address: id[0..2], then the receiver id low first;
 // data channels: the bands 0x0C / 0x1E / 0x30 / 0x42 + nibble k of the id.
 #include <cstring>
-#include <iterator>
 
 #include "common/telemetry.h"
 #include "config/model.h"
@@ -136,8 +135,7 @@ bool answer(const uint8_t *rx)
 
 void play(uint8_t *rx)
 {
-    XNC_TelemetryPacket(rx, LEN, TELEMETRY, rxid, recorded[recorded_next], 3);
-    recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
+    XNC_PlayRecorded(rx, LEN, TELEMETRY, rxid, recorded, &recorded_next);
 }
 
 void telemetry(const uint8_t *rx)

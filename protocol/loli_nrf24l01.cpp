@@ -49,7 +49,6 @@
 // 4C 4F 4C 49 33); a data or set-up packet, 1000, a receive window, 9000.
 // Data channels: the bands 0x10 / 0x24 / 0x38 / 0x4C + nibble k of the id.
 #include <cstring>
-#include <iterator>
 
 #include "common/telemetry.h"
 #include "config/model.h"
@@ -144,8 +143,7 @@ void build(bool bind)
 
 void play(uint8_t *rx)
 {
-    XNC_TelemetryPacket(rx, LEN, TELEMETRY, static_cast<uint16_t>(txid[0] | txid[1] << 8), recorded[recorded_next], 5);
-    recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
+    XNC_PlayRecorded(rx, LEN, TELEMETRY, static_cast<uint16_t>(txid[0] | txid[1] << 8), recorded, &recorded_next);
 }
 
 void telemetry(const uint8_t *rx)

@@ -46,7 +46,6 @@
 // channel 0x04; data channels: the bands 0x08 / 0x1C / 0x30 / 0x44 +
 // nibble k of the id.
 #include <cstring>
-#include <iterator>
 
 #include "common/telemetry.h"
 #include "protocol/protocols.h"
@@ -91,8 +90,7 @@ void build(bool bind)
 
 void play(uint8_t *rx)
 {
-    XNC_TelemetryPacket(rx, LEN, TELEMETRY, static_cast<uint16_t>(txid[0] | txid[1] << 8), recorded[recorded_next], 3);
-    recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
+    XNC_PlayRecorded(rx, LEN, TELEMETRY, static_cast<uint16_t>(txid[0] | txid[1] << 8), recorded, &recorded_next);
 }
 
 void telemetry(const uint8_t *rx)

@@ -7,6 +7,7 @@
 // keep their own packets, ids and hop lists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "protocol/interface.h"
@@ -81,6 +82,15 @@ uint16_t XNC_TelemetryWindow(XncWindow &step, uint16_t window, void (*play)(uint
 void XNC_TelemetryPacket(uint8_t *packet, uint8_t len, uint8_t kind, uint16_t id, const uint8_t *values, uint8_t n);
 // True when packet is a telemetry packet of that kind and id, its sum right.
 bool XNC_IsTelemetryPacket(const uint8_t *packet, uint8_t len, uint8_t kind, uint16_t id);
+// The stand-in for a receiver's answer: recorded frame *next as a telemetry
+// packet (XNC_TelemetryPacket); *next then moves on, round the frames.
+template <size_t Count, size_t N>
+void XNC_PlayRecorded(uint8_t *packet, uint8_t len, uint8_t kind, uint16_t id, const uint8_t (&frames)[Count][N],
+                      uint8_t *next)
+{
+    XNC_TelemetryPacket(packet, len, kind, id, frames[*next], N);
+    *next = static_cast<uint8_t>((*next + 1) % Count);
+}
 
 // ---- The usual bind-then-hop shape ------------------------------------------------
 struct XncHopper {
