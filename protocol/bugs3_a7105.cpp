@@ -26,7 +26,6 @@
 
 #include "common/common.h"
 #include "common/telemetry.h"
-#include "config/model.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/a7105.h"

@@ -37,7 +37,6 @@
 
 #include "common/common.h"
 #include "common/telemetry.h"
-#include "config/model.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
