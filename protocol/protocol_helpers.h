@@ -1,7 +1,9 @@
 // What the protocol modules share beyond the framework's answers: the
 // generator their transmitter ids and hop lists come from, hop lists,
 // channel counts, auxiliary channels as flag bits, bit packing, checksums,
-// option values within their ranges, the power level and register tables.
+// option values within their ranges, the power level and register tables,
+// the bind countdown, the usual command handler and the chip set-ups and
+// sends several protocols on one chip share.
 #pragma once
 
 #include <cstddef>
