@@ -26,7 +26,6 @@
 
 #include "common/common.h"
 #include "common/telemetry.h"
-#include "config/model.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/a7105.h"
@@ -136,14 +135,9 @@ uint16_t bugs3_cb()
 void initialize(bool bind)
 {
     CLOCK_StopTimer();
-    uint32_t seed = PROTOCOL_IdSeed();
-    txid = rand32_r(&seed, 0);
-    PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 0x08, 0x48);
-    for (uint8_t &h : hops)
-        h = static_cast<uint8_t>(h * 2);
+    txid = PROTOCOL_A7105Identity(hops, NUM_HOPS);
     num_channels = PROTOCOL_ChannelCount(1, NUM_CHANNELS);
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_A7105Setup(bind ? BIND_ID : txid, BUGS3_PACKET_LEN, PROTOCOL_OptionValue(OPT_FREQ_TUNE), power);
+    PROTOCOL_A7105Setup(bind ? BIND_ID : txid, BUGS3_PACKET_LEN, PROTOCOL_OptionValue(OPT_FREQ_TUNE), &power);
     hop = 0;
     counter = 0;
     step = Step::Send;
@@ -170,11 +164,5 @@ bool BUGS3_ParseTelemetry(const uint8_t *frame, uint8_t len, uint32_t id)
 
 intptr_t BUGS3_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_A7105Stop);
 }

@@ -53,7 +53,6 @@
 // on channel 0x1A; data address: id[0..2], then the receiver id low first;
 // data channels: the bands 0x0C / 0x1E / 0x30 / 0x42 + nibble k of the id.
 #include <cstring>
-#include <iterator>
 
 #include "common/telemetry.h"
 #include "config/model.h"
@@ -70,7 +69,6 @@ const char *const bugs3mini_opts[] = {
 namespace {
 enum Opt : uint8_t { OPT_FORMAT, OPT_RXID };
 enum Kind : uint8_t { BIND = 0xB1, ANSWER = 0xB2, DATA = 0xB3, TELEMETRY = 0xB4 };
-enum Step : uint8_t { SEND, LISTEN, READ };
 
 constexpr uint8_t BIND_ADDRESS[5] = {0x42, 0x75, 0x67, 0x33, 0x4D};
 constexpr uint8_t BIND_CHANNEL = 0x1A;
@@ -90,7 +88,7 @@ uint8_t recorded_next;
 // Battery (10 mV steps, low byte first) and RSSI, bytes 3..5.
 constexpr uint8_t recorded[][3] = {{0x9A, 0x01, 92}, {0x96, 0x01, 90}, {0x92, 0x01, 71}, {0x8C, 0x01, 88}};
 bool ask;  // this data packet asks for telemetry
-Step step;
+XncWindow step;
 XncHopper hop;
 
 bool well_formed(const uint8_t *rx, uint8_t kind)
@@ -137,17 +135,12 @@ bool answer(const uint8_t *rx)
 
 void play(uint8_t *rx)
 {
-    memset(rx, 0, LEN);
-    rx[0] = TELEMETRY;
-    XNC_Put16(rx + 1, rxid);
-    memcpy(rx + 3, recorded[recorded_next], 3);
-    rx[LEN - 1] = PROTOCOL_Sum8(rx, LEN - 1);
-    recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
+    XNC_PlayRecorded(rx, LEN, TELEMETRY, rxid, recorded, &recorded_next);
 }
 
 void telemetry(const uint8_t *rx)
 {
-    if (!well_formed(rx, TELEMETRY) || (rx[1] | rx[2] << 8) != rxid)
+    if (!XNC_IsTelemetryPacket(rx, LEN, TELEMETRY, rxid))
         return;
     PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
     PROTOCOL_StoreTelemetry(TELEM_FRSKY_RSSI, rx[5]);
@@ -157,22 +150,13 @@ uint16_t bugs3mini_cb()
 {
     if (uint16_t d = XNC_BindStep(hop, packet, build, answer, SEND_DELAY, WINDOW))
         return d;
-    if (step == LISTEN) {
-        XNC_Listen();
-        step = READ;
-        return WINDOW;
-    }
-    if (step == READ) {
-        uint8_t rx[NRF24L01_MAX_PAYLOAD];
-        if (XNC_ReceiveTelemetry(rx, play))
-            telemetry(rx);
-        step = SEND;
-    }
+    if (uint16_t d = XNC_TelemetryWindow(step, WINDOW, play, telemetry))
+        return d;
     ask = (count++ & 3) == 0;
     XNC_SendNext(hop, packet, build);
     if (!ask)
         return FRAME;
-    step = LISTEN;
+    step = XncWindow::Listen;
     return SEND_DELAY;
 }
 
@@ -183,17 +167,12 @@ void start(bool bind)
     XNC_Setup({Air::Xn297, NRF24L01_BR_1M, 5, LEN});
     XNC_Identity(txid, sizeof(txid));
     set_data_address();
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 4);
-    hop.count = 4;
-    hop.bind_channel = BIND_CHANNEL;
-    hop.data_addr = data_addr;
+    XNC_NibbleHopper(hop, txid, BANDS, 4, BIND_CHANNEL, data_addr);
     count = 0;
     recorded_next = 0;
-    step = SEND;
-    XNC_SetAddress(bind ? BIND_ADDRESS : data_addr);
-    XNC_StartBind(hop, bind ? BIND_PACKETS : 0);
-    XNC_Run(bugs3mini_cb, bind ? BIND_PACKETS * FRAME / 1000 : 0);
+    step = XncWindow::Send;
+    XNC_Begin(hop, bind ? BIND_ADDRESS : data_addr, bind ? BIND_PACKETS : 0, bugs3mini_cb,
+              bind ? BIND_PACKETS * FRAME / 1000 : 0);
 }
 }  // namespace
 

@@ -91,9 +91,7 @@ void start(bool)
     hop.channels[0] = static_cast<uint8_t>(0x0A + txid[0] % 0x30);
     hop.count = 1;
     hop.bind_channel = BIND_CHANNEL;
-    XNC_SetAddress(ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(cg023_cb, BIND_PACKETS * PERIOD[format] / 1000);
+    XNC_Begin(hop, ADDRESS, BIND_PACKETS, cg023_cb, BIND_PACKETS * PERIOD[format] / 1000);
 }
 }  // namespace
 

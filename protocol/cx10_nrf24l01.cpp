@@ -97,13 +97,9 @@ void start(bool)
     XNC_Setup({Air::Xn297, NRF24L01_BR_1M, 5, static_cast<uint8_t>(blue ? 19 : 15)});
     XNC_Identity(txid, 4);
     memset(rxid, 0, sizeof(rxid));
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, HOP_STARTS, 4);
-    hop.count = 4;
-    hop.bind_channel = BIND_CHANNEL;
-    XNC_SetAddress(ADDRESS);
-    XNC_StartBind(hop, blue ? BIND_PACKETS_BLUE : BIND_PACKETS);
-    XNC_Run(cx10_cb, blue ? BIND_PACKETS_BLUE * 2 * PERIOD_BLUE / 1000 : BIND_PACKETS * PERIOD / 1000);
+    XNC_NibbleHopper(hop, txid, HOP_STARTS, 4, BIND_CHANNEL, nullptr);
+    XNC_Begin(hop, ADDRESS, blue ? BIND_PACKETS_BLUE : BIND_PACKETS, cx10_cb,
+              blue ? BIND_PACKETS_BLUE * 2 * PERIOD_BLUE / 1000 : BIND_PACKETS * PERIOD / 1000);
 }
 }  // namespace
 

@@ -56,10 +56,7 @@ void build(bool bind)
         memcpy(packet + 6, hop.channels, 4);
     } else {
         packet[0] = 0x55;
-        packet[1] = static_cast<uint8_t>(scale_channel(2, 0, 255));
-        packet[2] = static_cast<uint8_t>(scale_channel(3, 0, 255));
-        packet[3] = static_cast<uint8_t>(scale_channel(1, 0, 255));
-        packet[4] = static_cast<uint8_t>(scale_channel(0, 0, 255));
+        XNC_Sticks(packet + 1);
         packet[5] = packet[6] = packet[7] = 0x40;
         packet[8] = XNC_Flags(4, 6);
     }
@@ -76,14 +73,8 @@ void start(bool)
 {
     XNC_Setup({Air::Xn297, NRF24L01_BR_1M, 5, sizeof(packet)});
     XNC_Identity(txid, sizeof(txid));
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 4);
-    hop.count = 4;
-    hop.bind_channel = BIND_CHANNEL;
-    hop.data_addr = txid;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(dm002_cb, BIND_PACKETS * PERIOD / 1000);
+    XNC_NibbleHopper(hop, txid, BANDS, 4, BIND_CHANNEL, txid);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, dm002_cb, BIND_PACKETS * PERIOD / 1000);
 }
 }  // namespace
 

@@ -27,7 +27,6 @@
 #include <cstring>
 
 #include "common/common.h"
-#include "config/model.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
@@ -96,31 +95,23 @@ void send()
     build_payload();
     frame[0] = 0x55;  // the rest of the XN297 preamble
     XN297_EncodePacket(bind_left ? BIND_ADDRESS : txaddr, ADDR_LEN, payload, PAYLOAD_LEN, true, true, frame + 1);
-    CC2500_Strobe(CC2500_SIDLE);
-    CC2500_WriteReg(CC2500_0A_CHANNR, static_cast<uint8_t>(3 * (bind_left ? BIND_CHANNEL : hops[hop])));
-    CC2500_WriteData(frame, FRAME_LEN);
+    PROTOCOL_CC2500Send(static_cast<uint8_t>(3 * (bind_left ? BIND_CHANNEL : hops[hop])), frame, FRAME_LEN);
 }
 
 uint16_t e010_cb()
 {
     if (tick++ == 0) {
-        PROTOCOL_CC2500Tune(&tune, false);
-        if (PROTOCOL_PowerChanged(&power))
-            CC2500_SetPower(power);
+        PROTOCOL_CC2500Follow(&tune, &power);
         send();
-        if (bind_left) {
-            if (--bind_left == 0)
-                PROTOCOL_SetBindState(0);
-        } else {
+        if (!PROTOCOL_BindCountdown(&bind_left))
             hop = (hop + 1) % NUM_HOPS;
-        }
     }
     if (tick == TICKS_PER_PACKET)
         tick = 0;
     return TICK;
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
     format = static_cast<Format>(PROTOCOL_OptionValue(OPT_FORMAT));
@@ -129,8 +120,7 @@ void initialize()
         b = static_cast<uint8_t>(rand32_r(&seed, 0) >> 12);
     PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 0x10, 0x4C);
     num_channels = PROTOCOL_ChannelCount(1, NUM_CHANNELS);
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_CC2500Setup(RADIO, &tune, power);
+    PROTOCOL_CC2500Setup(RADIO, &tune, &power);
     hop = 0;
     tick = 0;
     bind_left = BIND_PACKETS;
@@ -141,11 +131,5 @@ void initialize()
 
 intptr_t E010_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_CC2500Stop);
 }

@@ -76,14 +76,8 @@ void start(bool)
 {
     XNC_Setup({Air::Hs6200, NRF24L01_BR_1M, 5, sizeof(packet)});
     XNC_Identity(txid, sizeof(txid));
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 4);
-    hop.count = 4;
-    hop.bind_channel = BIND_CHANNEL;
-    hop.data_addr = txid;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(e012_cb, BIND_PACKETS * PERIOD / 1000);
+    XNC_NibbleHopper(hop, txid, BANDS, 4, BIND_CHANNEL, txid);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, e012_cb, BIND_PACKETS * PERIOD / 1000);
 }
 }  // namespace
 

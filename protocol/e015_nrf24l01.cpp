@@ -54,10 +54,7 @@ void build(bool bind)
         packet[6] = hop.channels[0];
     } else {
         packet[0] = 0x55;
-        packet[1] = static_cast<uint8_t>(scale_channel(2, 0, 255));
-        packet[2] = static_cast<uint8_t>(scale_channel(3, 0, 255));
-        packet[3] = static_cast<uint8_t>(scale_channel(1, 0, 255));
-        packet[4] = static_cast<uint8_t>(scale_channel(0, 0, 255));
+        XNC_Sticks(packet + 1);
         packet[5] = XNC_Flags(4, 6);
         packet[6] = txid[0];
         packet[7] = txid[1];
@@ -80,9 +77,7 @@ void start(bool)
     hop.count = 1;
     hop.bind_channel = BIND_CHANNEL;
     hop.data_addr = txid;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(e015_cb, BIND_PACKETS * PERIOD / 1000);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, e015_cb, BIND_PACKETS * PERIOD / 1000);
 }
 }  // namespace
 

@@ -90,11 +90,5 @@ void initialize(bool bind)
 
 intptr_t ESKY150_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(PROTOCOL_ListOption(0, 2) == 1); return 0;  // "Re-bind"
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: return NRF24_Stop();
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, NRF24_Stop, 0);  // option 0: "Re-bind"
 }

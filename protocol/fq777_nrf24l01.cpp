@@ -75,7 +75,7 @@ uint16_t fq777_cb()
     return PACKET_PERIOD;
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
     uint32_t seed = NRF24_IdSeed(PROTOCOL_FQ777);
@@ -96,11 +96,5 @@ void initialize()
 
 intptr_t FQ777_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: return NRF24_Stop();
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, NRF24_Stop);
 }

@@ -27,7 +27,6 @@
 #include <cstring>
 
 #include "common/common.h"
-#include "config/model.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
@@ -87,12 +86,8 @@ void build_bind_packet()
 
 void send(uint8_t channel)
 {
-    PROTOCOL_CC2500Tune(&tune, false);
-    if (PROTOCOL_PowerChanged(&power))
-        CC2500_SetPower(power);
-    CC2500_Strobe(CC2500_SIDLE);
-    CC2500_WriteReg(CC2500_0A_CHANNR, channel);
-    CC2500_WriteData(packet, PACKET_LEN);
+    PROTOCOL_CC2500Follow(&tune, &power);
+    PROTOCOL_CC2500Send(channel, packet, PACKET_LEN);
 }
 
 uint16_t frsky1way_cb()
@@ -100,8 +95,7 @@ uint16_t frsky1way_cb()
     if (bind_left) {
         build_bind_packet();
         send(0);
-        if (--bind_left == 0)
-            PROTOCOL_SetBindState(0);
+        PROTOCOL_BindCountdown(&bind_left);
         return BIND_DELAY;
     }
     build_data_packet();
@@ -119,8 +113,7 @@ void initialize(bool bind)
     txid[1] = static_cast<uint8_t>(r >> 16);
     PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 1, 234);
     num_channels = PROTOCOL_ChannelCount(1, NUM_CHANNELS);
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_CC2500Setup(RADIO, &tune, power);
+    PROTOCOL_CC2500Setup(RADIO, &tune, &power);
     hop = 0;
     bind_left = bind ? BIND_PACKETS : 0;
     if (bind)
@@ -131,11 +124,5 @@ void initialize(bool bind)
 
 intptr_t FRSKY1WAY_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_CC2500Stop);
 }

@@ -104,7 +104,7 @@ uint16_t fy326_cb()
     return PACKET_PERIOD;
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
     format = static_cast<Format>(PROTOCOL_ListOption(OPT_FORMAT, FORMAT_COUNT));
@@ -124,11 +124,5 @@ void initialize()
 
 intptr_t FY326_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: return NRF24_Stop();
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, NRF24_Stop);
 }

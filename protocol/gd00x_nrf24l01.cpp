@@ -83,15 +83,9 @@ void start(bool)
     XNC_Identity(txid, sizeof(txid));
     memcpy(data_addr, txid, 4);
     data_addr[4] = 0x5A;
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 4);
-    hop.count = 4;
-    hop.bind_channel = BIND_CHANNEL;
-    hop.data_addr = data_addr;
+    XNC_NibbleHopper(hop, txid, BANDS, 4, BIND_CHANNEL, data_addr);
     repeat_next = false;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(gd00x_cb, BIND_PACKETS * (REPEAT_DELAY + FRAME_REST) / 1000);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, gd00x_cb, BIND_PACKETS * (REPEAT_DELAY + FRAME_REST) / 1000);
 }
 }  // namespace
 

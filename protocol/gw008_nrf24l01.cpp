@@ -62,10 +62,7 @@ void build(bool bind)
         memcpy(packet + 5, hop.channels, 4);
     } else {
         packet[0] = 0x01;
-        packet[1] = static_cast<uint8_t>(scale_channel(2, 0, 255));
-        packet[2] = static_cast<uint8_t>(scale_channel(3, 0, 255));
-        packet[3] = static_cast<uint8_t>(scale_channel(1, 0, 255));
-        packet[4] = static_cast<uint8_t>(scale_channel(0, 0, 255));
+        XNC_Sticks(packet + 1);
         packet[5] = XNC_Flags(4, 2);
         memcpy(packet + 6, rxid, 4);
     }
@@ -95,14 +92,8 @@ void start(bool)
     memset(rxid, 0, sizeof(rxid));
     memcpy(data_addr, txid, 4);
     data_addr[4] = 0xCC;
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 4);
-    hop.count = 4;
-    hop.bind_channel = BIND_CHANNEL;
-    hop.data_addr = data_addr;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(gw008_cb, BIND_PACKETS * (SEND + WINDOW) / 1000);
+    XNC_NibbleHopper(hop, txid, BANDS, 4, BIND_CHANNEL, data_addr);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, gw008_cb, BIND_PACKETS * (SEND + WINDOW) / 1000);
 }
 }  // namespace
 

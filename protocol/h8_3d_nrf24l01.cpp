@@ -99,10 +99,8 @@ void start(bool)
     XNC_NibbleHops(hop.channels, txid, starts, 4);
     hop.count = 4;
     bind_index = 0;
-    XNC_SetAddress(ADDRESS);
     const uint16_t packets = static_cast<uint16_t>(BIND_US / period());
-    XNC_StartBind(hop, packets);
-    XNC_Run(h8_3d_cb, packets * period() / 1000);
+    XNC_Begin(hop, ADDRESS, packets, h8_3d_cb, packets * period() / 1000);
 }
 }  // namespace
 

@@ -37,7 +37,6 @@
 
 #include "common/common.h"
 #include "common/telemetry.h"
-#include "config/model.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
@@ -136,13 +135,9 @@ uint16_t hitec_cb()
 {
     switch (step) {
         case Step::Send:
-            PROTOCOL_CC2500Tune(&tune, false);
-            if (PROTOCOL_PowerChanged(&power))
-                CC2500_SetPower(power);
+            PROTOCOL_CC2500Follow(&tune, &power);
             build_packet();
-            CC2500_Strobe(CC2500_SIDLE);
-            CC2500_WriteReg(CC2500_0A_CHANNR, bind_left ? 0 : hops[hop]);
-            CC2500_WriteData(packet, PACKET_LEN);
+            PROTOCOL_CC2500Send(bind_left ? 0 : hops[hop], packet, PACKET_LEN);
             step = format == OPTIMA ? Step::Listen : Step::Hop;
             return SEND_DELAY;
         case Step::Listen:
@@ -167,7 +162,7 @@ uint16_t hitec_cb()
 // the time the chip needs before the first packet.
 uint16_t rf_init()
 {
-    PROTOCOL_CC2500Setup(RADIO, &tune, power);
+    PROTOCOL_CC2500Setup(RADIO, &tune, &power);
     CC2500_WriteReg(CC2500_0A_CHANNR, bind_left ? 0 : hops[0]);
     CC2500_Strobe(CC2500_SCAL);
     return CALIBRATION_DELAY;
@@ -183,7 +178,6 @@ void initialize(bool bind)
         txid[i] = static_cast<uint8_t>(r >> (8 * (3 - i)));
     PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 1, 200);
     num_channels = PROTOCOL_ChannelCount(1, NUM_CHANNELS);
-    power = static_cast<uint8_t>(Model.tx_power);
     hop = 0;
     bind_sent = 0;
     bind_left = bind ? BIND_FRAMES : 0;
@@ -218,11 +212,5 @@ bool HITEC_ParseTelemetry(const uint8_t *frame, uint8_t len, const uint8_t id[4]
 
 intptr_t Hitec_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_CC2500Stop);
 }

@@ -103,7 +103,7 @@ uint16_t hm830_cb()
     return CHECK_DELAY;
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
     uint32_t seed = NRF24_IdSeed(PROTOCOL_HM830);
@@ -122,11 +122,5 @@ void initialize()
 
 intptr_t HM830_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: return NRF24_Stop();
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, NRF24_Stop);
 }

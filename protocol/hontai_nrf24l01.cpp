@@ -76,10 +76,7 @@ void build(bool bind)
         bind_index = static_cast<uint8_t>((bind_index + 1) % 3);
     } else {
         packet[0] = XNC_Flags(4, 7);
-        packet[2] = static_cast<uint8_t>(scale_channel(2, 0, 255));
-        packet[3] = static_cast<uint8_t>(scale_channel(3, 0, 255));
-        packet[4] = static_cast<uint8_t>(scale_channel(1, 0, 255));
-        packet[5] = static_cast<uint8_t>(scale_channel(0, 0, 255));
+        XNC_Sticks(packet + 2);
         packet[6] = packet[7] = packet[8] = TRIM_CENTRE;
     }
     put_crc();
@@ -96,14 +93,9 @@ void start(bool)
     format = static_cast<Format>(PROTOCOL_ListOption(0, FORMATS));
     XNC_Setup({Air::Xn297, NRF24L01_BR_1M, 5, sizeof(packet)});
     XNC_Identity(txid, sizeof(txid));
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, HOP_STARTS, 3);
-    hop.count = 3;
-    hop.data_addr = txid;
+    XNC_NibbleHopper(hop, txid, HOP_STARTS, 3, 0, txid);
     bind_index = 0;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(hontai_cb, BIND_PACKETS * PERIOD[format] / 1000);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, hontai_cb, BIND_PACKETS * PERIOD[format] / 1000);
 }
 }  // namespace
 

@@ -236,7 +236,7 @@ void make_address()
     PROTOCOL_HopChannels(&hop_seed, hop_channels, HOPS, 3, 75);
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
     telemetry = PROTOCOL_ListOption(OPT_TELEMETRY, 2) == 0;  // "On"
@@ -257,12 +257,7 @@ void initialize()
 
 intptr_t INAV_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: return NRF24_Stop();
-        case PROTO_CMD_NUM_CHANNELS: return max_channels();
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    if (cmd == PROTO_CMD_NUM_CHANNELS)
+        return max_channels();
+    return PROTOCOL_Cmds(cmd, initialize, NRF24_Stop);
 }

@@ -24,7 +24,6 @@
 #include <cstring>
 
 #include "common/common.h"
-#include "config/model.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cyrf6936.h"
@@ -141,15 +140,8 @@ uint16_t j6pro_cb()
 void initialize(bool bind)
 {
     CLOCK_StopTimer();
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_CyrfSetup(power);
-    CYRF_ConfigSOPCode(SOP_CODE);
-    CYRF_ConfigDataCode(DATA_CODE, 16);
-    uint8_t mfg[6];
-    CYRF_GetMfgData(mfg);
-    uint32_t seed = PROTOCOL_IdSeed(mfg, sizeof(mfg));
-    for (uint8_t &b : txid)
-        b = static_cast<uint8_t>(rand32_r(&seed, 0) >> 8);
+    PROTOCOL_CyrfSetup(&power, SOP_CODE, DATA_CODE);
+    PROTOCOL_CyrfId(txid, sizeof(txid), true);
     CYRF_FindBestChannels(hops, NUM_HOPS, 5, 4, 80);
     num_channels = PROTOCOL_ChannelCount(1, MAX_CHANNELS);
     if (bind) {
@@ -167,11 +159,5 @@ void initialize(bool bind)
 
 intptr_t J6PRO_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CYRF_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_CyrfStop);
 }

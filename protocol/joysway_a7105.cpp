@@ -19,7 +19,6 @@
 #include <cstring>
 
 #include "common/common.h"
-#include "config/model.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/a7105.h"
@@ -91,18 +90,12 @@ uint16_t joysway_cb()
     return PACKET_DELAY;
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
-    uint32_t seed = PROTOCOL_IdSeed();
-    txid = rand32_r(&seed, 0);
-    // Even channels from 0x10 on: 1 MHz apart across the band.
-    PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 0x08, 0x48);
-    for (uint8_t &h : hops)
-        h = static_cast<uint8_t>(h * 2);
+    txid = PROTOCOL_A7105Identity(hops, NUM_HOPS);
     num_channels = PROTOCOL_ChannelCount(1, NUM_CHANNELS);
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_A7105Setup(BIND_ID, PACKET_LEN, PROTOCOL_OptionValue(OPT_FREQ_TUNE), power);
+    PROTOCOL_A7105Setup(BIND_ID, PACKET_LEN, PROTOCOL_OptionValue(OPT_FREQ_TUNE), &power);
     hop = 0;
     counter = 0;
     bind_left = BIND_PACKETS;
@@ -113,11 +106,5 @@ void initialize()
 
 intptr_t JOYSWAY_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_A7105Stop);
 }

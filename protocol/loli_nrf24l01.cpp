@@ -49,7 +49,6 @@
 // 4C 4F 4C 49 33); a data or set-up packet, 1000, a receive window, 9000.
 // Data channels: the bands 0x10 / 0x24 / 0x38 / 0x4C + nibble k of the id.
 #include <cstring>
-#include <iterator>
 
 #include "common/telemetry.h"
 #include "config/model.h"
@@ -87,8 +86,7 @@ uint8_t packet[LEN];
 uint8_t txid[5];
 uint8_t modes[OUTPUTS];
 uint8_t setup_left;  // set-up packets still to send
-enum Step : uint8_t { SEND, LISTEN, READ };
-Step step;
+XncWindow step;
 // Set by PROTO_CMD_SET_OPTIONS on the main loop, taken by the timer side.
 volatile bool options_changed;
 XncHopper hop;
@@ -145,18 +143,12 @@ void build(bool bind)
 
 void play(uint8_t *rx)
 {
-    memset(rx, 0, LEN);
-    rx[0] = TELEMETRY;
-    rx[1] = txid[0];
-    rx[2] = txid[1];
-    memcpy(rx + 3, recorded[recorded_next], 5);
-    rx[LEN - 1] = PROTOCOL_Sum8(rx, LEN - 1);
-    recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
+    XNC_PlayRecorded(rx, LEN, TELEMETRY, static_cast<uint16_t>(txid[0] | txid[1] << 8), recorded, &recorded_next);
 }
 
 void telemetry(const uint8_t *rx)
 {
-    if (rx[0] != TELEMETRY || rx[1] != txid[0] || rx[2] != txid[1] || rx[LEN - 1] != PROTOCOL_Sum8(rx, LEN - 1))
+    if (!XNC_IsTelemetryPacket(rx, LEN, TELEMETRY, static_cast<uint16_t>(txid[0] | txid[1] << 8)))
         return;
     PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
     PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT2, rx[5] | rx[6] << 8);
@@ -169,23 +161,15 @@ uint16_t loli_cb()
         XNC_SendNext(hop, packet, build);
         return BIND_PERIOD;
     }
-    if (step == LISTEN) {
-        XNC_Listen();
-        step = READ;
-        return WINDOW;
-    }
-    if (step == READ) {
-        uint8_t rx[NRF24L01_MAX_PAYLOAD];
-        if (XNC_ReceiveTelemetry(rx, play))
-            telemetry(rx);
-    }
+    if (uint16_t d = XNC_TelemetryWindow(step, WINDOW, play, telemetry))
+        return d;
     if (options_changed) {
         options_changed = false;
         read_modes();
         setup_left = SETUP_PACKETS;
     }
     XNC_SendNext(hop, packet, build);
-    step = LISTEN;
+    step = XncWindow::Listen;
     return SEND_DELAY;
 }
 
@@ -193,19 +177,14 @@ void start(bool bind)
 {
     XNC_Setup({Air::Nrf, NRF24L01_BR_250K, 5, LEN});
     XNC_Identity(txid, sizeof(txid));
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 4);
-    hop.count = 4;
-    hop.bind_channel = BIND_CHANNEL;
-    hop.data_addr = txid;
+    XNC_NibbleHopper(hop, txid, BANDS, 4, BIND_CHANNEL, txid);
     read_modes();
     setup_left = SETUP_PACKETS;
     options_changed = false;
-    step = SEND;
+    step = XncWindow::Send;
     recorded_next = 0;
-    XNC_SetAddress(bind ? BIND_ADDRESS : txid);
-    XNC_StartBind(hop, bind ? BIND_PACKETS : 0);
-    XNC_Run(loli_cb, bind ? BIND_PACKETS * BIND_PERIOD / 1000 : 0);
+    XNC_Begin(hop, bind ? BIND_ADDRESS : txid, bind ? BIND_PACKETS : 0, loli_cb,
+              bind ? BIND_PACKETS * BIND_PERIOD / 1000 : 0);
 }
 }  // namespace
 

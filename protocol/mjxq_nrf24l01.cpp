@@ -103,17 +103,12 @@ void start(bool)
     memcpy(data_addr, txid, 3);
     data_addr[3] = bind_addr[3];
     data_addr[4] = bind_addr[4];
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 4);
-    hop.count = 4;
-    hop.data_addr = data_addr;
+    XNC_NibbleHopper(hop, txid, BANDS, 4, 0, data_addr);
     bind_index = 0;
     // The first packet goes out in the first slot.
     slot = SLOTS_PER_PACKET - 1;
     pending = false;
-    XNC_SetAddress(bind_addr);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(mjxq_cb, BIND_PACKETS * SLOT * SLOTS_PER_PACKET / 1000);
+    XNC_Begin(hop, bind_addr, BIND_PACKETS, mjxq_cb, BIND_PACKETS * SLOT * SLOTS_PER_PACKET / 1000);
 }
 }  // namespace
 

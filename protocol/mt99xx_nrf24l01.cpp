@@ -102,10 +102,8 @@ void start(bool)
     hop.count = HOPS;
     hop.data_addr = data_addr;
     bind_index = 0;
-    XNC_SetAddress(BIND_ADDRESS);
     const uint16_t packets = static_cast<uint16_t>(BIND_US / PERIOD[format]);
-    XNC_StartBind(hop, packets);
-    XNC_Run(mt99xx_cb, packets * PERIOD[format] / 1000);
+    XNC_Begin(hop, BIND_ADDRESS, packets, mt99xx_cb, packets * PERIOD[format] / 1000);
 }
 }  // namespace
 

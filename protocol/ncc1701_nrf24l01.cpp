@@ -46,7 +46,6 @@
 // channel 0x04; data channels: the bands 0x08 / 0x1C / 0x30 / 0x44 +
 // nibble k of the id.
 #include <cstring>
-#include <iterator>
 
 #include "common/telemetry.h"
 #include "protocol/protocols.h"
@@ -64,8 +63,7 @@ constexpr uint8_t LEN = 16;
 
 uint8_t packet[LEN];
 uint8_t txid[5];
-enum Step : uint8_t { SEND, LISTEN, READ };
-Step step;
+XncWindow step;
 XncHopper hop;
 uint8_t recorded_next;
 
@@ -92,18 +90,12 @@ void build(bool bind)
 
 void play(uint8_t *rx)
 {
-    memset(rx, 0, LEN);
-    rx[0] = TELEMETRY;
-    rx[1] = txid[0];
-    rx[2] = txid[1];
-    memcpy(rx + 3, recorded[recorded_next], 3);
-    rx[LEN - 1] = PROTOCOL_Sum8(rx, LEN - 1);
-    recorded_next = static_cast<uint8_t>((recorded_next + 1) % std::size(recorded));
+    XNC_PlayRecorded(rx, LEN, TELEMETRY, static_cast<uint16_t>(txid[0] | txid[1] << 8), recorded, &recorded_next);
 }
 
 void telemetry(const uint8_t *rx)
 {
-    if (rx[0] != TELEMETRY || rx[1] != txid[0] || rx[2] != txid[1] || rx[LEN - 1] != PROTOCOL_Sum8(rx, LEN - 1))
+    if (!XNC_IsTelemetryPacket(rx, LEN, TELEMETRY, static_cast<uint16_t>(txid[0] | txid[1] << 8)))
         return;
     PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
     PROTOCOL_StoreTelemetry(TELEM_FRSKY_RSSI, rx[5]);
@@ -115,18 +107,10 @@ uint16_t ncc1701_cb()
         XNC_SendNext(hop, packet, build);
         return BIND_PERIOD;
     }
-    if (step == LISTEN) {
-        XNC_Listen();
-        step = READ;
-        return WINDOW;
-    }
-    if (step == READ) {
-        uint8_t rx[NRF24L01_MAX_PAYLOAD];
-        if (XNC_ReceiveTelemetry(rx, play))
-            telemetry(rx);
-    }
+    if (uint16_t d = XNC_TelemetryWindow(step, WINDOW, play, telemetry))
+        return d;
     XNC_SendNext(hop, packet, build);
-    step = LISTEN;
+    step = XncWindow::Listen;
     return SEND_DELAY;
 }
 
@@ -134,16 +118,10 @@ void start(bool)
 {
     XNC_Setup({Air::Nrf, NRF24L01_BR_1M, 5, LEN});
     XNC_Identity(txid, sizeof(txid));
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 4);
-    hop.count = 4;
-    hop.bind_channel = BIND_CHANNEL;
-    hop.data_addr = txid;
-    step = SEND;
+    XNC_NibbleHopper(hop, txid, BANDS, 4, BIND_CHANNEL, txid);
+    step = XncWindow::Send;
     recorded_next = 0;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(ncc1701_cb, BIND_PACKETS * BIND_PERIOD / 1000);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, ncc1701_cb, BIND_PACKETS * BIND_PERIOD / 1000);
 }
 }  // namespace
 

@@ -177,29 +177,101 @@ bool PROTOCOL_IsBinding()
     return PROTOCOL_GetState() & STATE_BINDING;
 }
 
-bool PROTOCOL_CyrfSetup(uint8_t power)
+bool PROTOCOL_BindCountdown(uint16_t *bind_left)
 {
+    if (!*bind_left)
+        return false;
+    if (--*bind_left == 0)
+        PROTOCOL_SetBindState(0);
+    return true;
+}
+
+bool PROTOCOL_CyrfSetup(uint8_t *power, const uint8_t *sop_code, const uint8_t *data_code,
+                        std::optional<uint16_t> tx_offset)
+{
+    *power = static_cast<uint8_t>(Model.tx_power);
     bool present = CYRF_Reset();
     PROTOCOL_WriteRegs(CYRF_WriteRegister, CYRF_SETUP);
     // 64-chip data codes, 8DR mode, the power level in the low bits.
-    CYRF_WriteRegister(CYRF_03_TX_CFG, static_cast<uint8_t>(0x28 | (power & 7)));
+    CYRF_WriteRegister(CYRF_03_TX_CFG, static_cast<uint8_t>(0x28 | (*power & 7)));
     CYRF_WritePreamble(CYRF_PREAMBLE);
     CYRF_SetTxRxMode(TX_EN);
+    if (tx_offset) {
+        CYRF_WriteRegister(CYRF_1B_TX_OFFSET_LSB, static_cast<uint8_t>(*tx_offset));
+        CYRF_WriteRegister(CYRF_1C_TX_OFFSET_MSB, static_cast<uint8_t>(*tx_offset >> 8));
+    }
+    CYRF_ConfigSOPCode(sop_code);
+    CYRF_ConfigDataCode(data_code, 16);
     return present;
 }
 
-bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t power)
+uint32_t PROTOCOL_CyrfId(uint8_t *id, size_t n, bool chip_seed)
 {
+    uint32_t seed;
+    if (chip_seed) {
+        uint8_t mfg[6];
+        CYRF_GetMfgData(mfg);
+        seed = PROTOCOL_IdSeed(mfg, sizeof(mfg));
+    } else {
+        seed = PROTOCOL_IdSeed();
+    }
+    for (size_t i = 0; i < n; i++)
+        id[i] = static_cast<uint8_t>(rand32_r(&seed, 0) >> 8);
+    return seed;
+}
+
+bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t *power)
+{
+    *power = static_cast<uint8_t>(Model.tx_power);
     bool present = A7105_Reset();
     A7105_WriteID(id);
     PROTOCOL_WriteRegs(A7105_WriteReg, A7105_SETUP);
     A7105_WriteReg(A7105_03_FIFOI, static_cast<uint8_t>(packet_len - 1));
     A7105_Calibrate(true);
     A7105_AdjustLOBaseFreq(tune);
-    A7105_SetPower(power);
+    A7105_SetPower(*power);
     A7105_SetTxRxMode(TX_EN);
     A7105_Strobe(A7105_STANDBY);
     return present;
+}
+
+uint32_t PROTOCOL_A7105Identity(uint8_t *hops, int count)
+{
+    uint32_t seed = PROTOCOL_IdSeed();
+    uint32_t id = rand32_r(&seed, 0);
+    PROTOCOL_HopChannels(&seed, hops, count, 0x08, 0x48);
+    for (int i = 0; i < count; i++)
+        hops[i] = static_cast<uint8_t>(hops[i] * 2);
+    return id;
+}
+
+intptr_t PROTOCOL_Cmds(ProtoCmds cmd, void (*start)(bool bind), int (*stop)(), uint8_t rebind_option)
+{
+    switch (cmd) {
+        case PROTO_CMD_INIT: start(rebind_option != NO_OPTION && PROTOCOL_ListOption(rebind_option, 2) == 1); return 0;
+        case PROTO_CMD_BIND: start(true); return 0;
+        case PROTO_CMD_DEINIT:
+        case PROTO_CMD_RESET: return stop();
+        default: return PROTOCOL_TableAnswer(cmd);
+    }
+}
+
+int PROTOCOL_CC2500Stop()
+{
+    CLOCK_StopTimer();
+    return CC2500_Reset() ? 1 : -1;
+}
+
+int PROTOCOL_CyrfStop()
+{
+    CLOCK_StopTimer();
+    return CYRF_Reset() ? 1 : -1;
+}
+
+int PROTOCOL_A7105Stop()
+{
+    CLOCK_StopTimer();
+    return A7105_Reset() ? 1 : -1;
 }
 
 void PROTOCOL_StoreTelemetry(int id, int32_t value)
@@ -219,15 +291,30 @@ void PROTOCOL_CC2500Tune(CC2500Tune *tune, bool force)
     CC2500_SetFrequency(tune->base, coarse, fine);
 }
 
-bool PROTOCOL_CC2500Setup(const RegValue *regs, size_t n, CC2500Tune *tune, uint8_t power)
+bool PROTOCOL_CC2500Setup(const RegValue *regs, size_t n, CC2500Tune *tune, uint8_t *power)
 {
+    *power = static_cast<uint8_t>(Model.tx_power);
     bool present = CC2500_Reset();
     PROTOCOL_WriteRegs(CC2500_WriteReg, CC2500_COMMON);
     for (size_t i = 0; i < n; i++)
         CC2500_WriteReg(regs[i].reg, regs[i].value);
     PROTOCOL_CC2500Tune(tune, true);
-    CC2500_SetPower(power);
+    CC2500_SetPower(*power);
     CC2500_Strobe(CC2500_SIDLE);
     CC2500_SetTxRxMode(TX_EN);
     return present;
+}
+
+void PROTOCOL_CC2500Follow(CC2500Tune *tune, uint8_t *power)
+{
+    PROTOCOL_CC2500Tune(tune, false);
+    if (PROTOCOL_PowerChanged(power))
+        CC2500_SetPower(*power);
+}
+
+void PROTOCOL_CC2500Send(uint8_t channel, const uint8_t *data, uint8_t len)
+{
+    CC2500_Strobe(CC2500_SIDLE);
+    CC2500_WriteReg(CC2500_0A_CHANNR, channel);
+    CC2500_WriteData(data, len);
 }

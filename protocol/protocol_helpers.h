@@ -1,11 +1,19 @@
 // What the protocol modules share beyond the framework's answers: the
 // generator their transmitter ids and hop lists come from, hop lists,
 // channel counts, auxiliary channels as flag bits, bit packing, checksums,
-// option values within their ranges, the power level and register tables.
+// option values within their ranges, the power level and register tables,
+// the bind countdown, the usual command handler and the chip set-ups and
+// sends several protocols on one chip share.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "protocol/interface.h"
+
+// An option number for "no such option".
+constexpr uint8_t NO_OPTION = 0xFF;
 
 struct RegValue {
     uint8_t reg;
@@ -64,19 +72,45 @@ uint8_t PROTOCOL_ListOption(uint8_t option, uint8_t count);
 bool PROTOCOL_PowerChanged(uint8_t *applied);
 // A bind is in progress (the framework's bind flag).
 bool PROTOCOL_IsBinding();
+// After a packet: while bind packets are left (*bind_left), counts one
+// down, ending the bind (PROTOCOL_SetBindState(0)) after the last, and
+// returns true; false when the packet was a data packet.
+bool PROTOCOL_BindCountdown(uint16_t *bind_left);
 
 // The CYRF6936 set-up the WK, J6Pro and WFLY protocols share: the host's chip
 // reset, 64-chip codes in 8DR mode, the data sheet's recommended threshold
 // and calibration values, the preamble, 16-byte packets and the power level
-// (0..7).  True when the chip answered its reset.
-bool PROTOCOL_CyrfSetup(uint8_t power);
+// (0..7) of Model.tx_power, which *power takes (for PROTOCOL_PowerChanged);
+// then the transmit offset where one is given, the protocol's SOP code and
+// its 16-byte data code.  True when the chip answered its reset.
+bool PROTOCOL_CyrfSetup(uint8_t *power, const uint8_t *sop_code, const uint8_t *data_code,
+                        std::optional<uint16_t> tx_offset = std::nullopt);
+// n transmitter id bytes (bits 8..15 of one generator step each) from the
+// generator of PROTOCOL_IdSeed, fed with the chip's manufacturing id where
+// chip_seed; returns the generator for further draws.
+uint32_t PROTOCOL_CyrfId(uint8_t *id, size_t n, bool chip_seed);
 
 // The A7105 set-up the Joysway and Bugs3 protocols share: the host's chip
 // reset, the radio id, packets of packet_len bytes at 250 kbit/s with
 // preamble, id and CRC, the calibration, the "Freq Tune" offset and the power
-// level; the chip is left ready to transmit.  True when the chip answered its
-// reset.
-bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t power);
+// level of Model.tx_power, which *power takes (for PROTOCOL_PowerChanged);
+// the chip is left ready to transmit.  True when the chip answered its reset.
+bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t *power);
+// The transmitter id of the Joysway and Bugs3 protocols, one step of the
+// generator of PROTOCOL_IdSeed, then their count hop channels: even channels
+// 0x10..0x90 (1 MHz apart across the band), all different.
+uint32_t PROTOCOL_A7105Identity(uint8_t *hops, int count);
+// The command handler most protocols share: PROTO_CMD_INIT runs
+// start(false), or start(true) where the list option rebind_option (No,
+// Yes) is Yes; PROTO_CMD_BIND start(true); PROTO_CMD_DEINIT and
+// PROTO_CMD_RESET answer stop(); the questions are answered from the
+// protocol table.
+intptr_t PROTOCOL_Cmds(ProtoCmds cmd, void (*start)(bool bind), int (*stop)(), uint8_t rebind_option = NO_OPTION);
+// The stops for PROTOCOL_Cmds: the timer stopped and the chip reset; 1 when
+// the chip answered the reset, else -1.
+int PROTOCOL_CC2500Stop();
+int PROTOCOL_CyrfStop();
+int PROTOCOL_A7105Stop();
 // Stores a telemetry value and marks it received.
 void PROTOCOL_StoreTelemetry(int id, int32_t value);
 
@@ -84,7 +118,6 @@ void PROTOCOL_StoreTelemetry(int id, int32_t value);
 // "Freq-Coarse" and "Freq-Fine" options (option numbers, NO_OPTION where the
 // protocol has none), written when their values differ from the pair last
 // applied (coarse, fine), or always with force.
-constexpr uint8_t NO_OPTION = 0xFF;
 struct CC2500Tune {
     uint32_t base;
     uint8_t coarse_option, fine_option;
@@ -94,14 +127,19 @@ void PROTOCOL_CC2500Tune(CC2500Tune *tune, bool force);
 // The CC2500 set-up the protocols share: the host's chip reset, the
 // registers every protocol sets alike (the data sheet's recommended values),
 // then the protocol's own (modem, packet format, sync word, channel
-// spacing), the carrier and the power level; the chip is left idle.  True
-// when the chip answered its reset.
-bool PROTOCOL_CC2500Setup(const RegValue *regs, size_t n, CC2500Tune *tune, uint8_t power);
+// spacing), the carrier and the power level of Model.tx_power, which *power
+// takes; the chip is left idle.  True when the chip answered its reset.
+bool PROTOCOL_CC2500Setup(const RegValue *regs, size_t n, CC2500Tune *tune, uint8_t *power);
 template <size_t N>
-bool PROTOCOL_CC2500Setup(const RegValue (&regs)[N], CC2500Tune *tune, uint8_t power)
+bool PROTOCOL_CC2500Setup(const RegValue (&regs)[N], CC2500Tune *tune, uint8_t *power)
 {
     return PROTOCOL_CC2500Setup(regs, N, tune, power);
 }
+// Before a packet: the carrier when its options changed (PROTOCOL_CC2500Tune)
+// and the power level when Model.tx_power changed (PROTOCOL_PowerChanged).
+void PROTOCOL_CC2500Follow(CC2500Tune *tune, uint8_t *power);
+// Idle, tune to channel (CHANNR) and send len bytes of data.
+void PROTOCOL_CC2500Send(uint8_t channel, const uint8_t *data, uint8_t len);
 // Carrier word of 2400 MHz and 2404 MHz (26 MHz / 2^16 steps).
 constexpr uint32_t CC2500_FREQ_2400 = 0x5C4EC4;
 constexpr uint32_t CC2500_FREQ_2404 = 0x5C7627;

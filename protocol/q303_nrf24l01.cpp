@@ -89,14 +89,9 @@ void start(bool)
     XNC_Setup(
         {Air::Xn297, q303 ? NRF24L01_BR_250K : NRF24L01_BR_1M, static_cast<uint8_t>(q303 ? 4 : 5), sizeof(packet)});
     XNC_Identity(txid, sizeof(txid));
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 4);
-    hop.count = 4;
-    hop.bind_channel = q303 ? 0x02 : 0x14;
-    XNC_SetAddress(ADDRESS);
+    XNC_NibbleHopper(hop, txid, BANDS, 4, q303 ? 0x02 : 0x14, nullptr);
     const uint16_t packets = static_cast<uint16_t>(BIND_US / period());
-    XNC_StartBind(hop, packets);
-    XNC_Run(q303_cb, packets * period() / 1000);
+    XNC_Begin(hop, ADDRESS, packets, q303_cb, packets * period() / 1000);
 }
 }  // namespace
 

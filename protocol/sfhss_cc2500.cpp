@@ -27,7 +27,6 @@
 #include <cstring>
 
 #include "common/common.h"
-#include "config/model.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
@@ -82,9 +81,7 @@ void build_packet()
 
 void send(uint8_t channel)
 {
-    CC2500_Strobe(CC2500_SIDLE);
-    CC2500_WriteReg(CC2500_0A_CHANNR, channel);
-    CC2500_WriteData(packet, PACKET_LEN);
+    PROTOCOL_CC2500Send(channel, packet, PACKET_LEN);
 }
 
 uint16_t sfhss_cb()
@@ -100,9 +97,7 @@ uint16_t sfhss_cb()
             step = Step::Calibrate;
             return SECOND_DELAY;
         case Step::Calibrate:
-            PROTOCOL_CC2500Tune(&tune, false);
-            if (PROTOCOL_PowerChanged(&power))
-                CC2500_SetPower(power);
+            PROTOCOL_CC2500Follow(&tune, &power);
             pair = (pair + 1) % (NUM_HOPS / 2);
             group ^= 1;
             frame_count++;
@@ -115,7 +110,7 @@ uint16_t sfhss_cb()
     return CAL_DELAY;
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
     uint32_t seed = PROTOCOL_IdSeed();
@@ -124,8 +119,7 @@ void initialize()
     txid[1] = static_cast<uint8_t>(r >> 24);
     PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 1, 230);
     num_channels = PROTOCOL_ChannelCount(1, NUM_CHANNELS);
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_CC2500Setup(RADIO, &tune, power);
+    PROTOCOL_CC2500Setup(RADIO, &tune, &power);
     pair = 0;
     group = 0;
     frame_count = 0;
@@ -138,11 +132,5 @@ void initialize()
 
 intptr_t SFHSS_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_CC2500Stop);
 }

@@ -17,7 +17,6 @@
 #include <cstring>
 
 #include "common/common.h"
-#include "config/model.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
@@ -70,18 +69,11 @@ void build_packet()
 
 uint16_t skyartec_cb()
 {
-    if (PROTOCOL_PowerChanged(&power))
-        CC2500_SetPower(power);
+    PROTOCOL_CC2500Follow(&tune, &power);
     build_packet();
-    CC2500_Strobe(CC2500_SIDLE);
-    CC2500_WriteReg(CC2500_0A_CHANNR, bind_left ? 0 : hops[hop]);
-    CC2500_WriteData(packet, PACKET_LEN);
-    if (bind_left) {
-        if (--bind_left == 0)
-            PROTOCOL_SetBindState(0);
-    } else {
+    PROTOCOL_CC2500Send(bind_left ? 0 : hops[hop], packet, PACKET_LEN);
+    if (!PROTOCOL_BindCountdown(&bind_left))
         hop = (hop + 1) % NUM_HOPS;
-    }
     return PACKET_DELAY;
 }
 
@@ -94,8 +86,7 @@ void initialize(bool bind)
         txid[i] = static_cast<uint8_t>(r >> (8 * i));
     PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 10, 200);
     num_channels = PROTOCOL_ChannelCount(1, NUM_CHANNELS);
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_CC2500Setup(RADIO, &tune, power);
+    PROTOCOL_CC2500Setup(RADIO, &tune, &power);
     hop = 0;
     bind_left = bind ? BIND_PACKETS : 0;
     if (bind)
@@ -106,11 +97,5 @@ void initialize(bool bind)
 
 intptr_t SKYARTEC_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_CC2500Stop);
 }

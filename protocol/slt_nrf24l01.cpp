@@ -146,7 +146,7 @@ uint16_t slt_cb()
     return BUILD_DELAY;
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
     format = static_cast<Format>(PROTOCOL_ListOption(0, FORMAT_COUNT));
@@ -166,11 +166,5 @@ void initialize()
 
 intptr_t SLT_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: return NRF24_Stop();
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, NRF24_Stop);
 }

@@ -127,7 +127,7 @@ uint16_t symax_cb()
     return PACKET_PERIOD;
 }
 
-void initialize()
+void initialize(bool)
 {
     CLOCK_StopTimer();
     x5c = PROTOCOL_ListOption(0, 2) == 1;
@@ -146,11 +146,5 @@ void initialize()
 
 intptr_t SYMAX_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: return NRF24_Stop();
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, NRF24_Stop);
 }

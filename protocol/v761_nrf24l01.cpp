@@ -48,10 +48,7 @@ void build(bool bind)
         memcpy(packet, txid, 4);
         memcpy(packet + 4, hop.channels, 3);
     } else {
-        packet[0] = static_cast<uint8_t>(scale_channel(2, 0, 255));
-        packet[1] = static_cast<uint8_t>(scale_channel(3, 0, 255));
-        packet[2] = static_cast<uint8_t>(scale_channel(1, 0, 255));
-        packet[3] = static_cast<uint8_t>(scale_channel(0, 0, 255));
+        XNC_Sticks(packet);
         packet[4] = XNC_Flags(4, 1);
         packet[5] = txid[0];
         packet[6] = 0x55;
@@ -72,15 +69,9 @@ void start(bool)
     XNC_Identity(txid, sizeof(txid));
     memcpy(data_addr, txid, 4);
     data_addr[4] = 0x76;
-    hop = {};
-    XNC_NibbleHops(hop.channels, txid, BANDS, 3);
-    hop.count = 3;
-    hop.bind_channel = BIND_CHANNEL;
-    hop.data_addr = data_addr;
+    XNC_NibbleHopper(hop, txid, BANDS, 3, BIND_CHANNEL, data_addr);
     cycle = 0;
-    XNC_SetAddress(BIND_ADDRESS);
-    XNC_StartBind(hop, BIND_PACKETS);
-    XNC_Run(v761_cb, BIND_PACKETS * (2 * SHORT_STEP + LONG_STEP) / 3 / 1000);
+    XNC_Begin(hop, BIND_ADDRESS, BIND_PACKETS, v761_cb, BIND_PACKETS * (2 * SHORT_STEP + LONG_STEP) / 3 / 1000);
 }
 }  // namespace
 

@@ -85,9 +85,8 @@ void start(bool bind)
     hop.bind_channel = BIND_CHANNEL;
     hop.data_addr = txid;
     second_copy = false;
-    XNC_SetAddress(bind ? BIND_ADDRESS : txid);
-    XNC_StartBind(hop, bind ? BIND_PACKETS : 0);
-    XNC_Run(v911s_cb, bind ? BIND_PACKETS / 2 * (COPY_DELAY + FRAME_REST) / 1000 : 0);
+    XNC_Begin(hop, bind ? BIND_ADDRESS : txid, bind ? BIND_PACKETS : 0, v911s_cb,
+              bind ? BIND_PACKETS / 2 * (COPY_DELAY + FRAME_REST) / 1000 : 0);
 }
 }  // namespace
 

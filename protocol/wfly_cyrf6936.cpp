@@ -25,7 +25,6 @@
 #include <cstring>
 
 #include "common/common.h"
-#include "config/model.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cyrf6936.h"
@@ -133,16 +132,9 @@ uint16_t wfly_cb()
 void initialize(bool bind)
 {
     CLOCK_StopTimer();
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_CyrfSetup(power);
-    const uint16_t offset = static_cast<uint16_t>(TX_OFFSET + PROTOCOL_OptionValue(OPT_FREQ_FINE));
-    CYRF_WriteRegister(CYRF_1B_TX_OFFSET_LSB, static_cast<uint8_t>(offset));
-    CYRF_WriteRegister(CYRF_1C_TX_OFFSET_MSB, static_cast<uint8_t>(offset >> 8));
-    CYRF_ConfigSOPCode(SOP_CODE);
-    CYRF_ConfigDataCode(DATA_CODE, 16);
-    uint32_t seed = PROTOCOL_IdSeed();
-    for (uint8_t &b : txid)
-        b = static_cast<uint8_t>(rand32_r(&seed, 0) >> 8);
+    PROTOCOL_CyrfSetup(&power, SOP_CODE, DATA_CODE,
+                       static_cast<uint16_t>(TX_OFFSET + PROTOCOL_OptionValue(OPT_FREQ_FINE)));
+    uint32_t seed = PROTOCOL_CyrfId(txid, sizeof(txid), false);
     PROTOCOL_HopChannels(&seed, hops, NUM_HOPS, 4, 79);
     num_channels = PROTOCOL_ChannelCount(1, MAX_CHANNELS);
     counter = 0;
@@ -162,11 +154,5 @@ void initialize(bool bind)
 
 intptr_t WFLY_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CYRF_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_CyrfStop);
 }

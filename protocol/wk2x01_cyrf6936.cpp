@@ -194,16 +194,8 @@ uint16_t wk2x01_cb()
 void initialize(bool bind)
 {
     CLOCK_StopTimer();
-    power = static_cast<uint8_t>(Model.tx_power);
-    PROTOCOL_CyrfSetup(power);
-    CYRF_ConfigSOPCode(SOP_CODE);
-    CYRF_ConfigDataCode(DATA_CODE, 16);
-
-    uint8_t mfg[6];
-    CYRF_GetMfgData(mfg);
-    uint32_t seed = PROTOCOL_IdSeed(mfg, sizeof(mfg));
-    for (uint8_t &b : txid)
-        b = static_cast<uint8_t>(rand32_r(&seed, 0) >> 8);
+    PROTOCOL_CyrfSetup(&power, SOP_CODE, DATA_CODE);
+    PROTOCOL_CyrfId(txid, sizeof(txid), true);
     CYRF_FindBestChannels(hops, NUM_HOPS, 4, 4, 80);
     num_channels = PROTOCOL_ChannelCount(1, variant().max_channels);
     counter = 0;

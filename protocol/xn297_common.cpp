@@ -3,6 +3,8 @@
 // the only state kept here.
 #include "protocol/xn297_common.h"
 
+#include <cstring>
+
 #include "common/common.h"
 #include "common/mixer.h"
 #include "common/telemetry.h"
@@ -180,6 +182,39 @@ bool XNC_ReceiveTelemetry(uint8_t *packet, void (*play)(uint8_t *packet))
     return got;
 }
 
+// ---- Telemetry windows -------------------------------------------------------------
+
+uint16_t XNC_TelemetryWindow(XncWindow &step, uint16_t window, void (*play)(uint8_t *packet),
+                             void (*take)(const uint8_t *packet))
+{
+    if (step == XncWindow::Listen) {
+        XNC_Listen();
+        step = XncWindow::Read;
+        return window;
+    }
+    if (step == XncWindow::Read) {
+        uint8_t rx[NRF24L01_MAX_PAYLOAD];
+        if (XNC_ReceiveTelemetry(rx, play))
+            take(rx);
+        step = XncWindow::Send;
+    }
+    return 0;
+}
+
+void XNC_TelemetryPacket(uint8_t *packet, uint8_t len, uint8_t kind, uint16_t id, const uint8_t *values, uint8_t n)
+{
+    memset(packet, 0, len);
+    packet[0] = kind;
+    XNC_Put16(packet + 1, id);
+    memcpy(packet + 3, values, n);
+    packet[len - 1] = PROTOCOL_Sum8(packet, len - 1);
+}
+
+bool XNC_IsTelemetryPacket(const uint8_t *packet, uint8_t len, uint8_t kind, uint16_t id)
+{
+    return packet[0] == kind && (packet[1] | packet[2] << 8) == id && packet[len - 1] == PROTOCOL_Sum8(packet, len - 1);
+}
+
 // ---- The usual bind-then-hop shape ------------------------------------------------
 
 void XNC_StartBind(XncHopper &h, uint16_t packets)
@@ -187,6 +222,23 @@ void XNC_StartBind(XncHopper &h, uint16_t packets)
     h.bind_left = packets;
     h.binding = packets != 0;
     h.answer_step = 0;
+}
+
+void XNC_NibbleHopper(XncHopper &h, const uint8_t *id, const uint8_t *bands, uint8_t n, uint8_t bind_channel,
+                      const uint8_t *data_addr)
+{
+    h = {};
+    XNC_NibbleHops(h.channels, id, bands, n);
+    h.count = n;
+    h.bind_channel = bind_channel;
+    h.data_addr = data_addr;
+}
+
+void XNC_Begin(XncHopper &h, const uint8_t *address, uint16_t packets, uint16_t (*callback)(), int32_t bind_ms)
+{
+    XNC_SetAddress(address);
+    XNC_StartBind(h, packets);
+    XNC_Run(callback, bind_ms);
 }
 
 void XNC_SendNext(XncHopper &h, const uint8_t *packet, void (*build)(bool bind))
@@ -259,4 +311,11 @@ void XNC_Put16(uint8_t *p, uint16_t value)
 {
     p[0] = static_cast<uint8_t>(value);
     p[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void XNC_Sticks(uint8_t *p)
+{
+    constexpr uint8_t ORDER[4] = {2, 3, 1, 0};
+    for (uint8_t k = 0; k < 4; k++)
+        p[k] = static_cast<uint8_t>(scale_channel(ORDER[k], 0, 255));
 }

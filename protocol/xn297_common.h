@@ -7,6 +7,7 @@
 // keep their own packets, ids and hop lists.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "protocol/interface.h"
@@ -65,6 +66,32 @@ bool XNC_Receive(uint8_t *packet);
 // which play(packet) writes.  True when packet holds one of them.
 bool XNC_ReceiveTelemetry(uint8_t *packet, void (*play)(uint8_t *packet));
 
+// ---- Telemetry windows -------------------------------------------------------------
+// Where a protocol that asks its receiver for telemetry stands: sending, the
+// receive window about to open, the window about to be read.
+enum class XncWindow : uint8_t { Send, Listen, Read };
+// One step of the window after a packet that asks for an answer: at Listen
+// the chip listens and the window's length is returned (Read next); at Read
+// the window is read (XNC_ReceiveTelemetry with play) and a packet it holds
+// goes to take.  Returns 0 when the caller is to send now (the step is then
+// Send).
+uint16_t XNC_TelemetryWindow(XncWindow &step, uint16_t window, void (*play)(uint8_t *packet),
+                             void (*take)(const uint8_t *packet));
+// A telemetry packet of len bytes: kind, id low byte first, the n bytes of
+// values, zeros, and the 8-bit sum of the bytes before it last.
+void XNC_TelemetryPacket(uint8_t *packet, uint8_t len, uint8_t kind, uint16_t id, const uint8_t *values, uint8_t n);
+// True when packet is a telemetry packet of that kind and id, its sum right.
+bool XNC_IsTelemetryPacket(const uint8_t *packet, uint8_t len, uint8_t kind, uint16_t id);
+// The stand-in for a receiver's answer: recorded frame *next as a telemetry
+// packet (XNC_TelemetryPacket); *next then moves on, round the frames.
+template <size_t Count, size_t N>
+void XNC_PlayRecorded(uint8_t *packet, uint8_t len, uint8_t kind, uint16_t id, const uint8_t (&frames)[Count][N],
+                      uint8_t *next)
+{
+    XNC_TelemetryPacket(packet, len, kind, id, frames[*next], N);
+    *next = static_cast<uint8_t>((*next + 1) % Count);
+}
+
 // ---- The usual bind-then-hop shape ------------------------------------------------
 struct XncHopper {
     uint8_t channels[16];  // data channels
@@ -79,6 +106,14 @@ struct XncHopper {
 };
 // Starts a bind of `packets` bind packets (0: none) on the hopper.
 void XNC_StartBind(XncHopper &h, uint16_t packets);
+// A fresh hopper on n channels, one from each band (XNC_NibbleHops of id),
+// binding on bind_channel and sending data to data_addr (null: the bind
+// address is kept).
+void XNC_NibbleHopper(XncHopper &h, const uint8_t *id, const uint8_t *bands, uint8_t n, uint8_t bind_channel,
+                      const uint8_t *data_addr);
+// The start of a protocol on the hopper: the chip's address, `packets` bind
+// packets (XNC_StartBind), then XNC_Run(callback, bind_ms).
+void XNC_Begin(XncHopper &h, const uint8_t *address, uint16_t packets, uint16_t (*callback)(), int32_t bind_ms);
 // Sends the next packet: build(true) on the bind channel while bind packets
 // are left; else build(false) on the next data channel.  The first data
 // packet switches to the data address and ends the bind, so the last bind
@@ -103,3 +138,6 @@ intptr_t XNC_Cmds(ProtoCmds cmd, void (*start)(bool bind));
 // Bit k set when channel first + k is on (PROTOCOL_ChannelOn), k < count.
 uint8_t XNC_Flags(uint8_t first, uint8_t count);
 void XNC_Put16(uint8_t *p, uint16_t value);  // little-endian
+// Throttle, rudder, elevator and aileron (channels 3, 4, 2, 1) scaled onto
+// 0..255, a byte each from p[0] on.
+void XNC_Sticks(uint8_t *p);

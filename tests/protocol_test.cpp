@@ -18,6 +18,7 @@
 #include "pages/page_storage.h"
 #include "pages/pages.h"
 #include "protocol/protocols.h"
+#include "support/protocol_answers.h"
 #include "support/radio_bus.h"
 
 namespace {
@@ -172,11 +173,7 @@ TEST_F(Protocol, HandlerAnswersFromTheTable)
         Model.fixed_id = c.fixed_id;
         select(c.protocol);
         const char *name = ProtocolNames[c.protocol];
-        EXPECT_EQ(PROTOCOL_NumChannels(), c.channels) << name;
-        EXPECT_EQ(PROTOCOL_DefaultNumChannels(), c.def) << name;
-        EXPECT_EQ(PROTOCOL_AutoBindEnabled(), c.autobind) << name;
-        EXPECT_EQ(PROTOCOL_GetTelemetryState(), c.telem_state) << name;
-        EXPECT_EQ(PROTOCOL_GetTelemetryType(), c.telem_type) << name;
+        expect_table_answers(name, c.channels, c.def, c.autobind, c.telem_state, c.telem_type);
         if (c.protocol != PROTOCOL_QOVI) {  // QOVI answers the id of its last start (qovi_test)
             EXPECT_EQ(PROTOCOL_CurrentID(),
                       c.protocol == PROTOCOL_HUBSAN || c.protocol == PROTOCOL_USBHID ? 0 : c.fixed_id)

@@ -20,6 +20,7 @@
 #include "config/tx.h"
 #include "emu/host.h"
 #include "protocol/protocols.h"
+#include "support/protocol_answers.h"
 #include "support/radio_bus.h"
 #include "support/test_support.h"
 
@@ -197,11 +198,7 @@ TEST_F(Nrf, AnswersAndOptionTables)
     for (const Case &c : cases) {
         select(c.protocol);
         const char *name = ProtocolNames[c.protocol];
-        EXPECT_EQ(PROTOCOL_NumChannels(), c.channels) << name;
-        EXPECT_EQ(PROTOCOL_DefaultNumChannels(), c.def) << name;
-        EXPECT_EQ(PROTOCOL_AutoBindEnabled(), c.autobind) << name;
-        EXPECT_EQ(PROTOCOL_GetTelemetryState(), c.telem_state) << name;
-        EXPECT_EQ(PROTOCOL_GetTelemetryType(), c.telem_type) << name;
+        expect_table_answers(name, c.channels, c.def, c.autobind, c.telem_state, c.telem_type);
         const char *const *opts = PROTOCOL_GetOptions();
         EXPECT_EQ(opts ? options_text(opts) : "", c.options) << name;
     }

@@ -23,6 +23,7 @@
 #include "emu/radio.h"
 #include "protocol/protocols.h"
 #include "support/air_formats.h"
+#include "support/protocol_answers.h"
 #include "support/radio_bus.h"
 #include "support/test_support.h"
 
@@ -143,6 +144,17 @@ uint8_t sum(const Bytes &p, int n)
     for (int i = 0; i < n; i++)
         s = static_cast<uint8_t>(s + p[i]);
     return s;
+}
+
+// A 16-byte telemetry frame: kind, two id bytes, the values from byte 3 on,
+// the 8-bit sum of bytes 0..14 last.
+Bytes telemetry_frame(uint8_t kind, uint8_t id0, uint8_t id1, std::initializer_list<uint8_t> values)
+{
+    Bytes f(16, 0);
+    f[0] = kind, f[1] = id0, f[2] = id1;
+    std::copy(values.begin(), values.end(), f.begin() + 3);
+    f[15] = sum(f, 15);
+    return f;
 }
 
 // ---- The protocols ---------------------------------------------------------------------
@@ -426,11 +438,7 @@ TEST_F(Xn297Protocols, CommandAnswersChannelCountsAndOptions)
         Model.protocol = a.protocol;
         Model.fixed_id = 4321;
         PROTOCOL_Load();
-        EXPECT_EQ(PROTOCOL_NumChannels(), a.max) << name;
-        EXPECT_EQ(PROTOCOL_DefaultNumChannels(), a.def) << name;
-        EXPECT_EQ(PROTOCOL_AutoBindEnabled(), a.autobind) << name;
-        EXPECT_EQ(PROTOCOL_GetTelemetryState(), a.telem_state) << name;
-        EXPECT_EQ(PROTOCOL_GetTelemetryType(), a.telem_type) << name;
+        expect_table_answers(name, a.max, a.def, a.autobind, a.telem_state, a.telem_type);
         EXPECT_EQ(PROTOCOL_CurrentID(), 4321u) << name;
         EXPECT_EQ(option_text(PROTOCOL_GetOptions()), a.options) << name;
 
@@ -753,28 +761,19 @@ TEST_F(Xn297Protocols, TelemetryFramesAreDecodedAndMalformedOnesDropped)
     } cases[] = {
         {PROTOCOL_BUGS3MINI,
          [](const Bytes &d) {
-             Bytes f(16, 0);
-             f[0] = 0xB4, f[1] = d[1], f[2] = d[2], f[3] = 0x56, f[4] = 0x04, f[5] = 77;
-             f[15] = sum(f, 15);
-             return f;
+             return telemetry_frame(0xB4, d[1], d[2], {0x56, 0x04, 77});
          },
          {{TELEM_FRSKY_VOLT1, 1110}, {TELEM_FRSKY_RSSI, 77}},
          1},
         {PROTOCOL_NCC1701,
          [](const Bytes &d) {
-             Bytes f(16, 0);
-             f[0] = 0xEE, f[1] = d[1], f[2] = d[2], f[3] = 0x2C, f[4] = 0x01, f[5] = 200;
-             f[15] = sum(f, 15);
-             return f;
+             return telemetry_frame(0xEE, d[1], d[2], {0x2C, 0x01, 200});
          },
          {{TELEM_FRSKY_VOLT1, 300}, {TELEM_FRSKY_RSSI, 200}},
          2},
         {PROTOCOL_LOLI,
          [](const Bytes &d) {
-             Bytes f(16, 0);
-             f[0] = 0x10, f[1] = d[13], f[2] = d[14], f[3] = 0xF4, f[4] = 0x01, f[5] = 0xB0, f[6] = 0x04, f[7] = 90;
-             f[15] = sum(f, 15);
-             return f;
+             return telemetry_frame(0x10, d[13], d[14], {0xF4, 0x01, 0xB0, 0x04, 90});
          },
          {{TELEM_FRSKY_VOLT1, 500}, {TELEM_FRSKY_VOLT2, 1200}, {TELEM_FRSKY_RSSI, 90}},
          1},
