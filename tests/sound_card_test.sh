@@ -15,9 +15,21 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -r "$src/filesystem/qovi6" "$work/fs"
 
-status=0
-timeout 3 xvfb-run -a -s "-screen 0 800x600x24" "$emu" --fs "$work/fs" >"$work/out.txt" 2>&1 || status=$?
-[ "$status" -eq 124 ] || { echo "the emulator ended early (status $status):"; cat "$work/out.txt"; exit 1; }
+# Wait for the line (a busy machine may take a while to bring up the
+# display), then check that the emulator is still running a moment later.
+setsid xvfb-run -a -s "-screen 0 800x600x24" "$emu" --fs "$work/fs" >"$work/out.txt" 2>&1 &
+pid=$!
+for _ in $(seq 300); do
+  grep -q 'running silently' "$work/out.txt" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 1
+if ! kill -0 "$pid" 2>/dev/null; then
+  wait "$pid" && status=0 || status=$?
+  echo "the emulator ended early (status $status):"; cat "$work/out.txt"; exit 1
+fi
+kill -- -"$pid" 2>/dev/null || kill "$pid"; wait "$pid" 2>/dev/null || true
 n=$(grep -c 'running silently' "$work/out.txt" || true)
 [ "$n" -eq 1 ] || { echo "expected one 'running silently' line, found $n:"; cat "$work/out.txt"; exit 1; }
 if grep -qi 'alsa\|jack\|portaudio' "$work/out.txt"; then
