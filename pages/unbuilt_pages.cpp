@@ -87,14 +87,6 @@ void PAGE_DatalogInit(int)
 }
 void PAGE_DatalogEvent() {}
 
-// ---- Main page config (page 7) --------------------------------------------------
-void PAGE_MainLayoutInit(int)
-{
-    placeholder(PAGEID_MAINCFG);
-}
-void PAGE_MainLayoutEvent() {}
-void PAGE_MainLayoutExit() {}
-
 // ---- Transmitter config (page 8) ---------------------------------------------------
 void PAGE_TxConfigureInit(int)
 {
