@@ -532,6 +532,21 @@ int cfg_row(int absrow, int relrow, int y, void *)
     return selectable;
 }
 
+// A row's widgets by column: the source (or the model row's Delete), then
+// Edit and Delete.
+GuiObject *cfg_widget(int relrow, int col, void *)
+{
+    LayoutCfgDialog &d = gui->dlg.cfg;
+    GuiObject *cols[3] = {};
+    int n = 0;
+    if (d.source[relrow].flags & OBJF_LIVE)
+        cols[n++] = &d.source[relrow];
+    if (d.edit[relrow].flags & OBJF_LIVE)
+        cols[n++] = &d.edit[relrow];
+    cols[n++] = &d.remove[relrow];
+    return col >= 0 && col < n ? cols[col] : nullptr;
+}
+
 void cfg_closed(uint8_t, void *)
 {
     redraw_markers();
@@ -557,7 +572,7 @@ void open_config()
                      const_cast<char *>(""));
     GuiScrollable &rows = gui->dlg.cfg.rows;
     GUI_CreateScrollable(&rows, x + 2, CFG_Y + 28, w - 4, LAYOUT_CFG_ROWS * CFG_ROW_H, CFG_ROW_H, lp->cfg_count,
-                         cfg_row, nullptr, nullptr, nullptr);
+                         cfg_row, cfg_widget, nullptr, nullptr);
     if (GuiObject *first = GUI_ShowScrollableRowCol(&rows, chosen_row, 0))
         GUI_SetSelected(first);
 }
