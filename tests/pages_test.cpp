@@ -330,4 +330,25 @@ TEST_F(Pages, PageChangesRunTheOldPagesExitAndClearTheWidgetStore)
     PAGE_SetSection(PAGE_GROUP_MAIN);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
 }
+TEST_F(Pages, PageTestShowsTheRangePageAfreshAndLeavesOtherPagesAlone)
+{
+    // Showing the range page again is what ends a running range test.
+    start();
+    PAGE_ChangeByID(PAGEID_RANGE);
+    run(200);
+    key(BUT_DOWN);
+    ASSERT_EQ(GUI_GetSelected(), &gui_objs.exit_icon);
+    PAGE_Test();
+    EXPECT_EQ(PAGE_GetID(), PAGEID_RANGE);
+    EXPECT_EQ(GUI_GetSelected(), nullptr) << "the page's widgets were made again";
+    EXPECT_TRUE(live(gui_objs.exit_icon));
+    EXPECT_STREQ(title_text(), "Range Test");
+
+    PAGE_ChangeByID(PAGEID_USB);
+    run(200);
+    key(BUT_DOWN);
+    ASSERT_EQ(GUI_GetSelected(), &gui_objs.exit_icon);
+    PAGE_Test();
+    EXPECT_EQ(GUI_GetSelected(), &gui_objs.exit_icon) << "another page stays as it is";
+}
 }  // namespace
