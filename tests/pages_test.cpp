@@ -65,7 +65,8 @@ TEST_F(Pages, TheModelMenuCyclesWithinItsGroupAndWrapsBothWays)
     for (PageId want : forward) {
         step(BUT_RIGHT);
         EXPECT_EQ(PAGE_GetID(), want);
-        EXPECT_STREQ(title_text(), PAGE_LIST[want].name);
+        // The layout editor's header strip holds its icons and X/Y, no title.
+        EXPECT_STREQ(title_text(), want == PAGEID_MAINCFG ? "" : PAGE_LIST[want].name);
     }
     step(BUT_LEFT);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAINCFG) << "Left from the first page wraps to the last";
