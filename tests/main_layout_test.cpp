@@ -5,6 +5,7 @@
 // deleting, the toggle icon chooser, and elements that cannot be shown.
 #include <string>
 
+#include "common/telemetry.h"
 #include "config/config.h"
 #include "config/language.h"
 #include "config/model.h"
@@ -27,9 +28,12 @@ class LayoutEditor : public PageTest {
     static GuiLabel &marker(int i) { return ed().marker[i]; }
     static LayoutElement &elem(int i) { return Model.layout.elem[i]; }
 
-    void open(const std::string &layout)
+    void open(const std::string &layout, bool telemetry = true)
     {
-        set_file("models/model1.ini", model1_with_layout(layout));
+        std::string text = model1_with_layout(layout);
+        if (!telemetry)
+            text.replace(text.find("Telemetry=On"), 12, "Telemetry=Off");
+        set_file("models/model1.ini", text);
         start();
         PAGE_ChangeByID(PAGEID_MAINCFG);
         run(200);
@@ -164,7 +168,7 @@ TEST_F(LayoutEditor, QuickPagesSkipInvalidPagesAndAreStoredInEnglish)
 
 TEST_F(LayoutEditor, TheConfigDialogChangesSourcesAndDeletes)
 {
-    open("Small-box=24,40,Timer1\nBargraph=150,100,Ch1\nBig-box=24,120,Ch2\nV-trim=200,60,2\n");
+    open("Small-box=24,40,Timer1\nBargraph=150,100,Ch1\nBig-box=24,120,Ch2\nV-trim=200,60,2\n", false);
     // A long touch on the big box opens the dialog of the boxes at its row.
     tap_centre(&marker(2), 800);
     ASSERT_TRUE(GUI_IsModal());
@@ -173,8 +177,19 @@ TEST_F(LayoutEditor, TheConfigDialogChangesSourcesAndDeletes)
     EXPECT_EQ(GUI_GetSelected(), &cfg.source[1]) << "the big box's source";
     arrow(cfg.source[0], true);
     EXPECT_EQ(elem(0).src, 2) << "Timer2";
-    // Ch2 is code 64: one step down is Ch1; telemetry codes are jumped over
-    // when telemetry is off (the shipped model's protocol has none running).
+    // With telemetry off its codes are jumped over, to Ch1 going up and to
+    // Timer4 going down.
+    char why[64];
+    ASSERT_FALSE(PAGE_TelemStateCheck(why, sizeof(why)));
+    arrow(cfg.source[0], true);
+    arrow(cfg.source[0], true);
+    EXPECT_EQ(elem(0).src, 4);
+    arrow(cfg.source[0], true);
+    EXPECT_EQ(elem(0).src, BOX_CHANNEL_FIRST);
+    arrow(cfg.source[0], false);
+    EXPECT_EQ(elem(0).src, 4);
+    elem(0).src = 2;
+    // Ch2 is code 64: one step down is Ch1.
     arrow(cfg.source[1], false);
     EXPECT_EQ(elem(2).src, BOX_CHANNEL_FIRST);
     tap_centre(&ed().dialog.but1);
