@@ -91,7 +91,10 @@ TEST_F(LayoutEditor, AHeldKeyMovesTheChosenElementToTheScreenEdgeAndTheFileKeeps
     EXPECT_FALSE(GUI_IsTextSelectEnabled(&ed().x_sel));
     EXPECT_EQ(marker(0).style.fill_color, 0x4235);
 
-    EXPECT_NE(saved_model().find("Small-box=205,32,Timer1\n"), std::string::npos);
+    // The save at power-off or at a model change writes it.
+    EXPECT_TRUE(CONFIG_IsModelChanged());
+    CONFIG_SaveModelIfNeeded();
+    EXPECT_NE(TEST_ReadFile(fs + "/models/model1.ini").find("Small-box=205,32,Timer1\n"), std::string::npos);
 }
 
 TEST_F(LayoutEditor, TheAddDialogPlacesANewElementAndRefusesA28th)

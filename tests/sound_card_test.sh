@@ -11,12 +11,14 @@ if compgen -G "/dev/snd/pcmC*p" >/dev/null; then
   echo "sound card test skipped: this machine has a playback device"
   exit 0
 fi
+source "$src/tests/support/xvfb.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_xvfb; rm -rf "$work"' EXIT
 cp -r "$src/filesystem/qovi6" "$work/fs"
 
+start_xvfb "$work"
 status=0
-timeout 3 xvfb-run -a -s "-screen 0 800x600x24" "$emu" --fs "$work/fs" >"$work/out.txt" 2>&1 || status=$?
+timeout 3 "$emu" --fs "$work/fs" >"$work/out.txt" 2>&1 || status=$?
 [ "$status" -eq 124 ] || { echo "the emulator ended early (status $status):"; cat "$work/out.txt"; exit 1; }
 n=$(grep -c 'running silently' "$work/out.txt" || true)
 [ "$n" -eq 1 ] || { echo "expected one 'running silently' line, found $n:"; cat "$work/out.txt"; exit 1; }
