@@ -1,6 +1,7 @@
 // Pages as the pilot sees them, compared pixel for pixel with pictures kept
 // in tests/golden: the main page with the shipped default layout, its
-// layout editor with one element chosen, and the editor's add dialog.
+// layout editor with one element chosen, the editor's add dialog, and the
+// safety warning over the main page.
 // QOVI_UPDATE_GOLDEN=1 rewrites the pictures (look at them first).
 #include <string>
 
@@ -13,9 +14,11 @@ namespace {
 class PagesGolden : public PageTest {
   protected:
     // The shipped first model without its own layout: the default layout.
-    void start_with_default_layout()
+    void start_with_default_layout(const std::string &safety = "")
     {
         std::string text = TEST_ReadFile(QOVI_SOURCE_DIR "/filesystem/qovi6/models/model1.ini");
+        if (!safety.empty())
+            text.replace(text.find("[safety]\n"), 9, "[safety]\n" + safety);
         set_file("models/model1.ini", text.substr(0, text.find("[gui-320x240]")));
         start();
         run(300);
@@ -47,5 +50,12 @@ TEST_F(PagesGolden, LayoutEditorWithAChosenElementAndItsAddDialog)
     run(200);
     ASSERT_TRUE(GUI_IsModal());
     expect_screen("layout_add_dialog");
+}
+
+TEST_F(PagesGolden, SafetyWarningOverTheMainPage)
+{
+    start_with_default_layout("RUD=max\n");
+    ASSERT_TRUE(PAGE_DialogVisible());
+    expect_screen("safety_dialog");
 }
 }  // namespace
