@@ -504,7 +504,6 @@ int cfg_row(int absrow, int relrow, int y, void *)
     const int i = lp->cfg_elem[absrow];
     const bool toggle = elem(i).type == ELEM_TOGGLE;
     const uint16_t x = gui->dialog.box.x + 6;
-    tfp_snprintf(lp->text, sizeof(lp->text), "%d", absrow + 1);
     GUI_CreateLabelBox(
         &d.number[relrow], x, static_cast<uint16_t>(y), 20, 16, &DIALOGBODY_FONT,
         [](GuiObject *, const void *n) {

@@ -132,6 +132,35 @@ TEST_F(LayoutEditor, TheAddDialogPlacesANewElementAndRefusesA28th)
     EXPECT_NE(file.find("Bargraph=155,106,"), std::string::npos) << file.substr(file.find("[gui"));
 }
 
+TEST_F(LayoutEditor, AModelElementTakesTheModelMenuIconsPlaceUntilItIsDeleted)
+{
+    set_file("models/model1.ini", model1_with_layout("Small-box=24,40,Timer1\n"));
+    start();
+    ASSERT_TRUE(live(gui_objs.u.mainpage.model_icon));
+    PAGE_ChangeByID(PAGEID_MAINCFG);
+    run(200);
+    tap_centre(&ed().add_icon);
+    for (int i = 0; i < 8; i++)  // to "Model", the last kind offered
+        arrow(ed().dlg.add.type_sel, true);
+    tap_centre(&ed().dlg.add.add);
+    ASSERT_EQ(elem(1).type, unsigned{ELEM_MODELICO});
+    long_key(BUT_EXIT);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_MAIN);
+    EXPECT_FALSE(live(gui_objs.u.mainpage.model_icon));
+    EXPECT_TRUE(live(gui_objs.u.mainpage.elem[1].image));
+
+    PAGE_ChangeByID(PAGEID_MAINCFG);
+    run(200);
+    tap_centre(&marker(1), 800);
+    ASSERT_TRUE(GUI_IsModal());
+    EXPECT_EQ(GUI_GetSelected(), &ed().dlg.cfg.remove[0]) << "a Model row has only Delete";
+    key(BUT_ENTER);
+    EXPECT_EQ(MAINPAGE_NumElems(), 1);
+    EXPECT_FALSE(GUI_IsModal());
+    long_key(BUT_EXIT);
+    EXPECT_TRUE(live(gui_objs.u.mainpage.model_icon));
+}
+
 TEST_F(LayoutEditor, QuickPagesSkipInvalidPagesAndAreStoredInEnglish)
 {
     open("Small-box=24,40,Timer1\n");
