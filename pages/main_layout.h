@@ -55,7 +55,80 @@ ImageMapEntry TGLICO_GetImage(uint8_t index);
 // Icons on sheet (counted once from its width).
 int TGLICO_Count(int sheet);
 
-// Storage of the layout editor (page 7, "Main page config").
-struct MainLayoutObjs {};
+// ---- The layout editor (page 7, "Main page config") -----------------------------
+// Rows of the config dialog shown at once (20 pixels each).
+constexpr int LAYOUT_CFG_ROWS = 6;
+// The icon chooser's grid: 4 rows of 7.
+constexpr int TGLICO_COLS = 7, TGLICO_ROWS = 4;
 
-struct MainLayoutMem {};
+// The add dialog: element type, template, the four quick pages.
+struct LayoutAddDialog {
+    GuiLabel type_label;
+    GuiTextSelect type_sel;
+    GuiButton add;
+    GuiLabel template_label;
+    GuiButton load;
+    GuiLabel menu_label[NUM_QUICKPAGES];
+    GuiTextSelect menu_sel[NUM_QUICKPAGES];
+};
+
+// The config dialog: one row per element of the chosen element's kind.
+struct LayoutCfgDialog {
+    GuiScrollable rows;
+    GuiLabel number[LAYOUT_CFG_ROWS];
+    GuiLabel model[LAYOUT_CFG_ROWS];
+    GuiTextSelect source[LAYOUT_CFG_ROWS];
+    GuiButton edit[LAYOUT_CFG_ROWS];
+    GuiButton remove[LAYOUT_CFG_ROWS];
+};
+
+struct MainLayoutEditorObjs {
+    GuiButton add_icon;
+    GuiButton cfg_icon;
+    GuiLabel x_label, y_label;
+    GuiTextSelect x_sel, y_sel;
+    GuiLabel marker[NUM_ELEMS];
+    GuiDialog dialog;
+    union {
+        LayoutAddDialog add;
+        LayoutCfgDialog cfg;
+    } dlg;
+};
+
+// The toggle icon chooser, a sub-page of the editor.
+struct ToggleIconObjs {
+    GuiLabel name;
+    GuiRect pos_frame;
+    GuiLabel pos_label[3];
+    GuiImage pos_icon[3];
+    GuiRect icon_frame;
+    GuiImage icon[TGLICO_ROWS * TGLICO_COLS];
+    GuiScrollbar scroll;
+};
+
+struct MainLayoutObjs {
+    union {
+        MainLayoutEditorObjs editor;
+        ToggleIconObjs toggle;
+    };
+};
+
+struct MainLayoutMem {
+    int8_t chosen;                // element slot chosen for moving, -1 none
+    uint8_t add_type;             // the add dialog's element type
+    uint8_t marker_held;          // a long touch on a marker opened the config dialog
+    uint8_t cfg_count;            // rows of the config dialog
+    uint8_t cfg_elem[NUM_ELEMS];  // their element slots
+    uint8_t toggle_elem;          // the icon chooser's element
+    uint8_t toggle_pos;           // the position being edited
+    uint8_t toggle_row;           // first icon row shown
+    uint8_t toggle_saved[3];      // the icons before the chooser, for Cancel
+    char text[BOX_NAME_LEN];      // marker and selector texts
+};
+
+// Page 7's return point from the layout file list: the editor again with
+// its add dialog open.
+void PAGE_MainLayoutRestoreDialog(int page);
+// The icon chooser of toggle element slot element (one with a source);
+// its Ok and Cancel return to the config dialog.
+void TGLICO_Select(GuiObject *obj, int element);

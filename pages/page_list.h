@@ -2,10 +2,10 @@
 // and their entry points.  Model files store quick pages by these names; the
 // page framework (pages/pages.cpp) shows them and runs the pages through it.
 //
-// How a page plugs in (each step touches only lines of that page):
+// How a page is laid out:
 //  1. The page lives in pages/<file>.cpp (standard-mixer pages in
 //     pages/standard/), with its entry points exactly as declared below.
-//  2. Its header pages/<file>.h (already there, listed in pages/page_storage.h)
+//  2. Its header pages/<file>.h (listed in pages/page_storage.h)
 //     declares its widget struct <Name>Objs (member of gui_objs.u) and its
 //     state struct <Name>Mem (member of pagemem), plus anything other pages
 //     call.  The .cpp reaches them through file-local constant pointers:
@@ -14,7 +14,6 @@
 //     Widgets stay valid only while the page is shown: every page change
 //     removes them and clears gui_objs.  pagemem is not cleared; a page
 //     initialises its own state in its init.
-//  3. Its block of placeholders in pages/unbuilt_pages.cpp is deleted.
 //  Headers and Ok/Cancel come from pages/pages.h (PAGE_ShowHeader, ...).
 #pragma once
 

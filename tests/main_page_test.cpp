@@ -1,6 +1,7 @@
 // The main page as the pilot sees it: a countdown box that changes its look
 // at zero and is redrawn once a second, a telemetry box in alarm, toggles of
 // a three-position switch, box touches and a layout with bad elements.
+#include <cstdlib>
 #include <string>
 
 #include "common/telemetry.h"
@@ -165,5 +166,31 @@ TEST_F(MainPage, ElementsOffTheScreenOrOfUnknownKindAreLeftOut)
     EXPECT_FALSE(live(box(2)));
     EXPECT_TRUE(live(image(3)));
     EXPECT_EQ(image(3).x_off, 0);
+}
+TEST_F(MainPage, LongExitResetsTheTimersAndLongEnterSelectsTheOptionsIcon)
+{
+    std::string text = model1_with_layout("Big-box=24,40,Timer1\nBig-box=183,40,Timer2\n");
+    text.replace(text.find("[timer1]\ntype=stop-prop\nsrc=THR"), 31, "[timer1]\ntype=countdown\ntime=9");
+    const std::string permanent = "[timer2]\ntype=permanent\nsrc=THR\nval=5400000";
+    text.replace(text.find(permanent), permanent.size(), "[timer2]\ntype=stopwatch");
+    set_file("models/model1.ini", text);
+    start();
+    const int32_t start0 = TIMER_GetValue(0), start1 = TIMER_GetValue(1);
+    tap_centre(&box(0));
+    tap_centre(&box(1));
+    ASSERT_TRUE(TIMER_IsRunning(0));
+    ASSERT_TRUE(TIMER_IsRunning(1));
+    run(3000);
+    ASSERT_GT(std::abs(TIMER_GetValue(0) - start0), 2500);
+    ASSERT_GT(std::abs(TIMER_GetValue(1) - start1), 2500);
+    long_key(BUT_EXIT);
+    EXPECT_LT(std::abs(TIMER_GetValue(0) - start0), 1000) << "both back near their start values";
+    EXPECT_LT(std::abs(TIMER_GetValue(1) - start1), 1000);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
+    EXPECT_EQ(GUI_GetSelected(), nullptr);
+
+    long_key(BUT_ENTER);
+    EXPECT_EQ(GUI_GetSelected(), &gui_objs.u.mainpage.options_icon);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN) << "the release that follows does not press it";
 }
 }  // namespace

@@ -65,7 +65,8 @@ TEST_F(Pages, TheModelMenuCyclesWithinItsGroupAndWrapsBothWays)
     for (PageId want : forward) {
         step(BUT_RIGHT);
         EXPECT_EQ(PAGE_GetID(), want);
-        EXPECT_STREQ(title_text(), PAGE_LIST[want].name);
+        // The layout editor's header strip holds its icons and X/Y, no title.
+        EXPECT_STREQ(title_text(), want == PAGEID_MAINCFG ? "" : PAGE_LIST[want].name);
     }
     step(BUT_LEFT);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAINCFG) << "Left from the first page wraps to the last";
@@ -329,5 +330,26 @@ TEST_F(Pages, PageChangesRunTheOldPagesExitAndClearTheWidgetStore)
     }
     PAGE_SetSection(PAGE_GROUP_MAIN);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
+}
+TEST_F(Pages, PageTestShowsTheRangePageAfreshAndLeavesOtherPagesAlone)
+{
+    // Showing the range page again is what ends a running range test.
+    start();
+    PAGE_ChangeByID(PAGEID_RANGE);
+    run(200);
+    key(BUT_DOWN);
+    ASSERT_EQ(GUI_GetSelected(), &gui_objs.exit_icon);
+    PAGE_Test();
+    EXPECT_EQ(PAGE_GetID(), PAGEID_RANGE);
+    EXPECT_EQ(GUI_GetSelected(), nullptr) << "the page's widgets were made again";
+    EXPECT_TRUE(live(gui_objs.exit_icon));
+    EXPECT_STREQ(title_text(), "Range Test");
+
+    PAGE_ChangeByID(PAGEID_USB);
+    run(200);
+    key(BUT_DOWN);
+    ASSERT_EQ(GUI_GetSelected(), &gui_objs.exit_icon);
+    PAGE_Test();
+    EXPECT_EQ(GUI_GetSelected(), &gui_objs.exit_icon) << "another page stays as it is";
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <climits>
 #include <cstring>
@@ -155,7 +156,7 @@ TEST_F(RadioLog, OffLeavesTheBusALoopBack)
 // Real time: the tick writes into the ring, a writer thread empties it.
 TEST(RadioLogRealTime, TickTransactionsReachTheFile)
 {
-    static int calls;
+    static std::atomic<int> calls;
     calls = 0;
     std::string path = TEST_TempDir() + "/rt.txt";
     ASSERT_TRUE(RADIO_OpenLog(path.c_str()));
@@ -167,9 +168,11 @@ TEST(RadioLogRealTime, TickTransactionsReachTheFile)
             CYRF_WriteRegister(0x00, static_cast<uint8_t>(calls++));
         return 2;
     });
-    // The tick's signal cuts sleeps short: wait by the clock.
+    // The tick's signal cuts sleeps short: wait by the clock, until the 50
+    // calls have run.  A loaded host skips the ticks it missed, so a fixed
+    // wait (400 ms once) could end with some calls still to come.
     uint32_t start = CLOCK_getms();
-    while (CLOCK_getms() - start < 400) {
+    while (calls < 50 && CLOCK_getms() - start < 10000) {
         timespec ts{0, 1000000L};
         nanosleep(&ts, nullptr);
     }

@@ -11,13 +11,15 @@ if compgen -G "/dev/snd/pcmC*p" >/dev/null; then
   echo "sound card test skipped: this machine has a playback device"
   exit 0
 fi
+source "$src/tests/support/xvfb.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_xvfb; rm -rf "$work"' EXIT
 cp -r "$src/filesystem/qovi6" "$work/fs"
 
-# Wait for the line (a busy machine may take a while to bring up the
-# display), then check that the emulator is still running a moment later.
-setsid xvfb-run -a -s "-screen 0 800x600x24" "$emu" --fs "$work/fs" >"$work/out.txt" 2>&1 &
+start_xvfb "$work"
+# Wait for the line (a busy machine may be slow to start the emulator), then
+# check that the emulator is still running a moment later.
+"$emu" --fs "$work/fs" >"$work/out.txt" 2>&1 &
 pid=$!
 for _ in $(seq 300); do
   grep -q 'running silently' "$work/out.txt" && break
@@ -29,7 +31,7 @@ if ! kill -0 "$pid" 2>/dev/null; then
   wait "$pid" && status=0 || status=$?
   echo "the emulator ended early (status $status):"; cat "$work/out.txt"; exit 1
 fi
-kill -- -"$pid" 2>/dev/null || kill "$pid"; wait "$pid" 2>/dev/null || true
+kill "$pid"; wait "$pid" 2>/dev/null || true
 n=$(grep -c 'running silently' "$work/out.txt" || true)
 [ "$n" -eq 1 ] || { echo "expected one 'running silently' line, found $n:"; cat "$work/out.txt"; exit 1; }
 if grep -qi 'alsa\|jack\|portaudio' "$work/out.txt"; then

@@ -7,8 +7,9 @@ build=$1
 src=$2
 emu="$build/qovi-emu"
 [ -x "$emu" ] || { echo "no emulator binary at $emu"; exit 1; }
+source "$src/tests/support/xvfb.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_xvfb; rm -rf "$work"' EXIT
 cp -r "$src/filesystem/qovi6" "$work/fs"
 
 cat > "$work/drive.sh" <<SCRIPT
@@ -36,7 +37,8 @@ wait \$pid || status=\$?
 echo "exit=\$status" > "$work/status.txt"
 SCRIPT
 
-timeout 60 xvfb-run -a -s "-screen 0 800x600x24" bash "$work/drive.sh"
+start_xvfb "$work"
+timeout 60 bash "$work/drive.sh"
 cat "$work/status.txt"
 grep -q '^exit=0$' "$work/status.txt" || { cat "$work/out.txt"; exit 1; }
 
