@@ -178,6 +178,8 @@ TEST_F(StandardPages, TheModelMenuLeadsToEveryPageAndItsArrowsWrap)
         }
     }
     tap(16, 15);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODELMENU) << "the layout editor's exit returns to the model menu";
+    tap(16, 15);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
     EXPECT_EQ(PAGE_GetSection(), PAGE_GROUP_MAIN);
 }
