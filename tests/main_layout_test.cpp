@@ -11,6 +11,7 @@
 #include "config/model.h"
 #include "page_fixture.h"
 #include "pages/main_layout.h"
+#include "pages/model_page.h"
 #include "pages/page_storage.h"
 
 namespace {
@@ -323,5 +324,30 @@ TEST_F(LayoutEditor, LoadReturnsToTheAddDialog)
     EXPECT_FALSE(PAGE_GetModal());
     EXPECT_TRUE(GUI_IsModal()) << "the add dialog again";
     EXPECT_TRUE(live(marker(0)));
+}
+
+TEST_F(LayoutEditor, ALayoutFileChosenInTheListReplacesTheLayout)
+{
+    open("Small-box=24,40,Timer1\n");
+    tap_centre(&ed().add_icon);
+    tap_centre(&ed().dlg.add.load);
+    GuiListbox &list = gui_objs.u.model.u.list.list;
+    ASSERT_TRUE(live(list));
+    int bars = -1;
+    for (int r = 0; r < list.item_count; r++)
+        if (std::string(list.string_cb(static_cast<uint8_t>(r), list.data)).find(": Bar graphs") != std::string::npos)
+            bars = r;
+    ASSERT_GE(bars, 0) << "the shipped layout files are listed by their names";
+    tap(list.box.x + 40, list.box.y + (bars - list.cur_pos) * list.text_height + list.text_height / 2);
+    tap_centre(&gui_objs.u.model.u.list.ok);
+    // layout/bars.ini starts with two big timer boxes and the bar graphs.
+    EXPECT_EQ(elem(0).type, ELEM_BIGBOX);
+    EXPECT_EQ(elem(0).x, 24u);
+    EXPECT_EQ(elem(1).type, ELEM_BIGBOX);
+    EXPECT_EQ(elem(1).x, 183u);
+    EXPECT_EQ(elem(2).type, ELEM_BAR);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MAINCFG);
+    EXPECT_TRUE(live(marker(2))) << "the editor shows the loaded layout";
+    EXPECT_NE(saved_model().find("Bargraph=60,100,Ch1"), std::string::npos);
 }
 }  // namespace
