@@ -651,7 +651,8 @@ TEST_F(ModelPage, TemplatesIconsAndLayoutsComeFromTheirDirectories)
     run(200);
     EXPECT_EQ(list.list.item_count, 4 + 4);
     EXPECT_EQ(list.list.selected, 2) << "default.ini";
-    EXPECT_EQ(row(1), "1: NONE");
+    EXPECT_EQ(row(1), "1: Bar graphs") << "a layout file by its name";
+    EXPECT_EQ(row(3), "3: Default");
     EXPECT_EQ(row(6), "6: Sneaky(M)");
     EXPECT_EQ(row(7), "7: Quad 250(M)");
     tap_row(7);
