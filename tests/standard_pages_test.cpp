@@ -91,6 +91,7 @@ class StandardPages : public PageTest {
             ASSERT_FALSE(PAGE_DialogVisible());
         }
         run(200);
+        screenshot("mixer_gui_standard.png");
         ASSERT_EQ(Model.mixer_mode, MIXER_STANDARD);
         ASSERT_STREQ(text_of(mp.u.page.mixer_mode), "Standard");
         // The exit-only header of the standard mode leads to the model menu.
