@@ -4,8 +4,10 @@
 // taps and keys, checked in the channels the mixer puts out, in the model
 // record and in the saved model file, which must read back into the same
 // pages.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -804,5 +806,76 @@ TEST_F(StandardPages, TheMixerGuiRowAsksFirstAndAdvancedKeepsWhatTheStandardPage
     EXPECT_FALSE(live(gui_objs.next_icon));
     tap(16, 15);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MODELMENU);
+}
+}  // namespace
+
+namespace {
+// Channel 1 in the channel trace at the first row at or after ms.
+int32_t ch1_at(const std::string &csv, uint32_t ms)
+{
+    std::istringstream in(csv);
+    std::string row;
+    std::getline(in, row);  // the heading
+    while (std::getline(in, row))
+        if (std::stoul(row) >= ms)
+            return std::stoi(row.substr(row.find(',') + 1));
+    return INT32_MIN;
+}
+
+// The emulator run from a script: a fresh helicopter switched to the
+// standard mixer through the model setup page and its question, the
+// throttle curve's last point lowered with the others "Auto", the channel
+// trace and the model file saved at power-off.
+TEST(StandardPagesHeadless, AFreshHelicopterSwitchedOnScreenFliesAndSavesItsCurve)
+{
+#ifndef QOVI_EMU
+    GTEST_SKIP() << "built without the emulator";
+#endif
+    TEST_ScratchDir dir(nullptr, false);
+    const std::string fs = dir.path + "/fs";
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", fs);
+    TEST_WriteFile(fs + "/tx.ini", "splash_delay=0\n");
+    TEST_WriteFile(fs + "/models/model1.ini", std::string(FRESH_HELI) + "tx_power=150mW\n");
+    std::string script;
+    uint32_t t = 1000;
+    auto tap = [&](int x, int y) {
+        script += std::to_string(t) + " touch " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        script += std::to_string(t + 60) + " release\n";
+        t += 300;
+    };
+    tap(160, 130);  // the model's picture: the model menu (the mixer page)
+    script += std::to_string(t) + " key Right tap\n";
+    t += 300;
+    tap(226, 72);  // "Mixer GUI": Standard
+    script += std::to_string(t) + " screenshot question.png\n";
+    t += 100;
+    tap(108, 215);  // Ok on the question
+    tap(16, 15);    // the exit icon: the model menu
+    tap(96, 113);   // "Throttle curves"
+    for (int i = 0; i < 20; i++)
+        tap(24, 228);  // "H" 100 -> 80
+    script += std::to_string(t) + " screenshot curve.png\n";
+    const uint32_t full = t + 100, half = t + 600;
+    script += std::to_string(full) + " stick 2 10\n" + std::to_string(half) + " stick 2 5\n";
+    script += std::to_string(half + 500) + " power-off\n";
+    TEST_WriteFile(dir.path + "/script.txt", script);
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until " + std::to_string(half + 2000) +
+                              " --channels-csv channels.csv",
+                          &out, dir.path),
+              0)
+        << out;
+
+    const std::string csv = TEST_ReadFile(dir.path + "/channels.csv");
+    // The auto points lie on the line from -100 to 80: 80 % at full
+    // throttle, -10 % at the centre.
+    EXPECT_EQ(ch1_at(csv, full + 300), 8000);
+    EXPECT_EQ(ch1_at(csv, half + 300), -1000);
+    const std::string saved = TEST_ReadFile(fs + "/models/model1.ini");
+    EXPECT_NE(saved.find("mixermode=Standard\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("src=THR\ndest=Ch1\ncurvetype=9point\npoints=-100,-78,-55,-33,-10,12,35,57,80\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_FALSE(TEST_ReadFile(dir.path + "/question.png").empty());
 }
 }  // namespace
