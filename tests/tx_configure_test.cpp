@@ -377,6 +377,29 @@ TEST_F(TxLanguage, GermanReachesThePagesAndDialogsOpenedAfterwards)
         HEADLESS_WritePNG((std::string(dir) + "/german_safety.png").c_str());
 }
 
+// A language file whose formats would read other arguments than the
+// program passes: those texts stay English, the others are translated.
+TEST_F(TxLanguage, FormatsThatReadOtherArgumentsStayEnglish)
+{
+    set_file("tx.ini", "splash_delay=0\nlanguage=1\n");
+    set_file("language/lang_de.txt",
+             "Deutsch\n:Mode %d\nModus %s%s%s\n:Language\nSprache\n"
+             ":Do you really want\\nto reset the\\n permanent timer %d?\nDauertimer %s?\n");
+    start();
+    PAGE_ChangeByID(PAGEID_TXCFG);
+    run(200);
+    GuiTextSelect &mode = objs().value[1];
+    EXPECT_STREQ(mode.value_cb(&mode, 0, mode.data), "Mode 2");
+    EXPECT_STREQ(static_cast<const char *>(objs().caption[0].data), "Sprache");
+    PAGE_ChangeByID(PAGEID_TIMER);
+    run(200);
+    tap_centre(&gui_objs.u.timer.list.row[1].reset_perm);  // the shipped permanent timer 2
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_STREQ(gui_objs.dialog.text_cb(&gui_objs.dialog, gui_objs.dialog.data),
+                 "Do you really want\nto reset the\n permanent timer 2?");
+    tap_centre(&gui_objs.dialog.but2);
+}
+
 TEST_F(TxLanguage, AnUnreadableLanguageLeavesEnglishWithOneLine)
 {
     start_with_languages();
