@@ -111,4 +111,8 @@ int tfp_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Translation of user-visible texts (config/language.cpp).
 const char *_tr(const char *str);
+// The translation of a printf format, when it has the same conversions in the
+// same order (flags and widths aside); otherwise the format itself, so that a
+// language file never changes what the formatter reads.
+const char *_tr_format(const char *format);
 #define _tr_noop(x) x

@@ -7,36 +7,10 @@
 
 namespace {
 // Display names; the model file uses CURVE_TYPE_NAMES instead.
-constexpr const char *CURVE_DISPLAY_NAMES[CURVE_LAST] = {_tr_noop("1-to-1"),  _tr_noop("Fixed"),   _tr_noop("Min/Max"), _tr_noop("Zero/Max"), _tr_noop("> 0"),
-                                                         _tr_noop("< 0"),     _tr_noop("ABSVAL"),  _tr_noop("EXPO %d"), _tr_noop("Deadband"), _tr_noop("3 Point"),
-                                                         _tr_noop("5 Point"), _tr_noop("7 Point"), _tr_noop("9 Point"), _tr_noop("11 Point"), _tr_noop("13 Point")};
-
-// True when both formats have the same conversions in the same order
-// (flags and widths aside).
-bool same_conversions(const char *a, const char *b)
-{
-    auto next = [](const char *&p) -> char {
-        while (*p) {
-            if (*p++ != '%')
-                continue;
-            while (*p == '-' || *p == '0' || (*p >= '1' && *p <= '9'))
-                p++;
-            if (*p == '%') {
-                p++;
-                continue;
-            }
-            return *p ? *p++ : '?';
-        }
-        return '\0';
-    };
-    while (true) {
-        const char ca = next(a), cb = next(b);
-        if (ca != cb)
-            return false;
-        if (!ca)
-            return true;
-    }
-}
+constexpr const char *CURVE_DISPLAY_NAMES[CURVE_LAST] = {
+    _tr_noop("1-to-1"),  _tr_noop("Fixed"),   _tr_noop("Min/Max"), _tr_noop("Zero/Max"), _tr_noop("> 0"),
+    _tr_noop("< 0"),     _tr_noop("ABSVAL"),  _tr_noop("EXPO %d"), _tr_noop("Deadband"), _tr_noop("3 Point"),
+    _tr_noop("5 Point"), _tr_noop("7 Point"), _tr_noop("9 Point"), _tr_noop("11 Point"), _tr_noop("13 Point")};
 }  // namespace
 
 int32_t CURVE_Evaluate(int32_t value, const Curve *curve)
@@ -57,12 +31,7 @@ const char *CURVE_GetName(char *str, const Curve *curve)
     if (type == CURVE_GT_ZERO || type == CURVE_LT_ZERO)
         return CURVE_DISPLAY_NAMES[type];
     if (type == CURVE_EXPO) {
-        const char *format = CURVE_DISPLAY_NAMES[type];
-        const char *translated = _tr(format);
-        // A language file must not change what the formatter reads.
-        if (!same_conversions(translated, format))
-            translated = format;
-        tfp_snprintf(str, CURVE_NAME_SIZE, translated, curve->points[0]);
+        tfp_snprintf(str, CURVE_NAME_SIZE, _tr_format(CURVE_DISPLAY_NAMES[type]), curve->points[0]);
         return str;
     }
     return _tr(CURVE_DISPLAY_NAMES[type]);

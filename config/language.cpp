@@ -110,6 +110,41 @@ const char *_tr(const char *str)
     return str;
 }
 
+namespace {
+// True when both formats have the same conversions in the same order
+// (flags and widths aside).
+bool same_conversions(const char *a, const char *b)
+{
+    auto next = [](const char *&p) -> char {
+        while (*p) {
+            if (*p++ != '%')
+                continue;
+            while (*p == '-' || *p == '0' || (*p >= '1' && *p <= '9'))
+                p++;
+            if (*p == '%') {
+                p++;
+                continue;
+            }
+            return *p ? *p++ : '?';
+        }
+        return '\0';
+    };
+    while (true) {
+        const char ca = next(a), cb = next(b);
+        if (ca != cb)
+            return false;
+        if (!ca)
+            return true;
+    }
+}
+}  // namespace
+
+const char *_tr_format(const char *format)
+{
+    const char *translated = _tr(format);
+    return same_conversions(translated, format) ? translated : format;
+}
+
 void CONFIG_EnableLanguage(int state)
 {
     if (!state) {

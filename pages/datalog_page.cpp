@@ -95,7 +95,8 @@ const char *rate_cb(GuiObject *, int8_t dir, void *)
 
 const char *remaining_cb(GuiObject *, const void *)
 {
-    tfp_snprintf(dp->remaining_text, sizeof(dp->remaining_text), _tr("%d bytes left"), static_cast<int>(dp->remaining));
+    tfp_snprintf(dp->remaining_text, sizeof(dp->remaining_text), _tr_format("%d bytes left"),
+                 static_cast<int>(dp->remaining));
     return dp->remaining_text;
 }
 

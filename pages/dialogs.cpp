@@ -150,7 +150,7 @@ void build_binding_text()
     const size_t len = strlen(tempstring);
     if (ms != -1 && len < TEMPSTRINGLENGTH - 1)
         tfp_snprintf(tempstring + len, static_cast<int>(TEMPSTRINGLENGTH - len),
-                     _tr("\n\nBinding will end in %d seconds..."), ms / 1000);
+                     _tr_format("\n\nBinding will end in %d seconds..."), ms / 1000);
 }
 
 const char *binding_text_cb(GuiObject *obj, void *)
@@ -196,7 +196,7 @@ void stdmixer_ok_cb(uint8_t result, void *data)
 
 const char *permtimer_text_cb(GuiObject *, void *data)
 {
-    tfp_snprintf(dlg_string, DLG_STRING_LEN, _tr("Do you really want\nto reset the\n permanent timer %d?"),
+    tfp_snprintf(dlg_string, DLG_STRING_LEN, _tr_format("Do you really want\nto reset the\n permanent timer %d?"),
                  PAGE_CmdValue(data) + 1);
     return dlg_string;
 }

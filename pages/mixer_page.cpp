@@ -316,7 +316,7 @@ const char *limit_label_cb(GuiObject *, const void *data)
     const unsigned row = from_data(data);
     if (row == ROW_SCALE_NEG || row == ROW_SCALE_POS) {
         char *buf = scale_label[row - ROW_SCALE_NEG];
-        tfp_snprintf(buf, SOURCE_NAME_SIZE, _tr("Scale%s"), row == ROW_SCALE_NEG ? "-" : "+");
+        tfp_snprintf(buf, SOURCE_NAME_SIZE, _tr_format("Scale%s"), row == ROW_SCALE_NEG ? "-" : "+");
         return buf;
     }
     return _tr(LIMIT_LABELS[row]);

@@ -188,7 +188,7 @@ const char *map_value_cb(GuiObject *, int8_t dir, void *data)
     }
     if (v < 0)
         return _tr("None");
-    tfp_snprintf(text, sizeof(text), _tr("Ch%d"), v + 1);
+    tfp_snprintf(text, sizeof(text), _tr_format("Ch%d"), v + 1);
     return text;
 }
 
@@ -270,7 +270,7 @@ void MODELTRAIN_Config()
         const auto y = static_cast<uint16_t>(120 + 20 * i);
         for (int half = 0; half < 2; half++) {
             const int k = i + 4 * half;
-            tfp_snprintf(captions[k], sizeof(captions[k]), _tr("PPM%d"), k + 1);
+            tfp_snprintf(captions[k], sizeof(captions[k]), _tr_format("PPM%d"), k + 1);
             GUI_CreateLabel(&ppm->map_label[k], half ? 164 : LABEL_X, y, nullptr, &DEFAULT_FONT, captions[k]);
             GUI_CreateTextSelect(&ppm->map[k], half ? 216 : 60, y, TEXTSELECT_96, nullptr, map_value_cb,
                                  reinterpret_cast<void *>(static_cast<uintptr_t>(k)));

@@ -405,4 +405,11 @@ void PAGE_ModelInit(int)
     GUI_Redraw(&gui->bind);
 }
 
-void PAGE_ModelEvent() {}
+// The standard-mixer question's "Ok" resets the model to the helicopter
+// template (which takes the Standard mode) and removes the header: the rows
+// get the header of the mode the model is in once the question has gone.
+void PAGE_ModelEvent()
+{
+    if (!PAGE_GetModal() && !GUI_IsModal())
+        update_header();
+}

@@ -132,7 +132,7 @@ const char *setting_cb(GuiObject *obj, int8_t dir, void *data)
     switch (static_cast<Setting>(reinterpret_cast<intptr_t>(data))) {
         case Setting::Mode:
             step_value(&t.mode, 1, 4, dir, 1, 1);
-            tfp_snprintf(text_buf, sizeof(text_buf), _tr("Mode %d"), static_cast<int>(t.mode));
+            tfp_snprintf(text_buf, sizeof(text_buf), _tr_format("Mode %d"), static_cast<int>(t.mode));
             return text_buf;
         case Setting::PowerAlarm: step_value(&t.power_alarm, 0, 60, dir, 1, 5); return off_or(t.power_alarm, "%2dmn");
         case Setting::BattAlarm:
@@ -432,7 +432,7 @@ constexpr int TARGET2_X = 300, TARGET2_Y = 220;
 
 const char *touch_message_cb(GuiObject *, const void *)
 {
-    tfp_snprintf(cp->text, sizeof(cp->text), _tr("Touch target %d"), cp->touch_state <= 2 ? 1 : 2);
+    tfp_snprintf(cp->text, sizeof(cp->text), _tr_format("Touch target %d"), cp->touch_state <= 2 ? 1 : 2);
     return cp->text;
 }
 

@@ -78,6 +78,31 @@ TEST_F(Language, LoadsPairsAndLooksThemUp)
     EXPECT_STREQ(_tr("Dropped at the end"), "Dropped at the end");
 }
 
+TEST_F(Language, AFormatIsTranslatedOnlyWhenItReadsTheSameArguments)
+{
+    struct Case {
+        const char *english, *translated, *used;
+    };
+    const Case cases[] = {
+        {"Mode %d", "Modus %d", "Modus %d"},
+        {"Ch%d", "Ka%2d", "Ka%2d"},                   // a width changes nothing read
+        {"%d bytes left", "%d%% frei", "%d%% frei"},  // nor a literal percent sign
+        {"Scale%s", "Skala%s", "Skala%s"},
+        {"Timer %d", "Timer %s", "Timer %d"},     // a string where a number is passed
+        {"Touch %d", "Punkt %d %d", "Touch %d"},  // one more argument than passed
+        {"Binding %d", "Binden", "Binding %d"},   // one fewer: the number is the point
+        {"Odd %d", "Ende %", "Odd %d"},           // a cut conversion
+    };
+    std::string file = "X\n";
+    for (const Case &c : cases)
+        file += std::string(":") + c.english + "\n" + c.translated + "\n";
+    load(file);
+    for (const Case &c : cases) {
+        EXPECT_STREQ(_tr(c.english), c.translated) << "the text itself is translated";
+        EXPECT_STREQ(_tr_format(c.english), c.used) << c.english;
+    }
+}
+
 TEST_F(Language, SameHashGivesTheFirstTranslation)
 {
     std::map<uint16_t, std::string> seen;

@@ -30,8 +30,9 @@ cat >"$work/src/pages/demo.cpp" <<'CPP'
 const char *a() { return _tr("Alpha"); }
 const char *b() { return _tr("Two\nlines \"quoted\""); }
 const char *NAMES[] = {_tr_noop("Gamma")};
+const char *c() { return _tr_format("Delta %d"); }
 CPP
-printf 'Test\n:Alpha\nAlfa\n:Two\\nlines "quoted"\nZwei\\nZeilen\n' >"$work/lang_ok.txt"
+printf 'Test\n:Alpha\nAlfa\n:Two\\nlines "quoted"\nZwei\\nZeilen\n:Delta %%d\nDelta %%d\n' >"$work/lang_ok.txt"
 "$tool" "$work/src" "$work/lang_ok.txt" >"$work/ok.out" || {
   cat "$work/ok.out"; echo "lang_coverage: a file with missing texts failed"; exit 1; }
 grep -q 'missing translation: "Gamma"' "$work/ok.out" || { cat "$work/ok.out"; echo "lang_coverage: missing text not listed"; exit 1; }

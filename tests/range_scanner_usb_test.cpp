@@ -332,6 +332,66 @@ TEST_F(RangeScannerUsb, OnTheBareBusTheScannerShowsNoSignal)
     EXPECT_FALSE(PROTOCOL_GetState() & STATE_RUNNING);
 }
 
+// Turning the scanner off, or leaving its page, with the throttle up: the
+// model's protocol waits behind the safety dialog, the radio stays silent,
+// and lowering the throttle closes the dialog and starts the protocol.
+TEST_F(RangeScannerUsb, WithTheThrottleUpTheProtocolComesBackOnlyOnceItIsLowered)
+{
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "page left" : "turned off");
+        files.clear();
+        start();
+        const std::string trace_path = fs + "/radio.txt";
+        tx_menu(5);
+        ScannerPageObjs &s = gui_objs.u.scanner;
+        tap_centre(&s.enable);
+        run(2000);
+        stick(2, 10);
+        run(100);
+        ASSERT_TRUE(RADIO_OpenLog(trace_path.c_str()));
+        const uint32_t t_off = CLOCK_getms();
+        if (leave)
+            tap(16, 15);
+        else
+            tap_centre(&s.enable);
+        EXPECT_EQ(PAGE_GetID(), leave ? PAGEID_MAIN : PAGEID_SCANNER);
+        run(1000);
+        ASSERT_TRUE(PAGE_DialogVisible());
+        EXPECT_STREQ(gui_objs.dialog.title, "Safety");
+        EXPECT_NE(std::string(gui_objs.dialog.text_cb(&gui_objs.dialog, gui_objs.dialog.data)).find("is 100%"),
+                  std::string::npos);
+        EXPECT_TRUE(PROTOCOL_WaitingForSafe());
+        screenshot(leave ? "scanner_left_unsafe.png" : "scanner_off_unsafe.png");
+        run(2000);
+        const uint32_t t_low = CLOCK_getms();
+        stick(2, 0);
+        run(300);
+        EXPECT_FALSE(PAGE_DialogVisible()) << "closed without a button";
+        EXPECT_TRUE(PROTOCOL_GetState() & STATE_RUNNING);
+        if (!leave) {
+            EXPECT_EQ(PAGE_GetID(), PAGEID_SCANNER);
+            EXPECT_EQ(button_text(s.enable), "Turn On");
+        }
+        run(700);
+        ASSERT_TRUE(RADIO_CloseLog());
+        // The DSM start-up: the chip set up, its power register written.
+        int waiting = 0, started = 0, power = 0;
+        for (const TraceLine &t : read_trace(trace_path)) {
+            if (t.ms >= t_off + 50 && t.ms < t_low)
+                waiting++;
+            if (t.ms >= t_low && t.module == "CYRF6936") {
+                started++;
+                power += t.bytes.size() == 2 && t.bytes[0] == 0x83;
+            }
+        }
+        EXPECT_EQ(waiting, 0) << "the radio is silent while the dialog waits";
+        EXPECT_GT(started, 10) << "the model's DSM protocol starts";
+        EXPECT_GT(power, 0);
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(RangeScannerUsb, WithoutTheRadioChipTheScannerSaysSoAndChangesNothing)
 {
     // The FrSky X model on a transmitter whose CYRF6936 does not answer.

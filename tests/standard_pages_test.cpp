@@ -4,8 +4,10 @@
 // taps and keys, checked in the channels the mixer puts out, in the model
 // record and in the saved model file, which must read back into the same
 // pages.
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,23 +66,43 @@ class StandardPages : public PageTest {
         switch_to_standard();
     }
 
-    // What the model setup page's "Mixer GUI" row does on "Standard" for a
-    // model that fails the standard check, with its reset question answered
-    // "Ok" (that page and the system dialog draw it on screen; here the same
-    // calls are made directly).
+    // The model setup page as the pilot reaches it: the model's picture on
+    // the main page (its layout has one, so no menu icon), then Right from
+    // the mixer page.
+    static void open_model_setup()
+    {
+        PAGE_SetSection(PAGE_GROUP_MAIN);
+        run(100);
+        tap(160, 130);
+        ASSERT_EQ(PAGE_GetID(), PAGEID_MIXER);
+        key(BUT_RIGHT);
+        ASSERT_EQ(PAGE_GetID(), PAGEID_MODEL);
+        run(100);
+    }
+    // The "Mixer GUI" row stepped to "Standard"; a model that fails the
+    // standard check asks first, and the question is answered "Ok".
     static void switch_to_standard()
     {
-        Model.mixer_mode = MIXER_STANDARD;
-        if (STDMIXER_ValidateTraditionModel()) {
-            STDMIXER_SetChannelOrderByProtocol();
-            STDMIXER_SaveSwitches();
-            return;
+        open_model_setup();
+        ModelPageObjs &mp = gui_objs.u.model;
+        right(mp.u.page.mixer_mode);
+        if (PAGE_DialogVisible()) {
+            ASSERT_STREQ(gui_objs.dialog.title, "Standard Mixer");
+            EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED) << "nothing changes before the answer";
+            tap_centre(&gui_objs.dialog.but1);
+            ASSERT_FALSE(PAGE_DialogVisible());
         }
-        Model.mixer_mode = MIXER_ADVANCED;
-        memset(Model.mixers, 0, sizeof(Model.mixers));
-        memset(Model.limits, 0, sizeof(Model.limits));
-        ASSERT_TRUE(CONFIG_ReadTemplate("heli_std.ini"));
+        run(200);
+        screenshot("mixer_gui_standard.png");
         ASSERT_EQ(Model.mixer_mode, MIXER_STANDARD);
+        ASSERT_STREQ(text_of(mp.u.page.mixer_mode), "Standard");
+        // The exit-only header of the standard mode leads to the model menu.
+        ASSERT_TRUE(live(gui_objs.exit_icon));
+        ASSERT_FALSE(live(gui_objs.next_icon));
+        tap(16, 15);
+        ASSERT_EQ(PAGE_GetID(), PAGEID_MODELMENU);
+        tap(16, 15);
+        ASSERT_EQ(PAGE_GetID(), PAGEID_MAIN);
     }
 
     // The model menu through the framework, then icon i.
@@ -716,5 +738,146 @@ TEST_F(StandardPages, DualRatesAndExpoPerSwitchPosition)
     EXPECT_FALSE(GUI_IsHidden(&d.rate[1]));
     EXPECT_TRUE(GUI_IsHidden(&d.rate[2]));
     EXPECT_TRUE(GUI_IsHidden(&d.graph[2]));
+}
+}  // namespace
+
+namespace {
+TEST_F(StandardPages, TheMixerGuiRowAsksFirstAndAdvancedKeepsWhatTheStandardPagesWrote)
+{
+    set_file("models/model1.ini", FRESH_HELI);
+    start();
+    open_model_setup();
+    GuiTextSelect &row = gui_objs.u.model.u.page.mixer_mode;
+    const struct Model before = Model;
+
+    // A model that fails the standard check: the question comes first, and
+    // "Cancel" leaves everything as it was.
+    right(row);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_STREQ(gui_objs.dialog.title, "Standard Mixer");
+    screenshot("mixer_gui_question.png");
+    tap_centre(&gui_objs.dialog.but2);
+    run(200);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(memcmp(&before, &Model, sizeof(Model)), 0);
+    EXPECT_STREQ(text_of(row), "Advanced");
+    EXPECT_TRUE(live(gui_objs.next_icon)) << "the standard header stays";
+    key(BUT_LEFT);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MIXER) << "the advanced model menu still cycles";
+    tap(16, 15);
+
+    // "Ok" resets the model and leads to the standard pages; a throttle
+    // curve point set there...
+    switch_to_standard();
+    open(6);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_THROCURVES);
+    const int8_t high = line(0, 0).curve.points[8];
+    left(gui_objs.u.curves.point[8], 20);
+    const Mixer written = line(0, 0);
+    EXPECT_EQ(written.curve.points[8], high - 20);
+
+    // ... stays when the model goes back to Advanced, through the model
+    // setup icon of the model menu.
+    tap(16, 15);
+    open(0);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    Mixer lines[NUM_MIXERS];
+    memcpy(lines, Model.mixers, sizeof(lines));
+    left(row);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(Model.mixer_mode, MIXER_ADVANCED);
+    EXPECT_STREQ(text_of(row), "Advanced");
+    EXPECT_EQ(memcmp(lines, Model.mixers, sizeof(lines)), 0);
+    EXPECT_TRUE(live(gui_objs.next_icon)) << "the standard header again";
+    stick(2, 10);
+    EXPECT_EQ(channel(0), (high - 20) * 100) << "full throttle follows the curve's last point";
+    tap(16, 15);
+    PAGE_SetSection(PAGE_GROUP_MODEL);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MIXER);
+
+    // The helicopter now fits the standard layout: the row switches at once.
+    key(BUT_RIGHT);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    run(100);
+    right(row);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(Model.mixer_mode, MIXER_STANDARD);
+    const Mixer kept = line(0, 0);
+    EXPECT_EQ(memcmp(&kept, &written, sizeof(written)), 0);
+    run(200);
+    EXPECT_FALSE(live(gui_objs.next_icon));
+    tap(16, 15);
+    EXPECT_EQ(PAGE_GetID(), PAGEID_MODELMENU);
+}
+}  // namespace
+
+namespace {
+// Channel 1 in the channel trace at the first row at or after ms.
+int32_t ch1_at(const std::string &csv, uint32_t ms)
+{
+    std::istringstream in(csv);
+    std::string row;
+    std::getline(in, row);  // the heading
+    while (std::getline(in, row))
+        if (std::stoul(row) >= ms)
+            return std::stoi(row.substr(row.find(',') + 1));
+    return INT32_MIN;
+}
+
+// The emulator run from a script: a fresh helicopter switched to the
+// standard mixer through the model setup page and its question, the
+// throttle curve's last point lowered with the others "Auto", the channel
+// trace and the model file saved at power-off.
+TEST(StandardPagesHeadless, AFreshHelicopterSwitchedOnScreenFliesAndSavesItsCurve)
+{
+#ifndef QOVI_EMU
+    GTEST_SKIP() << "built without the emulator";
+#endif
+    TEST_ScratchDir dir(nullptr, false);
+    const std::string fs = dir.path + "/fs";
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", fs);
+    TEST_WriteFile(fs + "/tx.ini", "splash_delay=0\n");
+    TEST_WriteFile(fs + "/models/model1.ini", std::string(FRESH_HELI) + "tx_power=150mW\n");
+    std::string script;
+    uint32_t t = 1000;
+    auto tap = [&](int x, int y) {
+        script += std::to_string(t) + " touch " + std::to_string(x) + " " + std::to_string(y) + "\n";
+        script += std::to_string(t + 60) + " release\n";
+        t += 300;
+    };
+    tap(160, 130);  // the model's picture: the model menu (the mixer page)
+    script += std::to_string(t) + " key Right tap\n";
+    t += 300;
+    tap(226, 72);  // "Mixer GUI": Standard
+    script += std::to_string(t) + " screenshot question.png\n";
+    t += 100;
+    tap(108, 215);  // Ok on the question
+    tap(16, 15);    // the exit icon: the model menu
+    tap(96, 113);   // "Throttle curves"
+    for (int i = 0; i < 20; i++)
+        tap(24, 228);  // "H" 100 -> 80
+    script += std::to_string(t) + " screenshot curve.png\n";
+    const uint32_t full = t + 100, half = t + 600;
+    script += std::to_string(full) + " stick 2 10\n" + std::to_string(half) + " stick 2 5\n";
+    script += std::to_string(half + 500) + " power-off\n";
+    TEST_WriteFile(dir.path + "/script.txt", script);
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until " + std::to_string(half + 2000) +
+                              " --channels-csv channels.csv",
+                          &out, dir.path),
+              0)
+        << out;
+
+    const std::string csv = TEST_ReadFile(dir.path + "/channels.csv");
+    // The auto points lie on the line from -100 to 80: 80 % at full
+    // throttle, -10 % at the centre.
+    EXPECT_EQ(ch1_at(csv, full + 300), 8000);
+    EXPECT_EQ(ch1_at(csv, half + 300), -1000);
+    const std::string saved = TEST_ReadFile(fs + "/models/model1.ini");
+    EXPECT_NE(saved.find("mixermode=Standard\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("src=THR\ndest=Ch1\ncurvetype=9point\npoints=-100,-78,-55,-33,-10,12,35,57,80\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_FALSE(TEST_ReadFile(dir.path + "/question.png").empty());
 }
 }  // namespace

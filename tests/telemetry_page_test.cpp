@@ -323,4 +323,33 @@ TEST_F(TelemetryPages, AsASubPageTheMonitorReturnsThroughItsCallback)
     EXPECT_EQ(PAGE_GetModal(), 0);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
 }
+
+TEST_F(TelemetryPages, TheMonitorOpenedFromAMainPageBoxKeepsRefreshing)
+{
+    // The shipped Cessna with one telemetry box on its main page.
+    std::string model = TEST_ReadFile(QOVI_SOURCE_DIR "/filesystem/qovi6/models/model1.ini");
+    model = model.substr(0, model.find("[gui-320x240]")) + "[gui-320x240]\nBig-box=24,40,Volt1\n";
+    set_file("models/model1.ini", model);
+    start();
+    GuiLabel &box = gui_objs.u.mainpage.elem[0].box;
+    ASSERT_TRUE(live(box));
+    tap_centre(&box);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_MAIN);
+    ASSERT_TRUE(PAGE_GetModal()) << "the monitor as a sub-page of the main page";
+    GuiLabel *rxv = monitor_value(TELEM_DSM_VOLT1);
+    ASSERT_NE(rxv, nullptr);
+    EXPECT_TRUE(neg_style(*rxv)) << "nothing received yet";
+
+    run_receiving(1000, TELEM_DSM_VOLT1, 470);
+    EXPECT_FALSE(neg_style(*rxv)) << "a fresh value";
+    const std::vector<uint16_t> at_470 = box_pixels(rxv);
+    run_receiving(1000, TELEM_DSM_VOLT1, 512);
+    EXPECT_EQ(shown(*rxv), "5.12V");
+    EXPECT_NE(box_pixels(rxv), at_470) << "the new value is painted";
+    run(12000);
+    EXPECT_TRUE(neg_style(*rxv)) << "stale once nothing arrives";
+    long_key(BUT_EXIT);
+    EXPECT_FALSE(PAGE_GetModal());
+    EXPECT_TRUE(live(gui_objs.u.mainpage.elem[0].box)) << "back on the main page";
+}
 }  // namespace

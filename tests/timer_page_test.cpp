@@ -249,6 +249,45 @@ TEST_F(TimerPage, SetTimerSetsAddsAndKeepsTheHundredHourRule)
     }
 }
 
+TEST_F(TimerPage, TheResetQuestionClearsThePermanentTotalOnlyOnOkAndThePageShowsIt)
+{
+    start();
+    open();
+    TimerRowObjs &r = row(1);
+    ASSERT_EQ(shown(r.reset_perm), "01:30:00");
+    const std::vector<uint16_t> total_shown = box_pixels(&r.reset_perm);
+
+    tap_centre(&r.reset_perm);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_STREQ(gui_objs.dialog.title, "Reset Permanent Timer?");
+    EXPECT_STREQ(gui_objs.dialog.text_cb(&gui_objs.dialog, gui_objs.dialog.data),
+                 "Do you really want\nto reset the\n permanent timer 2?");
+    tap_centre(&gui_objs.dialog.but2);  // Cancel
+    run(200);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(Model.timers[1].val, 5400000);
+    EXPECT_EQ(TIMER_GetValue(1), 5400000);
+    EXPECT_EQ(box_pixels(&r.reset_perm), total_shown);
+
+    tap_centre(&r.reset_perm);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    tap_centre(&gui_objs.dialog.but1);  // Ok
+    run(200);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_EQ(Model.timers[1].val, 0);
+    EXPECT_EQ(TIMER_GetValue(1), 0);
+    EXPECT_EQ(shown(r.reset_perm), "00:00");
+    const std::vector<uint16_t> reset_shown = box_pixels(&r.reset_perm);
+    EXPECT_NE(reset_shown, total_shown) << "the page shows the new total";
+    // What the page shows when it is built afresh.
+    PAGE_ChangeByID(PAGEID_MAIN);
+    open();
+    EXPECT_EQ(box_pixels(&row(1).reset_perm), reset_shown);
+    CONFIG_SaveModelIfNeeded();
+    const std::string saved = TEST_ReadFile(fs + "/models/model1.ini");
+    EXPECT_NE(saved.find("[timer2]\ntype=permanent\nsrc=THR\n["), std::string::npos) << saved;
+}
+
 TEST_F(TimerPage, ATimerNameFormatFromALanguageFileIsUsedOnlyWhenItIsSafe)
 {
     struct Case {

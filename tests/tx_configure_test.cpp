@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -328,6 +329,75 @@ TEST_F(TxLanguage, GermanLoadedOnScreenShowsAtOnceAndIsSaved)
     long_key(BUT_EXIT);
     EXPECT_EQ(Transmitter.language, 3);
     EXPECT_STREQ(_tr("Language"), "Sprache");
+}
+
+// The other pages take the language chosen here as the pilot reaches them:
+// the menus, the model's pages and a system dialog.
+TEST_F(TxLanguage, GermanReachesThePagesAndDialogsOpenedAfterwards)
+{
+    start_with_languages();
+    open_list();
+    pick(3);
+    tap_centre(&objs().load);
+    ASSERT_EQ(Transmitter.language, 3);
+    auto text = [](GuiButton &b) { return std::string(b.text_cb(&b, b.data)); };
+    auto title = [] { return std::string(static_cast<const char *>(gui_objs.title.data)); };
+
+    tap(16, 15);  // the main page
+    tap(16, 15);  // the transmitter menu
+    ASSERT_EQ(PAGE_GetID(), PAGEID_TXCFG);
+    for (int i = 0; i < 5; i++)
+        key(BUT_RIGHT);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_SCANNER);
+    EXPECT_EQ(text(gui_objs.u.scanner.enable), "Einschalten");
+    key(BUT_RIGHT);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_RANGE);
+    EXPECT_EQ(title(), "Reichweitentest");
+    EXPECT_EQ(text(gui_objs.u.range.button), "Test starten");
+    tap(16, 15);
+
+    tap(160, 130);  // the model's picture: its menu
+    ASSERT_EQ(PAGE_GetID(), PAGEID_MIXER);
+    key(BUT_RIGHT);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_MODEL);
+    EXPECT_STREQ(static_cast<const char *>(gui_objs.u.model.u.page.label[1].data), "Mischer-GUI");
+    tap(16, 15);
+
+    // Another model loaded with the throttle up: the safety dialog.
+    stick(2, 10);
+    tap(160, 20);  // the model name: the model list
+    GuiListbox &models = gui_objs.u.model.u.list.list;
+    ASSERT_TRUE(live(models));
+    tap(models.box.x + 20, models.box.y + models.text_height * (2 - models.cur_pos) + models.text_height / 2);
+    tap_centre(&gui_objs.u.model.u.list.ok);
+    run(500);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_STREQ(gui_objs.dialog.title, "Sicherheit");
+    if (const char *dir = getenv("QOVI_SCREENSHOTS"))
+        HEADLESS_WritePNG((std::string(dir) + "/german_safety.png").c_str());
+}
+
+// A language file whose formats would read other arguments than the
+// program passes: those texts stay English, the others are translated.
+TEST_F(TxLanguage, FormatsThatReadOtherArgumentsStayEnglish)
+{
+    set_file("tx.ini", "splash_delay=0\nlanguage=1\n");
+    set_file("language/lang_de.txt",
+             "Deutsch\n:Mode %d\nModus %s%s%s\n:Language\nSprache\n"
+             ":Do you really want\\nto reset the\\n permanent timer %d?\nDauertimer %s?\n");
+    start();
+    PAGE_ChangeByID(PAGEID_TXCFG);
+    run(200);
+    GuiTextSelect &mode = objs().value[1];
+    EXPECT_STREQ(mode.value_cb(&mode, 0, mode.data), "Mode 2");
+    EXPECT_STREQ(static_cast<const char *>(objs().caption[0].data), "Sprache");
+    PAGE_ChangeByID(PAGEID_TIMER);
+    run(200);
+    tap_centre(&gui_objs.u.timer.list.row[1].reset_perm);  // the shipped permanent timer 2
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_STREQ(gui_objs.dialog.text_cb(&gui_objs.dialog, gui_objs.dialog.data),
+                 "Do you really want\nto reset the\n permanent timer 2?");
+    tap_centre(&gui_objs.dialog.but2);
 }
 
 TEST_F(TxLanguage, AnUnreadableLanguageLeavesEnglishWithOneLine)

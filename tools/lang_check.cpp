@@ -1,7 +1,8 @@
 // lang_check: compares language files with the texts the program translates.
-// It extracts every _tr / _tr_noop text from the sources with GNU xgettext,
-// lists the texts a language file lacks (a report, not a failure) and fails
-// on translations that match no program text or overflow the tables.
+// It extracts every _tr / _tr_noop / _tr_format text from the sources with
+// GNU xgettext, lists the texts a language file lacks (a report, not a
+// failure) and fails on translations that match no program text or overflow
+// the tables.
 //
 //   lang_check [--xgettext PROGRAM] SOURCE_DIR LANGUAGE_FILE...
 //
@@ -107,9 +108,9 @@ bool run_xgettext(const std::string &program, const fs::path &src, const std::st
     if (pid == 0) {
         if (chdir(src.c_str()) != 0)
             _exit(127);
-        execlp(program.c_str(), program.c_str(), "--keyword=_tr", "--keyword=_tr_noop", "--language=C++",
-               "--from-code=UTF-8", "--no-location", "--sort-output", "--force-po", "-f", list.c_str(), "-o",
-               out.c_str(), static_cast<char *>(nullptr));
+        execlp(program.c_str(), program.c_str(), "--keyword=_tr", "--keyword=_tr_noop", "--keyword=_tr_format",
+               "--language=C++", "--from-code=UTF-8", "--no-location", "--sort-output", "--force-po", "-f",
+               list.c_str(), "-o", out.c_str(), static_cast<char *>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -118,7 +119,7 @@ bool run_xgettext(const std::string &program, const fs::path &src, const std::st
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The program texts: every _tr / _tr_noop argument in the sources.
+// The program texts: every _tr / _tr_noop / _tr_format argument in the sources.
 bool extract_texts(const std::string &xgettext, const fs::path &src, std::set<std::string> *texts)
 {
     fs::path work = fs::temp_directory_path() / ("lang_check." + std::to_string(getpid()));
