@@ -13,33 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "support/radio_trace.h"
 #include "support/test_support.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
-
-struct TraceLine {
-    uint32_t ms;
-    std::string module;
-    Bytes bytes;
-};
-
-std::vector<TraceLine> read_trace(const std::string &path)
-{
-    std::vector<TraceLine> out;
-    std::istringstream in(TEST_ReadFile(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        TraceLine t;
-        words >> t.ms >> t.module;
-        std::string hex;
-        while (words >> hex)
-            t.bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
-        out.push_back(t);
-    }
-    return out;
-}
 
 // Output channels after each mixer run, by time.
 std::map<uint32_t, std::vector<int>> read_channels(const std::string &path)

@@ -13,33 +13,11 @@
 #include "config/tx.h"
 #include "emu/radio.h"
 #include "page_fixture.h"
+#include "support/radio_trace.h"
 #include "pages/page_storage.h"
 #include "protocol/interface.h"
 
 namespace {
-struct TraceLine {
-    uint32_t ms;
-    std::string module;
-    std::vector<uint8_t> bytes;
-};
-
-std::vector<TraceLine> read_trace(const std::string &path)
-{
-    std::vector<TraceLine> out;
-    std::istringstream in(TEST_ReadFile(path));
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        TraceLine t;
-        words >> t.ms >> t.module;
-        std::string hex;
-        while (words >> hex)
-            t.bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
-        out.push_back(t);
-    }
-    return out;
-}
-
 std::string label_text(GuiLabel &l)
 {
     if (!(l.flags & OBJF_LIVE))
