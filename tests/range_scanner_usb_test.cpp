@@ -13,9 +13,9 @@
 #include "config/tx.h"
 #include "emu/radio.h"
 #include "page_fixture.h"
-#include "support/radio_trace.h"
 #include "pages/page_storage.h"
 #include "protocol/interface.h"
+#include "support/radio_trace.h"
 
 namespace {
 std::string label_text(GuiLabel &l)
