@@ -70,7 +70,7 @@ struct ClockAtomic {
 
 // ---- Main loop -------------------------------------------------------------
 [[noreturn]] void TX_Main();  // the transmitter's start-up sequence and main loop
-void TX_Start();             // the start-up sequence alone, up to the first screen draw
+void TX_Start();              // the start-up sequence alone, up to the first screen draw
 void Init();
 void EventLoop();
 void medium_priority_cb();

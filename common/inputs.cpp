@@ -19,14 +19,18 @@ struct InputName {
     int8_t pos;
 };
 constexpr InputName INPUT_NAMES[NUM_INPUTS + 1] = {
-    {_tr_noop("None"), -1}, {_tr_noop("AIL"), -1}, {_tr_noop("ELE"), -1}, {_tr_noop("THR"), -1}, {_tr_noop("RUD"), -1}, {_tr_noop("DR"), 0},    {_tr_noop("DR"), 1},
-    {_tr_noop("GEAR"), 0},  {_tr_noop("GEAR"), 1}, {_tr_noop("MIX"), 0},  {_tr_noop("MIX"), 1},  {_tr_noop("MIX"), 2},  {_tr_noop("FMODE"), 0}, {_tr_noop("FMODE"), 1},
-    {_tr_noop("FMODE"), 2}, {_tr_noop("SW A"), 0}, {_tr_noop("SW A"), 1}, {_tr_noop("SW A"), 2}, {_tr_noop("SW B"), 0}, {_tr_noop("SW B"), 1},
+    {_tr_noop("None"), -1}, {_tr_noop("AIL"), -1},  {_tr_noop("ELE"), -1},  {_tr_noop("THR"), -1},
+    {_tr_noop("RUD"), -1},  {_tr_noop("DR"), 0},    {_tr_noop("DR"), 1},    {_tr_noop("GEAR"), 0},
+    {_tr_noop("GEAR"), 1},  {_tr_noop("MIX"), 0},   {_tr_noop("MIX"), 1},   {_tr_noop("MIX"), 2},
+    {_tr_noop("FMODE"), 0}, {_tr_noop("FMODE"), 1}, {_tr_noop("FMODE"), 2}, {_tr_noop("SW A"), 0},
+    {_tr_noop("SW A"), 1},  {_tr_noop("SW A"), 2},  {_tr_noop("SW B"), 0},  {_tr_noop("SW B"), 1},
 };
 
 constexpr const char *BUTTON_NAMES[BUT_LAST] = {
-    _tr_noop("None"),    _tr_noop("TRIMLV-"), _tr_noop("TRIMLV+"), _tr_noop("TRIMRV-"), _tr_noop("TRIMRV+"), _tr_noop("TRIMLH-"), _tr_noop("TRIMLH+"), _tr_noop("TRIMRH-"), _tr_noop("TRIMRH+"), _tr_noop("TRIM_L-"),
-    _tr_noop("TRIM_L+"), _tr_noop("TRIM_R-"), _tr_noop("TRIM_R+"), _tr_noop("Left"),    _tr_noop("Right"),   _tr_noop("Down"),    _tr_noop("Up"),      _tr_noop("Enter"),   _tr_noop("Exit")};
+    _tr_noop("None"),    _tr_noop("TRIMLV-"), _tr_noop("TRIMLV+"), _tr_noop("TRIMRV-"), _tr_noop("TRIMRV+"),
+    _tr_noop("TRIMLH-"), _tr_noop("TRIMLH+"), _tr_noop("TRIMRH-"), _tr_noop("TRIMRH+"), _tr_noop("TRIM_L-"),
+    _tr_noop("TRIM_L+"), _tr_noop("TRIM_R-"), _tr_noop("TRIM_R+"), _tr_noop("Left"),    _tr_noop("Right"),
+    _tr_noop("Down"),    _tr_noop("Up"),      _tr_noop("Enter"),   _tr_noop("Exit")};
 
 struct Alias {
     const char *name;

@@ -42,14 +42,10 @@ struct Service {
     const char *name;
 };
 constexpr Service SLOW_SERVICES[] = {
-    {PAGE_Event, "PAGE_Event"},
-    {PROTOCOL_CheckDialogs, "PROTOCOL_CheckDialogs"},
-    {TIMER_Update, "TIMER_Update"},
-    {TELEMETRY_Alarm, "TELEMETRY_Alarm"},
-    {battery_service, "BATTERY_Check"},
-    {AUTODIMMER_Update, "AUTODIMMER_Update"},
-    {DATALOG_Update, "DATALOG_Update"},
-    {GUI_RefreshScreen, "GUI_RefreshScreen"},
+    {PAGE_Event, "PAGE_Event"},         {PROTOCOL_CheckDialogs, "PROTOCOL_CheckDialogs"},
+    {TIMER_Update, "TIMER_Update"},     {TELEMETRY_Alarm, "TELEMETRY_Alarm"},
+    {battery_service, "BATTERY_Check"}, {AUTODIMMER_Update, "AUTODIMMER_Update"},
+    {DATALOG_Update, "DATALOG_Update"}, {GUI_RefreshScreen, "GUI_RefreshScreen"},
 };
 
 [[noreturn]] void power_off()

@@ -1,9 +1,9 @@
 // Small shared routines: checksum, UTF-8 decoding, the shift-register random
 // source, bounded copies, strict number parsing and waits on the Enter button.
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <array>
 
 #include "common/common.h"
 

@@ -63,8 +63,9 @@ constexpr int32_t RAW_MIN = -32768, RAW_MAX = 32767;
 constexpr unsigned BEEP_FREQUENCY = 3951;  // Hz
 constexpr unsigned TONE_MSEC = 100;
 
-constexpr const char *TEMPLATE_DISPLAY_NAMES[MIXERTEMPLATE_LAST] = {_tr_noop("None"),    _tr_noop("Simple"),  _tr_noop("Expo&DR"), _tr_noop("Complex"),
-                                                                    _tr_noop("Cyclic1"), _tr_noop("Cyclic2"), _tr_noop("Cyclic3")};
+constexpr const char *TEMPLATE_DISPLAY_NAMES[MIXERTEMPLATE_LAST] = {
+    _tr_noop("None"),    _tr_noop("Simple"),  _tr_noop("Expo&DR"), _tr_noop("Complex"),
+    _tr_noop("Cyclic1"), _tr_noop("Cyclic2"), _tr_noop("Cyclic3")};
 
 int32_t clamp_raw(int32_t v)
 {

@@ -92,46 +92,40 @@ void tfp_format(void *putp, tfp_putc putf, int limit, const char *fmt, va_list v
             is_long = true;
             ch = *fmt++;
         }
-        auto next_u32 = [&] { return is_long ? static_cast<uint32_t>(va_arg(va, unsigned long)) : va_arg(va, uint32_t); };
+        auto next_u32 = [&] {
+            return is_long ? static_cast<uint32_t>(va_arg(va, unsigned long)) : va_arg(va, uint32_t);
+        };
         switch (ch) {
-        case 0:
-            return;
-        case 'u':
-            emit_field(o, buf, utoa(next_u32(), 10, false, buf), width, pad);
-            break;
-        case 'd': {
-            int32_t v = static_cast<int32_t>(next_u32());
-            int n = 0;
-            uint32_t mag = static_cast<uint32_t>(v);
-            if (v < 0) {
-                buf[n++] = '-';
-                mag = 0u - mag;
+            case 0: return;
+            case 'u': emit_field(o, buf, utoa(next_u32(), 10, false, buf), width, pad); break;
+            case 'd': {
+                int32_t v = static_cast<int32_t>(next_u32());
+                int n = 0;
+                uint32_t mag = static_cast<uint32_t>(v);
+                if (v < 0) {
+                    buf[n++] = '-';
+                    mag = 0u - mag;
+                }
+                n += utoa(mag, 10, false, buf + n);
+                emit_field(o, buf, n, width, pad);
+                break;
             }
-            n += utoa(mag, 10, false, buf + n);
-            emit_field(o, buf, n, width, pad);
-            break;
-        }
-        case 'x':
-        case 'X':
-            emit_field(o, buf, utoa(next_u32(), 16, ch == 'X', buf), width, pad);
-            break;
-        case 'c':
-            buf[0] = static_cast<char>(va_arg(va, int));
-            emit_field(o, buf, 1, width, pad);
-            break;
-        case 's': {
-            const char *s = va_arg(va, const char *);
-            int n = 0;
-            while (s[n])
-                n++;
-            emit_field(o, s, n, width, ' ');
-            break;
-        }
-        case '%':
-            emit(o, '%');
-            break;
-        default:
-            break;
+            case 'x':
+            case 'X': emit_field(o, buf, utoa(next_u32(), 16, ch == 'X', buf), width, pad); break;
+            case 'c':
+                buf[0] = static_cast<char>(va_arg(va, int));
+                emit_field(o, buf, 1, width, pad);
+                break;
+            case 's': {
+                const char *s = va_arg(va, const char *);
+                int n = 0;
+                while (s[n])
+                    n++;
+                emit_field(o, s, n, width, ' ');
+                break;
+            }
+            case '%': emit(o, '%'); break;
+            default: break;
         }
     }
 }

@@ -1105,8 +1105,8 @@ void write_ppmin(Writer &w)
         const int entry = Model.ppmin_map[k];
         if (entry == -1)
             continue;
-        const unsigned src = Model.ppmin_mode == PPM_IN_TRAIN1 ? static_cast<unsigned>(entry + INP_CH1)
-                                                               : static_cast<uint8_t>(entry);
+        const unsigned src =
+            Model.ppmin_mode == PPM_IN_TRAIN1 ? static_cast<unsigned>(entry + INP_CH1) : static_cast<uint8_t>(entry);
         tfp_fprintf(w.file(), "%s%d=%s\n", "map", k + 1, INPUT_SourceNameReal(name, src));
     }
     w.blank();

@@ -42,9 +42,9 @@ struct AutoDimmer {
 };
 
 struct CountdownTimerSettings {
-    uint32_t prealerttime;       // ms before zero
-    uint16_t prealertinterval;   // ms between pre-alerts
-    uint16_t timeupinterval;     // ms between alerts after zero
+    uint32_t prealerttime;      // ms before zero
+    uint16_t prealertinterval;  // ms between pre-alerts
+    uint16_t timeupinterval;    // ms between alerts after zero
 };
 
 struct Transmitter {

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <sstream>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -45,8 +45,8 @@ TEST(Script, TapsExpandAndKeysMapLikeTheWindow)
     ASSERT_TRUE(SCRIPT_KeyEvent("Return", &text, &code, &shift));
     EMU_KeyDown(text.c_str(), code, shift);
     EXPECT_TRUE(gui.buttons & (1u << 16));
-    for (const char *name : {"Left", "Right", "Up", "Down", "Escape", "backslash", "apostrophe", "comma", "semicolon",
-                             ";", ","})
+    for (const char *name :
+         {"Left", "Right", "Up", "Down", "Escape", "backslash", "apostrophe", "comma", "semicolon", ";", ","})
         EXPECT_TRUE(SCRIPT_KeyEvent(name, &text, &code, &shift)) << name;
     for (const char *name : {"", "F1", "Shift", "qq", "1"})
         EXPECT_FALSE(SCRIPT_KeyEvent(name, &text, &code, &shift)) << name;

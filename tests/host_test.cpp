@@ -52,10 +52,23 @@ TEST_F(Host, ShiftLettersPressButtonsPlainLettersMoveSticks)
         int code;
         int bit;
     } buttons[] = {
-        {"a", 'a', 0}, {"d", 'd', 2}, {"e", 'e', 3}, {"s", 's', 4},  {"w", 'w', 5},  {"f", 'f', 6},
-        {"r", 'r', 7}, {"g", 'g', 8}, {"t", 't', 9}, {"h", 'h', 10}, {"y", 'y', 11},
-        {"", EMU_KEY_Left, 12}, {"", EMU_KEY_Right, 13}, {"", EMU_KEY_Down, 14}, {"", EMU_KEY_Up, 15},
-        {"\r", EMU_KEY_Return, 16}, {"\x1b", EMU_KEY_Escape, 17},
+        {"a", 'a', 0},
+        {"d", 'd', 2},
+        {"e", 'e', 3},
+        {"s", 's', 4},
+        {"w", 'w', 5},
+        {"f", 'f', 6},
+        {"r", 'r', 7},
+        {"g", 'g', 8},
+        {"t", 't', 9},
+        {"h", 'h', 10},
+        {"y", 'y', 11},
+        {"", EMU_KEY_Left, 12},
+        {"", EMU_KEY_Right, 13},
+        {"", EMU_KEY_Down, 14},
+        {"", EMU_KEY_Up, 15},
+        {"\r", EMU_KEY_Return, 16},
+        {"\x1b", EMU_KEY_Escape, 17},
     };
     for (auto &b : buttons) {
         EMU_KeyDown(b.text, b.code, b.bit < 12);
@@ -116,10 +129,8 @@ TEST_F(Host, SwitchKeysStepCountersReadModuloPositions)
         int counter;
         int32_t in15, in16, in17, in18, in19;
     } extra[] = {
-        {0x20000, 1, -10000, 10000, -10000, -10000, 10000},
-        {0x20000, 2, 10000, -10000, -10000, 10000, -10000},
-        {0xC0000, 2, -10000, -10000, 10000, -10000, -10000},
-        {0x00000, 1, -10000, 10000, -10000, -10000, 10000},
+        {0x20000, 1, -10000, 10000, -10000, -10000, 10000},  {0x20000, 2, 10000, -10000, -10000, 10000, -10000},
+        {0xC0000, 2, -10000, -10000, 10000, -10000, -10000}, {0x00000, 1, -10000, 10000, -10000, -10000, 10000},
         {0x00000, 2, -10000, -10000, 10000, -10000, -10000},
     };
     for (auto &e : extra) {
@@ -224,10 +235,14 @@ TEST(Pins, ParseAndName)
         uint32_t port, pin;
         const char *name;
     } cases[] = {
-        {"B12", 1, 0xBBBBBBBB, 1u << 12, "B12"}, {"a4", 1, 0xAAAAAAAA, 16, "A4"},
-        {"E0", 1, 0xEEEEEEEE, 1, "E0"},          {"G15", 1, 0xABCDEFAB, 1u << 15, "G15"},
-        {"S3", 1, 0xFFFFFFFF, 3, "None"},        {"f10", 1, 0xFFFFFFFF, 0x10, "F4"},
-        {"none", 1, 0, 0, "None"},               {"NONE", 1, 0, 0, "None"},
+        {"B12", 1, 0xBBBBBBBB, 1u << 12, "B12"},
+        {"a4", 1, 0xAAAAAAAA, 16, "A4"},
+        {"E0", 1, 0xEEEEEEEE, 1, "E0"},
+        {"G15", 1, 0xABCDEFAB, 1u << 15, "G15"},
+        {"S3", 1, 0xFFFFFFFF, 3, "None"},
+        {"f10", 1, 0xFFFFFFFF, 0x10, "F4"},
+        {"none", 1, 0, 0, "None"},
+        {"NONE", 1, 0, 0, "None"},
     };
     for (auto &c : cases) {
         mcu_pin *pin = &Transmitter.module_enable[1];

@@ -643,7 +643,8 @@ TEST_F(ModelFile, SaveThenLoadGivesBackWhatTheDefaultsWouldNot)
         ASSERT_TRUE(CONFIG_WriteModel(5));
         CONFIG_ReadModel(5);
         ASSERT_EQ(CONFIG_ModelLoadError(), 0) << model_file(5);
-#define SAME(field) EXPECT_EQ(memcmp(&Model.field, &want.field, sizeof(Model.field)), 0) << #field << "\n" << model_file(5)
+#define SAME(field) \
+    EXPECT_EQ(memcmp(&Model.field, &want.field, sizeof(Model.field)), 0) << #field << "\n" << model_file(5)
         SAME(timers);
         SAME(swash_type);
         SAME(swash_inv);

@@ -60,8 +60,8 @@ std::string stick_tree(const std::string &dir, const std::string &tx_ini)
     std::string model;
     const char *src[] = {"AIL", "ELE", "THR", "RUD", "GEAR1"};
     for (int c = 0; c < 5; c++)
-        model += "[channel" + std::to_string(c + 1) + "]\ntemplate=simple\n[mixer]\nsrc=" + src[c] +
-                 "\ndest=Ch" + std::to_string(c + 1) + "\n";
+        model += "[channel" + std::to_string(c + 1) + "]\ntemplate=simple\n[mixer]\nsrc=" + src[c] + "\ndest=Ch" +
+                 std::to_string(c + 1) + "\n";
     TEST_WriteFile(fs + "/models/model1.ini", model);
     return fs;
 }
@@ -88,10 +88,9 @@ TEST(Startup, FirstPassFollowsTheFirst100msTickAndRunsServicesInOrder)
 
     MAIN_ServiceObserver = [](const char *name) { services.push_back(name); };
     EventLoop();
-    std::vector<std::string> want = {"BUTTON_Handler",       "TOUCH_Handler", "INPUT_CheckChanges",
-                                     "PAGE_Event",           "PROTOCOL_CheckDialogs", "TIMER_Update",
-                                     "TELEMETRY_Alarm",      "BATTERY_Check", "AUTODIMMER_Update",
-                                     "DATALOG_Update",       "GUI_RefreshScreen"};
+    std::vector<std::string> want = {"BUTTON_Handler",        "TOUCH_Handler",  "INPUT_CheckChanges", "PAGE_Event",
+                                     "PROTOCOL_CheckDialogs", "TIMER_Update",   "TELEMETRY_Alarm",    "BATTERY_Check",
+                                     "AUTODIMMER_Update",     "DATALOG_Update", "GUI_RefreshScreen"};
     EXPECT_EQ(services, want);
     EXPECT_EQ(priority_ready, 0);
 
@@ -118,8 +117,10 @@ TEST(Startup, MissingRootOrEnterHeldShowsTheUsbScreenAndWaitsForPowerOff)
     EXPECT_EQ(csv_rows(TEST_ReadFile(csv)), 99) << "a normal start runs the mixer every 5 ms";
 
     TEST_WriteFile(dir + "/enter.txt", "0 key Return down\n300 power-off\n");
-    ASSERT_EQ(TEST_RunEmu("--headless --fs " + fs + " --script " + dir + "/enter.txt --until 5000 --channels-csv " +
-                              csv, &out), 0) << out;
+    ASSERT_EQ(TEST_RunEmu(
+                  "--headless --fs " + fs + " --script " + dir + "/enter.txt --until 5000 --channels-csv " + csv, &out),
+              0)
+        << out;
     EXPECT_EQ(csv_rows(TEST_ReadFile(csv)), 0) << "Enter held: no configuration, no mixer, only the USB wait";
 
     ASSERT_EQ(TEST_RunEmu("--headless --fs " + dir + "/missing --until 300 --channels-csv " + csv, &out), 0) << out;
@@ -262,9 +263,10 @@ TEST(CommandLine, UntilTakesOnlyTimesTheClockReaches)
         int rc;         // -1: accepted
         long until_ms;  // when accepted
     } cases[] = {
-        {"0", -1, 0},           {"4294967295", -1, 4294967295L}, {"4294967296", 2, 0},
-        {"99999999999999999999", 2, 0}, {"-1", 2, 0},            {"+5", 2, 0},
-        {"12ms", 2, 0},         {"", 2, 0},
+        {"0", -1, 0},         {"4294967295", -1, 4294967295L},
+        {"4294967296", 2, 0}, {"99999999999999999999", 2, 0},
+        {"-1", 2, 0},         {"+5", 2, 0},
+        {"12ms", 2, 0},       {"", 2, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);

@@ -116,7 +116,8 @@ std::string fmt(const char *f, ...)
     } sink{out};
     va_list va;
     va_start(va, f);
-    tfp_format(&sink, [](void *s, char c) { *static_cast<Sink *>(s)->p++ = c; }, static_cast<int>(0x80000000u), f, va);
+    tfp_format(
+        &sink, [](void *s, char c) { *static_cast<Sink *>(s)->p++ = c; }, static_cast<int>(0x80000000u), f, va);
     va_end(va);
     return std::string(out, sink.p - out);
 }

@@ -103,7 +103,8 @@ TEST(Tools, ModelCheckNamesTheLineAndWarnsAboutWhatTheReaderCuts)
          "models/model5.ini:1: warning: line longer than 199 characters: the rest is read as the next line", 1},
         {"a NUL byte", std::string("name=A\0B\n", 9),
          "models/model5.ini:1: warning: NUL byte: the rest of the line is dropped", 0},
-        {"a clamped curve point", "[channel1]\ntemplate=complex\n[mixer]\nsrc=AIL\ndest=Ch1\ncurvetype=expo\npoints=50,-200\n",
+        {"a clamped curve point",
+         "[channel1]\ntemplate=complex\n[mixer]\nsrc=AIL\ndest=Ch1\ncurvetype=expo\npoints=50,-200\n",
          "models/model5.ini:7: warning: list value outside -127 to 127: it is clamped", 0},
     };
     for (const Case &c : cases) {

@@ -64,8 +64,8 @@ int main(int argc, char **argv)
         fprintf(script, "%ld stick 1 %ld\n", ms, (ms / 100) % 11);
     fclose(script);
 
-    const std::string base = std::string("'") + QOVI_EMU + "' --headless --fs '" + dir + "/fs' --until " +
-                             std::to_string(seconds * 1000);
+    const std::string base =
+        std::string("'") + QOVI_EMU + "' --headless --fs '" + dir + "/fs' --until " + std::to_string(seconds * 1000);
     struct {
         const char *what;
         std::string args;

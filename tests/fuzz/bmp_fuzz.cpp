@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/test_support.h"
 #include "gui/lcd.h"
+#include "support/test_support.h"
 
 namespace {
 // The picture's path in a private directory, made once.  The working

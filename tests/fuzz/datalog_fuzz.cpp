@@ -11,11 +11,11 @@
 #include <cstring>
 #include <string>
 
-#include "support/test_support.h"
 #include "common/datalog.h"
 #include "common/mixer.h"
 #include "config/model.h"
 #include "emu/host.h"
+#include "support/test_support.h"
 
 namespace {
 // The logger works in the current directory; each input enters a scratch

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/test_support.h"
 #include "gui/lcd.h"
+#include "support/test_support.h"
 
 namespace {
 // Fonts are opened relative to the file-system root: each run enters a

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string>
 
-#include "support/test_support.h"
 #include "common/common.h"
 #include "config/language.h"
 #include "config/tx.h"
+#include "support/test_support.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "support/test_support.h"
 #include "config/config.h"
 #include "config/model.h"
 #include "config/tx.h"
 #include "pages/main_layout.h"
+#include "support/test_support.h"
 
 namespace {
 void put(const char *path, const void *data, size_t size)
