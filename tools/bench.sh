@@ -2,7 +2,7 @@
 # Builds and runs the benchmarks; each prints its own figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/bootstrap.sh
+bash tools/bootstrap.sh --bench
 bash tools/configure.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release
 for b in build/release/tests/*_bench; do

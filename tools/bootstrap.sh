@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs to build, run and test.
-# As root it installs whatever is missing; otherwise it prints the command to run.
+# Installs the Debian packages the project needs to build, run and test
+# (with --bench also the load and latency tools the tick benchmark runs
+# beside itself).  As root it installs whatever is missing; otherwise it
+# prints the command to run.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +15,9 @@ PACKAGES=(
   imagemagick gettext
   libfreetype-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-bin python3
 )
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(stress-ng rt-tests)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
