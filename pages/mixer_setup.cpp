@@ -181,19 +181,34 @@ void after_change()
     redraw_line_widgets();
 }
 
+// Steps (dir) or takes the moved input (source) into a source field of a
+// line, marking the change.
+void step_source(uint8_t &field, int8_t dir)
+{
+    uint8_t changed = 0;
+    const unsigned src = INPUT_SelectSource(field, dir, &changed);
+    if (changed) {
+        field = static_cast<uint8_t>(src);
+        after_change();
+    }
+}
+void take_input(uint8_t &field, int source)
+{
+    uint8_t changed = 0;
+    const unsigned src = INPUT_SelectInput(field, static_cast<unsigned>(source), &changed);
+    if (changed) {
+        field = static_cast<uint8_t>(src);
+        after_change();
+    }
+}
+
 const char *source_cb(GuiObject *, int8_t dir, void *)
 {
     Mixer &m = current();
     if (source_fixed())
         return _tr("None");
-    if (dir) {
-        uint8_t changed = 0;
-        const unsigned src = INPUT_SelectSource(m.src, dir, &changed);
-        if (changed) {
-            m.src = static_cast<uint8_t>(src);
-            after_change();
-        }
-    }
+    if (dir)
+        step_source(m.src, dir);
     return INPUT_SourceName(text_buf, m.src);
 }
 
@@ -210,51 +225,27 @@ void source_press_cb(GuiObject *obj, void *)
 void source_input_cb(GuiObject *, int source, int, void *)
 {
     Mixer &m = current();
-    if (source_fixed())
-        return;
-    uint8_t changed = 0;
-    const unsigned src = INPUT_SelectInput(m.src, static_cast<unsigned>(source), &changed);
-    if (changed) {
-        m.src = static_cast<uint8_t>(src);
-        after_change();
-    }
+    if (!source_fixed())
+        take_input(m.src, source);
 }
 
-// data: the line whose switch it is (Complex: the current line, data 0).
-Mixer &switch_line(void *data)
+// data: the line a widget edits (Complex: the current line, data 0).
+Mixer &data_line(void *data)
 {
     return mp->cur_template == MIXERTEMPLATE_COMPLEX ? current() : mp->mixer[from_data(data)];
 }
 
 const char *switch_cb(GuiObject *, int8_t dir, void *data)
 {
-    Mixer &m = switch_line(data);
-    if (dir) {
-        uint8_t changed = 0;
-        const unsigned sw = INPUT_SelectSource(m.sw, dir, &changed);
-        if (changed) {
-            m.sw = static_cast<uint8_t>(sw);
-            after_change();
-        }
-    }
+    Mixer &m = data_line(data);
+    if (dir)
+        step_source(m.sw, dir);
     return INPUT_SourceName(text_buf, m.sw);
 }
 
 void switch_input_cb(GuiObject *, int source, int, void *data)
 {
-    Mixer &m = switch_line(data);
-    uint8_t changed = 0;
-    const unsigned sw = INPUT_SelectInput(m.sw, static_cast<unsigned>(source), &changed);
-    if (changed) {
-        m.sw = static_cast<uint8_t>(sw);
-        after_change();
-    }
-}
-
-// data: the line (Complex: the current line).
-Mixer &data_line(void *data)
-{
-    return mp->cur_template == MIXERTEMPLATE_COMPLEX ? current() : mp->mixer[from_data(data)];
+    take_input(data_line(data).sw, source);
 }
 
 const char *curve_cb(GuiObject *obj, int8_t dir, void *data)

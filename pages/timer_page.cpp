@@ -91,24 +91,9 @@ void update_visibility(int i)
 
 // ---- Timer page callbacks ------------------------------------------------------
 
-// The translated format, when it holds one "%d" and no other conversion
-// (a language file is not trusted with a format); else the English one.
-const char *timer_format()
-{
-    constexpr const char *ENGLISH = "Timer%d";
-    const char *format = _tr("Timer%d");
-    int conversions = 0;
-    for (const char *p = format; (p = strchr(p, '%')) != nullptr; p += 2) {
-        if (p[1] != 'd')
-            return ENGLISH;
-        conversions++;
-    }
-    return conversions == 1 ? format : ENGLISH;
-}
-
 const char *name_text(GuiObject *, const void *data)
 {
-    tfp_snprintf(text, sizeof(text), timer_format(), index_of(data) + 1);
+    tfp_snprintf(text, sizeof(text), _tr_format("Timer%d"), index_of(data) + 1);
     return text;
 }
 
