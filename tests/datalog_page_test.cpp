@@ -28,11 +28,6 @@ std::string label_text(GuiLabel &l)
     return l.text_cb ? l.text_cb(&l, l.data) : static_cast<const char *>(l.data);
 }
 
-std::string shown(GuiTextSelect &sel)
-{
-    return sel.value_cb(&sel, 0, sel.data);
-}
-
 std::string model1_with(const std::string &from, const std::string &to)
 {
     std::string text = TEST_ReadFile(QOVI_SOURCE_DIR "/filesystem/qovi6/models/model1.ini");

@@ -7,8 +7,9 @@ build=$1
 src=$2
 emu="$(cd "$build" && pwd)/qovi-emu"
 [ -x "$emu" ] || { echo "no emulator binary at $emu"; exit 1; }
+source "$src/tests/support/xvfb.sh"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_xvfb; rm -rf "$work"' EXIT
 cp -r "$src/filesystem/qovi6" "$work/fs"
 mkdir "$work/start"
 
@@ -47,7 +48,8 @@ wait \$pid || status=\$?
 echo "exit=\$status" > "$work/status.txt"
 SCRIPT
 
-timeout 60 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/drive.sh"
+start_xvfb "$work" 1280x800x24
+timeout 60 bash "$work/drive.sh"
 cat "$work/status.txt"
 grep -q '^exit=0$' "$work/status.txt" || { cat "$work/out.txt"; exit 1; }
 fail() { echo "$1"; cat "$work/out.txt"; exit 1; }

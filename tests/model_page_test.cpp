@@ -68,13 +68,7 @@ class ModelPage : public PageTest {
     static void right(const GuiTextSelect &s) { tap(s.box.x + s.box.width - 8, s.box.y + s.box.height / 2); }
     static void left(const GuiTextSelect &s) { tap(s.box.x + 8, s.box.y + s.box.height / 2); }
     static void middle(const GuiTextSelect &s) { tap_centre(&s); }
-    // What a selector or a button shows now.
-    static std::string shown(GuiTextSelect &s) { return s.value_cb(&s, 0, s.data); }
-    static std::string shown(GuiButton &b) { return b.text_cb(&b, b.data); }
-    static std::string label(const GuiLabel &l)
-    {
-        return l.text_cb ? l.text_cb(const_cast<GuiLabel *>(&l), l.data) : static_cast<const char *>(l.data);
-    }
+    static std::string label(const GuiLabel &l) { return shown(l); }
     static std::string row(int r) { return list.list.string_cb(static_cast<uint8_t>(r - 1), list.list.data); }
     // Taps list row r (1-based) among those shown from the top.
     static void tap_row(int r)

@@ -21,6 +21,7 @@
 #include "config/model.h"
 #include "emu/headless.h"
 #include "emu/host.h"
+#include "gui/widgets.h"
 #include "pages/pages.h"
 #include "support/test_support.h"
 
@@ -119,6 +120,14 @@ class PageTest : public ::testing::Test {
         return screen(obj->box.x, obj->box.y, obj->box.width, obj->box.height);
     }
     static bool live(const GuiObject &obj) { return obj.flags & OBJF_LIVE; }
+    // What a selector, button or label shows now.
+    static std::string shown(GuiTextSelect &sel) { return sel.value_cb(&sel, 0, sel.data); }
+    static std::string shown(GuiButton &button) { return button.text_cb ? button.text_cb(&button, button.data) : ""; }
+    static std::string shown(const GuiLabel &label)
+    {
+        GuiLabel &l = const_cast<GuiLabel &>(label);
+        return l.text_cb ? l.text_cb(&l, l.data) : static_cast<const char *>(l.data);
+    }
 
   private:
     char old_cwd[PATH_MAX];

@@ -48,11 +48,6 @@ class TelemetryPages : public PageTest {
         run(200);
     }
     static TelemconfigAlarmObjs &alarm(int i) { return gui_objs.u.telemconfig.alarm[i]; }
-    static std::string shown(GuiTextSelect &sel) { return sel.value_cb(&sel, 0, sel.data); }
-    static std::string shown(GuiLabel &label)
-    {
-        return label.text_cb ? label.text_cb(&label, label.data) : static_cast<const char *>(label.data);
-    }
     static void right(GuiTextSelect &sel, int times = 1)
     {
         for (int i = 0; i < times; i++)

@@ -37,12 +37,6 @@ class TimerPage : public PageTest {
     }
     static TimerRowObjs &row(int i) { return gui_objs.u.timer.list.row[i & 1]; }
     static SetTimerObjs &set() { return gui_objs.u.timer.set; }
-    static std::string shown(GuiTextSelect &sel) { return sel.value_cb(&sel, 0, sel.data); }
-    static std::string shown(GuiLabel &label)
-    {
-        return label.text_cb ? label.text_cb(&label, label.data) : static_cast<const char *>(label.data);
-    }
-    static std::string shown(GuiButton &button) { return button.text_cb(&button, button.data); }
     static void right(GuiTextSelect &sel, int times = 1, uint32_t ms = 60)
     {
         for (int i = 0; i < times; i++)

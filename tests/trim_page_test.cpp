@@ -24,9 +24,6 @@ class TrimPage : public PageTest {
     static TrimListObjs &list() { return gui_objs.u.trim.list; }
     static TrimEditObjs &edit() { return gui_objs.u.trim.edit; }
     // What a selector shows, as drawn.
-    static std::string shown(GuiTextSelect &sel) { return sel.value_cb(&sel, 0, sel.data); }
-    static std::string shown(GuiButton &button) { return button.text_cb(&button, button.data); }
-    static std::string shown(GuiLabel &label) { return label.text_cb(&label, label.data); }
     // Taps on a selector's arrows; a hold of 550 ms gives one big step.
     static void right(GuiTextSelect &sel, int times = 1, uint32_t ms = 60)
     {

@@ -26,11 +26,6 @@ TxConfigureObjs &objs()
     return gui_objs.u.txconfig;
 }
 
-std::string shown(GuiTextSelect &sel)
-{
-    return sel.value_cb(&sel, 0, sel.data);
-}
-
 // Button presses scheduled in virtual time: the stick calibration runs its
 // own loop inside the page event, so the test acts through the clock.
 struct Scheduled {
