@@ -9,7 +9,7 @@
 #include "common/datalog.h"
 #include "common/mixer.h"
 #include "config/model.h"
-#include "pages/main_layout.h"
+#include "config/layout.h"
 #include "protocol/interface.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "common/music.h"
 #include "config/model.h"
 #include "config/tx.h"
-#include "pages/pages.h"
+#include "common/ui_notify.h"
 #include "protocol/interface.h"
 
 struct Telemetry Telemetry;
@@ -823,7 +823,7 @@ void TELEMETRY_Alarm()
     if (a.state == ALARM_ACTIVE && now >= next_alarm_sound) {
         next_alarm_sound = now + ALARM_REPEAT_MS;
         if (k >= 3 && src <= TELEMETRY_Type() + 9)
-            PAGE_ShowTelemetryAlarm();
+            UI_TelemetryAlarm();
         MUSIC_Play(static_cast<uint16_t>(MUSIC_TELEMALARM1 + k));
     }
 }
