@@ -5,9 +5,9 @@
 
 #include "common/common.h"
 #include "common/music.h"
+#include "common/ui_notify.h"
 #include "config/config.h"
 #include "config/tx.h"
-#include "common/ui_notify.h"
 
 namespace {
 constexpr uint8_t BATT_CRITICAL = 0x01;  // settings saved, storage locked

@@ -11,9 +11,9 @@
 
 #include "common/common.h"
 #include "common/music.h"
+#include "common/ui_notify.h"
 #include "config/model.h"
 #include "config/tx.h"
-#include "common/ui_notify.h"
 #include "protocol/interface.h"
 
 struct Telemetry Telemetry;

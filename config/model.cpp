@@ -23,10 +23,10 @@
 #include "config/config.h"
 #include "config/ini.h"
 #include "config/language.h"
-#include "config/model.h"
-#include "config/tx.h"
 #include "config/layout.h"
+#include "config/model.h"
 #include "config/page_names.h"
+#include "config/tx.h"
 #include "protocol/interface.h"
 
 namespace {

@@ -232,7 +232,7 @@ bool apply(const ScriptEvent &e)
             HOST_Exit(model_ok && tx_ok ? 0 : 1);
         }
         case ScriptOp::CloseNoSave: HOST_Exit(0);
-        case ScriptOp::Telemetry: {
+        case ScriptOp::TelemetryValue: {
             // Names belong to the loaded model's telemetry kind: checked now.
             const FeedResult r = TELEMFEED_Set(e.key.c_str(), e.path.c_str());
             if (r == FeedResult::UnknownName)
@@ -451,7 +451,7 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
         } else if (cmd == "telemetry") {
             if (nargs < 2)
                 return fail("usage: telemetry <name> <value>");
-            e.op = ScriptOp::Telemetry;
+            e.op = ScriptOp::TelemetryValue;
             e.key = w[2];
             e.path = w[3];
             for (size_t i = 4; i < w.size(); i++)

@@ -10,9 +10,9 @@
 #include "common/mixer.h"
 #include "common/music.h"
 #include "common/telemetry.h"
+#include "common/ui_notify.h"
 #include "config/model.h"
 #include "config/tx.h"
-#include "common/ui_notify.h"
 #include "protocol/protocols.h"
 
 namespace {
