@@ -424,6 +424,12 @@ void TELEMETRY_SetUpdated(int id)
     set_bit(Telemetry.updated, static_cast<unsigned>(id));
 }
 
+void TELEMETRY_Store(int id, int32_t value)
+{
+    Telemetry.value[id] = value;
+    TELEMETRY_SetUpdated(id);
+}
+
 int TELEMETRY_IsUpdated(int id)
 {
     if (id == TELEM_ANY_UPDATED) {

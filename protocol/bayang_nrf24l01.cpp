@@ -73,12 +73,6 @@ uint8_t checksum(const uint8_t *p)
     return sum;
 }
 
-void store(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
-}
-
 // ---- Identity and radio ----------------------------------------------------------------
 void step(uint32_t *g, int n)
 {
@@ -337,15 +331,15 @@ bool BAYANG_CheckTelemetry(const uint8_t *p)
 {
     if (p[0] != TELEMETRY_KIND || p[BAYANG_PACKET_SIZE - 1] != checksum(p))
         return false;
-    store(TELEM_DSM_VOLT1, (p[3] & 7) << 8 | p[4]);
-    store(TELEM_DSM_VOLT2, (p[5] << 8 | p[6]) & 0x7FF);
-    store(TELEM_DSM_HOLDS, p[7] * 2);
-    store(TELEM_DSM_FADESL, (p[3] & 0x08) ? 100 : 0);
+    TELEMETRY_Store(TELEM_DSM_VOLT1, (p[3] & 7) << 8 | p[4]);
+    TELEMETRY_Store(TELEM_DSM_VOLT2, (p[5] << 8 | p[6]) & 0x7FF);
+    TELEMETRY_Store(TELEM_DSM_HOLDS, p[7] * 2);
+    TELEMETRY_Store(TELEM_DSM_FADESL, (p[3] & 0x08) ? 100 : 0);
     // The top two bits of byte 8 say which counter the rest carries; the
     // fourth kind names no value.
     static constexpr int counter_ids[4] = {TELEM_DSM_FADESA, TELEM_DSM_FADESB, TELEM_DSM_FADESR, 0};
     if (int id = counter_ids[p[8] >> 6])
-        store(id, (p[8] << 8 | p[9]) & 0x3FFF);
+        TELEMETRY_Store(id, (p[8] << 8 | p[9]) & 0x3FFF);
     telemetry_count++;
     return true;
 }

@@ -211,12 +211,6 @@ uint8_t build_log_request()
 }
 
 // ---- Telemetry ------------------------------------------------------------------------
-void store(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
-}
-
 // A table-of-contents item: id, type, then group and name, each ended by 0.
 bool is_vbat_item(const uint8_t *p, uint8_t len)
 {
@@ -258,7 +252,7 @@ void log_data(const uint8_t *p, uint8_t len)
     if (len < 8 || p[0] != BLOCK_ID || !float_scaled(get_u32(p + 4), 100, &centivolts))
         return;
     if (centivolts >= 0 && centivolts <= 2000)  // a one- or two-cell pack
-        store(TELEM_DSM_VOLT1, centivolts);
+        TELEMETRY_Store(TELEM_DSM_VOLT1, centivolts);
 }
 
 // One CRTP packet from an acknowledgement.
@@ -291,8 +285,8 @@ bool check_last_packet()
     }
     if (telemetry != TELEM_OFF) {
         retransmits += NRF24L01_ReadReg(NRF24L01_08_OBSERVE_TX) & 0x0F;
-        store(TELEM_DSM_FADESA, static_cast<int32_t>(retransmits % 1000));
-        store(TELEM_DSM_LOSS, static_cast<int32_t>(lost % 1000));
+        TELEMETRY_Store(TELEM_DSM_FADESA, static_cast<int32_t>(retransmits % 1000));
+        TELEMETRY_Store(TELEM_DSM_LOSS, static_cast<int32_t>(lost % 1000));
     }
     // RX_P_NO (bits 1..3) is 7 while the receive FIFO is empty.
     if (acked && (status & NRF24L01_RX_DR) && (status & 0x0E) != 0x0E) {

@@ -440,12 +440,6 @@ int32_t gps_coordinate(const uint8_t *b)
     return bcd(b[3]) * 3600000 + bcd(static_cast<uint32_t>(b[2] << 16 | b[1] << 8 | b[0])) * 6;
 }
 
-void store(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
-}
-
 // The plain cases: words 1.. into consecutive ids; a 0xFFFF word (no
 // reading) is stored but not marked as received.
 void store_words(int first_id, int count)
@@ -523,33 +517,34 @@ void DSM2_ParseTelemetry(const uint8_t *pkt)
             break;
         case 0x7E:
         case 0xFE:
-            store(TELEM_DSM_RPM, pktTelem[1] == 0xFFFF || pktTelem[1] < 200 ? 0 : 60000000 / pktTelem[1]);
-            store(TELEM_DSM_VOLT2, pktTelem[2]);
+            TELEMETRY_Store(TELEM_DSM_RPM, pktTelem[1] == 0xFFFF || pktTelem[1] < 200 ? 0 : 60000000 / pktTelem[1]);
+            TELEMETRY_Store(TELEM_DSM_VOLT2, pktTelem[2]);
             // Fahrenheit to Celsius; a signed reading, 0x7FFF when there is none.
-            store(TELEM_DSM_TEMP, pktTelem[3] == 0x7FFF ? 0 : (static_cast<int16_t>(pktTelem[3]) * 5 - 160) / 9);
+            TELEMETRY_Store(TELEM_DSM_TEMP,
+                            pktTelem[3] == 0x7FFF ? 0 : (static_cast<int16_t>(pktTelem[3]) * 5 - 160) / 9);
             break;
         case 0x03: store_words(TELEM_DSM_AMPS, 1); break;
         case 0x0A:  // PowerBox
-            store(TELEM_DSM_PBOX_V1, pktTelem[1]);
-            store(TELEM_DSM_PBOX_V2, pktTelem[2]);
-            store(TELEM_DSM_PBOX_C1, pktTelem[3]);
-            store(TELEM_DSM_PBOX_C2, pktTelem[4]);
-            store(TELEM_DSM_PBOX_AV1, pkt[15] & 0x01);
-            store(TELEM_DSM_PBOX_AV2, pkt[15] & 0x02);
-            store(TELEM_DSM_PBOX_AC1, pkt[15] & 0x04);
-            store(TELEM_DSM_PBOX_AC2, pkt[15] & 0x08);
+            TELEMETRY_Store(TELEM_DSM_PBOX_V1, pktTelem[1]);
+            TELEMETRY_Store(TELEM_DSM_PBOX_V2, pktTelem[2]);
+            TELEMETRY_Store(TELEM_DSM_PBOX_C1, pktTelem[3]);
+            TELEMETRY_Store(TELEM_DSM_PBOX_C2, pktTelem[4]);
+            TELEMETRY_Store(TELEM_DSM_PBOX_AV1, pkt[15] & 0x01);
+            TELEMETRY_Store(TELEM_DSM_PBOX_AV2, pkt[15] & 0x02);
+            TELEMETRY_Store(TELEM_DSM_PBOX_AC1, pkt[15] & 0x04);
+            TELEMETRY_Store(TELEM_DSM_PBOX_AC2, pkt[15] & 0x08);
             break;
         case 0x11: store_words(TELEM_DSM_AIRSPD, 1); break;
         case 0x12: store_words(TELEM_DSM_ALT, 2); break;
         case 0x14: store_words(TELEM_DSM_G_X, 7); break;
         case 0x15:  // JetCat
-            store(TELEM_DSM_JC_STAT, pkt[2]);
-            store(TELEM_DSM_JC_THR, bcd(pkt[3]));
-            store(TELEM_DSM_JC_V1, bcd(pktTelem[2]));
-            store(TELEM_DSM_JC_V2, bcd(pktTelem[3]));
-            store(TELEM_DSM_JC_RPM, bcd(pktTelem[4] & 0x0FFF));
-            store(TELEM_DSM_JC_TEMP, bcd(pktTelem[6]));
-            store(TELEM_DSM_JC_OFF, pkt[15]);
+            TELEMETRY_Store(TELEM_DSM_JC_STAT, pkt[2]);
+            TELEMETRY_Store(TELEM_DSM_JC_THR, bcd(pkt[3]));
+            TELEMETRY_Store(TELEM_DSM_JC_V1, bcd(pktTelem[2]));
+            TELEMETRY_Store(TELEM_DSM_JC_V2, bcd(pktTelem[3]));
+            TELEMETRY_Store(TELEM_DSM_JC_RPM, bcd(pktTelem[4] & 0x0FFF));
+            TELEMETRY_Store(TELEM_DSM_JC_TEMP, bcd(pktTelem[6]));
+            TELEMETRY_Store(TELEM_DSM_JC_OFF, pkt[15]);
             break;
         case 0x16: {  // GPS position
             // Tenths of a metre in BCD (high digits from the statistics packet), to mm.
@@ -579,15 +574,15 @@ void DSM2_ParseTelemetry(const uint8_t *pkt)
             break;
         case 0x18: store_words(TELEM_DSM_RXCAP_A, 3); break;
         case 0x20:  // ESC
-            store(TELEM_DSM_ESC_RPM, pktTelem[1] * 10);
-            store(TELEM_DSM_ESC_V1, pktTelem[2]);
-            store(TELEM_DSM_ESC_T1, pktTelem[3]);
-            store(TELEM_DSM_ESC_A1, pktTelem[4]);
-            store(TELEM_DSM_ESC_T2, pktTelem[5]);
-            store(TELEM_DSM_ESC_A2, pkt[12]);
-            store(TELEM_DSM_ESC_V2, pkt[13] * 5);
-            store(TELEM_DSM_ESC_THR, pkt[14] * 5);
-            store(TELEM_DSM_ESC_PWR, pkt[15] * 5);
+            TELEMETRY_Store(TELEM_DSM_ESC_RPM, pktTelem[1] * 10);
+            TELEMETRY_Store(TELEM_DSM_ESC_V1, pktTelem[2]);
+            TELEMETRY_Store(TELEM_DSM_ESC_T1, pktTelem[3]);
+            TELEMETRY_Store(TELEM_DSM_ESC_A1, pktTelem[4]);
+            TELEMETRY_Store(TELEM_DSM_ESC_T2, pktTelem[5]);
+            TELEMETRY_Store(TELEM_DSM_ESC_A2, pkt[12]);
+            TELEMETRY_Store(TELEM_DSM_ESC_V2, pkt[13] * 5);
+            TELEMETRY_Store(TELEM_DSM_ESC_THR, pkt[14] * 5);
+            TELEMETRY_Store(TELEM_DSM_ESC_PWR, pkt[15] * 5);
             break;
         case 0x34: store_words(TELEM_DSM_BTCAP_A, 3); break;
         case 0x40: store_words(TELEM_DSM_VAR_ALT, 7); break;

@@ -328,11 +328,6 @@ void initialize(bool bind)
     CLOCK_StartTimer(100, frsky2way_cb);
 }
 
-void store(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
-}
 }  // namespace
 
 uint8_t FRSKY2WAY_ChannelNumber(int i)
@@ -399,11 +394,11 @@ bool FRSKY2WAY_ParseTelemetry(const uint8_t *frame, int len)
     if (len < 1 || len != frame[0] + 3 || frame[0] <= 4 || !(frame[len - 1] & 0x80) || frame[1] != id_byte(0) ||
         frame[2] != id_byte(1))
         return false;
-    store(TELEM_FRSKY_VOLT1, frame[3] * 52 / 10);
-    store(TELEM_FRSKY_VOLT2, frame[4] * (Model.proto_opts[OPT_AD2GAIN] & 0xFF) * 132 / 1000);
-    store(TELEM_FRSKY_RSSI, frame[5]);
-    store(TELEM_FRSKY_LQI, frame[len - 1] & 0x7F);
-    store(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[len - 2]) / 2 - 70);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT1, frame[3] * 52 / 10);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT2, frame[4] * (Model.proto_opts[OPT_AD2GAIN] & 0xFF) * 132 / 1000);
+    TELEMETRY_Store(TELEM_FRSKY_RSSI, frame[5]);
+    TELEMETRY_Store(TELEM_FRSKY_LQI, frame[len - 1] & 0x7F);
+    TELEMETRY_Store(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[len - 2]) / 2 - 70);
     const int count = frame[6];
     if (frame[0] > 6 && count != 0 && count <= frame[0] - 7) {
         sequence = (sequence + 1) & 0x1F;
