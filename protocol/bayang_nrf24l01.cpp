@@ -11,6 +11,8 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/nrf24_common.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/nrf24l01.h"
 
@@ -346,11 +348,6 @@ bool BAYANG_CheckTelemetry(const uint8_t *p)
 
 intptr_t Bayang_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return NRF24L01_Reset();
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {.start = [](bool) { initialize(); }, .stop = NRF24_Stop};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

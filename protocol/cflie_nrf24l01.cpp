@@ -31,6 +31,7 @@
 #include "common/telemetry.h"
 #include "config/model.h"
 #include "protocol/nrf24_common.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/nrf24l01.h"
 
@@ -373,16 +374,18 @@ void initialize(bool search)
 }
 }  // namespace
 
+namespace {
+// The radio is powered down rather than reset.
+int stop()
+{
+    CLOCK_StopTimer();
+    power_down();
+    return 0;
+}
+}  // namespace
+
 intptr_t CFlie_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET:
-            CLOCK_StopTimer();
-            power_down();
-            return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {.start = initialize, .stop = stop};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

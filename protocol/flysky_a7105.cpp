@@ -8,6 +8,7 @@
 #include "common/mixer.h"
 #include "config/model.h"
 #include "config/tx.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/a7105.h"
 
@@ -236,12 +237,7 @@ void FLYSKY_Channels(uint32_t id_value, bool cx20, uint8_t out[FLYSKY_HOPS])
 
 intptr_t FLYSKY_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        case PROTO_CMD_CURRENT_ID: return id;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {
+        .start = initialize, .stop = PROTOCOL_A7105Stop, .current_id = [] { return static_cast<intptr_t>(id); }};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

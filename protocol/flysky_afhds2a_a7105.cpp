@@ -11,6 +11,7 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/a7105.h"
 
@@ -462,12 +463,7 @@ void AFHDS2A_ParseTelemetry(const uint8_t *frame, int len)
 
 intptr_t AFHDS2A_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        case PROTO_CMD_TELEMETRY_RESET: Model.ground_level = 0; return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {
+        .start = initialize, .stop = PROTOCOL_A7105Stop, .telemetry_reset = [] { Model.ground_level = 0; }};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

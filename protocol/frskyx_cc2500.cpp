@@ -13,6 +13,7 @@
 #include "common/telemetry.h"
 #include "config/model.h"
 #include "protocol/frsky_telemetry.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
 
@@ -626,12 +627,7 @@ bool FRSKYX_CheckTelemetry(const uint8_t *frame, int len)
 
 intptr_t FRSKYX_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        case PROTO_CMD_TELEMETRY_RESET: FRSKY_ResetTelemetry(); return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {
+        .start = initialize, .stop = PROTOCOL_CC2500Stop, .telemetry_reset = FRSKY_ResetTelemetry};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

@@ -10,6 +10,7 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/a7105.h"
 
@@ -370,11 +371,5 @@ bool HUBSAN_CheckTelemetry(const uint8_t *p)
 
 intptr_t HUBSAN_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_A7105Stop);
 }

@@ -12,6 +12,7 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cyrf6936.h"
 
@@ -483,13 +484,9 @@ void QOVI_ParseTelemetry(const uint8_t received[16])
 
 intptr_t QOVI_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(); return 0;
-        case PROTO_CMD_BIND: bind(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CYRF_Reset() ? 1 : -1;
-        case PROTO_CMD_CURRENT_ID: return static_cast<intptr_t>(fixed_id);
-        case PROTO_CMD_SET_OPTIONS: PROTOCOL_Init(0); return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {.start = [](bool binding) { binding ? bind() : initialize(); },
+                                               .stop = PROTOCOL_CyrfStop,
+                                               .current_id = [] { return static_cast<intptr_t>(fixed_id); },
+                                               .options_set = [] { PROTOCOL_Init(0); }};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }
