@@ -86,10 +86,6 @@ constexpr uint8_t pncodes[5][9][8] = {
 // OrangeRx receivers expect these as the second half of the data code in row 3, column 7.
 constexpr uint8_t orangerx_code[8] = {0x88, 0xE1, 0xD6, 0x31, 0x26, 0x5F, 0xBD, 0x40};
 
-struct RegValue {
-    uint8_t reg;
-    uint8_t value;
-};
 constexpr RegValue init_vals[] = {
     {CYRF_03_TX_CFG, 0x3F},          {CYRF_06_RX_CFG, 0x4A},        {CYRF_12_DATA64_THOLD, 0x0A},
     {CYRF_1B_TX_OFFSET_LSB, 0x55},   {CYRF_1C_TX_OFFSET_MSB, 0x05}, {CYRF_32_AUTO_CAL_TIME, 0x3C},
@@ -150,21 +146,9 @@ bool option_on(DsmOpt opt)
     return Model.proto_opts[opt] == 1;  // "On" / "Yes" is the second value of each option
 }
 
-void write_regs(const RegValue *vals, size_t n)
-{
-    for (size_t i = 0; i < n; i++)
-        CYRF_WriteRegister(vals[i].reg, vals[i].value);
-}
-
-template <size_t N>
-void write_regs(const RegValue (&vals)[N])
-{
-    write_regs(vals, N);
-}
-
 void cyrf_config()
 {
-    write_regs(init_vals);
+    PROTOCOL_WriteRegs(CYRF_WriteRegister, init_vals);
     CYRF_WritePreamble(PREAMBLE);
 }
 
@@ -290,7 +274,7 @@ void recover_after_error(uint8_t status)
     if ((status & 0x22) == 0x20 || (CYRF_ReadRegister(CYRF_02_TX_CTRL) & 0x80)) {
         CYRF_Reset();
         cyrf_config();
-        write_regs(transfer_vals);
+        PROTOCOL_WriteRegs(CYRF_WriteRegister, transfer_vals);
         CYRF_SetTxRxMode(TX_EN);
     }
 }
@@ -324,7 +308,7 @@ uint16_t dsm2_cb()
             state = DSM2_CHANSEL;
             return 1500;
         case DSM2_CHANSEL:
-            write_regs(transfer_vals);
+            PROTOCOL_WriteRegs(CYRF_WriteRegister, transfer_vals);
             CYRF_SetTxRxMode(TX_EN);
             chidx = 0;
             crcidx = 0;
@@ -411,7 +395,7 @@ void initialize(bool bind)
     if (bind) {
         state = DSM2_BIND;
         PROTOCOL_SetBindState(2000);
-        write_regs(bind_vals);
+        PROTOCOL_WriteRegs(CYRF_WriteRegister, bind_vals);
         CYRF_ConfigRFChannel(13);
         CYRF_ConfigDataCode(pncodes[0][8], 8);
         CYRF_ConfigDataCode(pncodes[0][8], 8);

@@ -119,10 +119,6 @@ uint8_t id_byte(int i)
     return static_cast<uint8_t>(fixed_id >> (8 * i));
 }
 
-struct RegValue {
-    uint8_t reg;
-    uint8_t value;
-};
 // The set-up before and after the three registers that depend on the
 // frequency options and the bind.
 constexpr RegValue init_head[] = {
@@ -144,13 +140,6 @@ constexpr RegValue init_tail[] = {
     {CC2500_03_FIFOTHR, 0x07},  {CC2500_09_ADDR, 0x00},
 };
 
-template <size_t N>
-void write_regs(const RegValue (&vals)[N])
-{
-    for (const RegValue &v : vals)
-        CC2500_WriteReg(v.reg, v.value);
-}
-
 void write_frequency()
 {
     CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(fine));
@@ -160,13 +149,13 @@ void write_frequency()
 void frsky2way_init(bool bind)
 {
     CC2500_Reset();
-    write_regs(init_head);
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_head);
     CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(fine));
-    write_regs(init_mid);
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_mid);
     CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(course + 0x27));
-    write_regs(init_modem);
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_modem);
     CC2500_WriteReg(CC2500_1B_AGCCTRL2, bind ? 0x43 : 0x03);
-    write_regs(init_tail);
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_tail);
     CC2500_SetTxRxMode(TX_EN);
     CC2500_SetPower(static_cast<uint8_t>(Model.tx_power));
     CC2500_Strobe(CC2500_SIDLE);

@@ -75,10 +75,6 @@ constexpr uint16_t crc(const uint8_t *data, int len)
     return c;
 }
 
-struct RegValue {
-    uint8_t reg;
-    uint8_t value;
-};
 struct RegFormats {
     uint8_t reg;
     uint8_t fcc, eu;
@@ -189,19 +185,13 @@ uint8_t option_fine()
     return static_cast<uint8_t>(Model.proto_opts[OPT_FREQ_FINE]);
 }
 
-void write_regs(const RegValue *vals, size_t n)
-{
-    for (size_t i = 0; i < n; i++)
-        CC2500_WriteReg(vals[i].reg, vals[i].value);
-}
-
 void frskyX_init()
 {
     CC2500_Reset();
     const bool eu = Model.proto_opts[OPT_FORMAT] == FORMAT_EU;
     for (const RegFormats &r : init_data)
         CC2500_WriteReg(r.reg, eu ? r.eu : r.fcc);
-    write_regs(init_data_shared, std::size(init_data_shared));
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_data_shared);
     CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
     CC2500_Strobe(CC2500_SIDLE);
     for (int i = 0; i <= FRSKYX_HOPS; i++) {

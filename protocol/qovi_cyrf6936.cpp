@@ -29,10 +29,6 @@ constexpr uint8_t sopcodes[10][8] = {
     {0xDF, 0xB1, 0xC0, 0x49, 0x62, 0xDF, 0xC1, 0x49}, {0x97, 0xE5, 0x14, 0x72, 0x7F, 0x1A, 0x14, 0x72},
 };
 
-struct RegValue {
-    uint8_t reg;
-    uint8_t value;
-};
 constexpr RegValue init_vals[] = {
     {CYRF_1D_MODE_OVERRIDE, 0x38}, {CYRF_03_TX_CFG, 0x0F},          {CYRF_06_RX_CFG, 0x4A},
     {CYRF_0B_PWR_CTRL, 0x00},      {CYRF_10_FRAMING_CFG, 0xA4},     {CYRF_11_DATA32_THOLD, 0x05},
@@ -85,8 +81,7 @@ uint8_t telemetry_option()
 
 void cyrf_init()
 {
-    for (const RegValue &r : init_vals)
-        CYRF_WriteRegister(r.reg, r.value);
+    PROTOCOL_WriteRegs(CYRF_WriteRegister, init_vals);
 }
 
 void cyrf_set_bound_sop_code()
