@@ -281,19 +281,8 @@ void recover_after_error(uint8_t status)
 
 void receive_telemetry()
 {
-    uint8_t rx_state = CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS);
-    if ((rx_state & 0x03) == 0x02)  // the status may still be moving: read it again
-        rx_state |= CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS);
-    if ((rx_state & 0x07) != 0x02)  // no complete packet without error
-        return;
-    CYRF_WriteRegister(CYRF_07_RX_IRQ_STATUS, 0x80);
-    uint8_t len = CYRF_ReadRegister(CYRF_09_RX_COUNT);
-    // A receiver (or noise) may report more than the buffer holds.
-    if (len > sizeof(packet))
-        len = sizeof(packet);
-    memset(packet, 0, sizeof(packet));
-    CYRF_ReadDataPacketLen(packet, len);
-    DSM2_ParseTelemetry(packet);
+    if (CYRF_ReadReceivedPacket(packet, sizeof(packet)))
+        DSM2_ParseTelemetry(packet);
 }
 
 uint16_t dsm2_cb()

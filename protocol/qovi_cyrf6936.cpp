@@ -238,18 +238,8 @@ uint16_t qovi_cb()
 
 void receive_telemetry()
 {
-    uint8_t rx_state = CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS);
-    if ((rx_state & 0x03) == 0x02)  // the status may still be moving: read it again
-        rx_state |= CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS);
-    if ((rx_state & 0x07) != 0x02)  // no complete packet without error
-        return;
-    CYRF_WriteRegister(CYRF_07_RX_IRQ_STATUS, 0x80);
-    uint8_t len = CYRF_ReadRegister(CYRF_09_RX_COUNT);
-    if (len > PACKET_LEN)  // a receiver (or noise) may report more than the buffer holds
-        len = PACKET_LEN;
-    memset(packet, 0, sizeof(packet));
-    CYRF_ReadDataPacketLen(packet, len);
-    QOVI_ParseTelemetry(packet);
+    if (CYRF_ReadReceivedPacket(packet, PACKET_LEN))
+        QOVI_ParseTelemetry(packet);
 }
 
 // The emulator's receiver: a packet of a random telemetry kind with random
