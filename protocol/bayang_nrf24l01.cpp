@@ -62,10 +62,13 @@ uint8_t format()
     return static_cast<uint8_t>(Model.proto_opts[OPT_FORMAT]);
 }
 
-bool on(int channel)  // 1-based, as the switch channels are numbered
+// The flag bytes read their switches whatever the model's channel count.
+bool live(uint8_t channel)  // 0-based
 {
-    return Channels[channel - 1] > 0;
+    return Channels[channel] > 0;
 }
+constexpr AuxBit FLAGS2[] = {{5, 0x08}, {8, 0x02}, {9, 0x01}, {7, 0x10}, {6, 0x20}};
+constexpr AuxBit FLAGS3[] = {{4, 0x80}, {10, 0x20}, {11, 0x04}};
 
 uint8_t checksum(const uint8_t *p)
 {
@@ -214,9 +217,8 @@ void build_data_packet()
 {
     packet[0] = format() == FORMAT_X16_AH || format() == FORMAT_IRDRONE ? 0xA6 : 0xA5;
     packet[1] = analogaux ? static_cast<uint8_t>(scale_channel(12, 0, 255)) : 0xFA;
-    packet[2] = static_cast<uint8_t>((on(6) ? 0x08 : 0) | (on(9) ? 0x02 : 0) | (on(10) ? 0x01 : 0) |
-                                     (on(8) ? 0x10 : 0) | (on(7) ? 0x20 : 0));
-    packet[3] = static_cast<uint8_t>((on(5) ? 0x80 : 0) | (on(11) ? 0x20 : 0) | (on(12) ? 0x04 : 0));
+    packet[2] = PROTOCOL_AuxBits(FLAGS2, live);
+    packet[3] = PROTOCOL_AuxBits(FLAGS3, live);
     pack_stick(packet + 4, scale_channel(0, 1023, 0));  // aileron
     pack_stick(packet + 6, scale_channel(1, 0, 1023));  // elevator
     int32_t throttle = scale_channel(2, 0, 1023);

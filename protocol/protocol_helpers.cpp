@@ -101,6 +101,15 @@ bool PROTOCOL_ChannelOn(uint8_t channel)
     return channel < Model.num_channels && channel < NUM_OUT_CHANNELS && Channels[channel] > 0;
 }
 
+uint8_t PROTOCOL_AuxBits(std::span<const AuxBit> bits, bool (*on)(uint8_t channel))
+{
+    uint8_t out = 0;
+    for (const AuxBit &b : bits)
+        if (on(b.channel))
+            out |= b.mask;
+    return out;
+}
+
 uint8_t PROTOCOL_SignMagnitude(uint8_t channel, uint8_t max)
 {
     int32_t v = PROTOCOL_ScaleChannel(channel, Model.num_channels, -max, max);

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "protocol/interface.h"
 
@@ -44,6 +45,14 @@ int32_t PROTOCOL_ScaleChannel(uint8_t channel, uint8_t count, int32_t low, int32
 // An auxiliary channel (0-based) is on when it is within the model's
 // channel count and above 0.
 bool PROTOCOL_ChannelOn(uint8_t channel);
+// Switch bits of a packet: a channel (0-based) and the mask it sets when on.
+struct AuxBit {
+    uint8_t channel;
+    uint8_t mask;
+};
+// The masks of the channels that are on, OR-ed together: on is
+// PROTOCOL_ChannelOn unless the protocol reads its switches otherwise.
+uint8_t PROTOCOL_AuxBits(std::span<const AuxBit> bits, bool (*on)(uint8_t channel) = PROTOCOL_ChannelOn);
 // The channel scaled onto -max..max (max at most 127; the centre beyond the
 // model's channel count) as magnitude with a direction bit (0x80) for the
 // negative half.
