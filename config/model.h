@@ -230,5 +230,4 @@ extern struct Model Model;
 // Resets the record before a file is read: all of it (full) or only the mix
 // lines, templates, trims and swash type (before a template is applied).
 void clear_model(bool full);
-void MIXER_SetDefaultLimit(Limit *limit);
 // clang-format on
