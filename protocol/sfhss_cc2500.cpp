@@ -67,7 +67,6 @@ uint8_t packet[PACKET_LEN];
 uint8_t txid[2];
 uint8_t hop;   // hop index 0..29 of the frame
 uint8_t code;  // hop code 0..28
-uint8_t num_channels;
 uint8_t power;
 Step step;
 CC2500Tune tune = {CC2500_FREQ_2400, OPT_FREQ_COARSE, OPT_FREQ_FINE, 0, 0};
@@ -107,7 +106,7 @@ void build_packet(uint8_t group)
     pos += 5;
     for (uint8_t i = 0; i < 4; i++, pos += 12) {
         const uint8_t ch = static_cast<uint8_t>(4 * group + i);
-        const int32_t v = ch < num_channels ? Channels[ch] : 0;
+        const int32_t v = ch < PROTOCOL_ChannelCount(1, NUM_CHANNELS) ? Channels[ch] : 0;
         put_bits(pos, static_cast<uint32_t>(1500 + (v > 10000 ? 10000 : v < -10000 ? -10000 : v) / 20), 12);
     }
     put_bits(pos, code, 5);
@@ -155,7 +154,6 @@ void initialize(bool)
     const uint32_t walk = rand32_r(&seed, 0);
     code = static_cast<uint8_t>((walk >> 8) % NUM_CODES);
     hop = static_cast<uint8_t>((walk >> 20) % NUM_HOPS);
-    num_channels = PROTOCOL_ChannelCount(1, NUM_CHANNELS);
     PROTOCOL_CC2500Setup(RADIO, &tune, &power);
     CC2500_WriteReg(CC2500_0A_CHANNR, channr(hop));
     CC2500_Strobe(CC2500_SCAL);
