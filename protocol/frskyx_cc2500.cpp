@@ -39,7 +39,7 @@ constexpr int BIND_HOP = FRSKYX_HOPS;  // hop index of the bind channel
 // counting the same time.
 constexpr uint16_t BIND_PACKETS = 1000;
 constexpr int32_t BIND_MS = 9000;
-constexpr uint8_t SEQ_RESTART = 8;     // telemetry sequence number "start again"
+constexpr uint8_t SEQ_RESTART = 8;  // telemetry sequence number "start again"
 constexpr uint8_t NO_SAVED_FRAME = 0xFF;
 constexpr int TELEM_FRAME_LEN = 17;
 constexpr int MAX_STREAM_BYTES = 6;  // S.Port bytes one telemetry frame can carry

@@ -222,8 +222,8 @@ uint8_t build_data_packet()
     memset(packet, 0, PACKET_SIZE);
     pack4(packet + 2, 0);
     packet[7] = on(4) ? 2 : 0;
-    packet[8] = static_cast<uint8_t>((on(5) ? 0x01 : 0) | (on(6) ? 0x02 : 0) | (on(7) ? 0x04 : 0) |
-                                     (on(8) ? 0x10 : 0) | (on(9) ? 0x08 : 0));
+    packet[8] = static_cast<uint8_t>((on(5) ? 0x01 : 0) | (on(6) ? 0x02 : 0) | (on(7) ? 0x04 : 0) | (on(8) ? 0x10 : 0) |
+                                     (on(9) ? 0x08 : 0));
     pack4(packet + 9, 10);
     packet[14] = static_cast<uint8_t>(value(14) / 4);
     packet[15] = static_cast<uint8_t>(value(15) / 4);

@@ -78,12 +78,12 @@ uint8_t channr(uint8_t ch)
 
 uint8_t next_hop(uint8_t ch)
 {
-    const int step = code + 2;
-    int n = ch + step;
+    const int stride = code + 2;
+    int n = ch + stride;
     if (n > NUM_HOPS - 1)
         n -= 31;
     if (n == -1)
-        n += step;
+        n += stride;
     return static_cast<uint8_t>(n);
 }
 

@@ -190,8 +190,7 @@ void initialize(bool)
     NRF24_IdBytes(&seed, address, 4);
     address[4] = ADDRESS_TAIL;
     make_hops();
-    NRF24_Setup({5, x5c ? NRF24L01_BR_1M : NRF24L01_BR_250K, 2, x5c ? X5C_PACKET_SIZE : PACKET_SIZE, false, 0,
-                 false});
+    NRF24_Setup({5, x5c ? NRF24L01_BR_1M : NRF24L01_BR_250K, 2, x5c ? X5C_PACKET_SIZE : PACKET_SIZE, false, 0, false});
     NRF24L01_SetTxAddr(x5c ? X5C_ADDRESS : BIND_ADDRESS, 5);
     packet_count = 0;
     bind_counter = BIND_COUNT;

@@ -544,7 +544,7 @@ TEST_F(Xn297Protocols, StickAndFlagFields)
         {PROTOCOL_CX10, 0, 0, 6, 0xFF, 0x05},  // 1500
         {PROTOCOL_CX10, 0, 100, 5, 0xFF, 0xE8},
         {PROTOCOL_CX10, 0, 100, 6, 0xFF, 0x03},  // 1000
-        {PROTOCOL_CX10, 2, 100, 9, 0xFF, 0xD0},   // throttle 2000
+        {PROTOCOL_CX10, 2, 100, 9, 0xFF, 0xD0},  // throttle 2000
         {PROTOCOL_CG023, 0, -100, 8, 0xFF, 0xBF},
         {PROTOCOL_CG023, 0, 0, 8, 0xFF, 0x00},
         {PROTOCOL_CG023, 0, 100, 8, 0xFF, 0x3F},
