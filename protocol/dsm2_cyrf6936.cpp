@@ -1,7 +1,8 @@
 // DSM2 and DSMX on the CYRF6936: 16-byte channel packets sent twice per frame
 // on two hops with alternating CRC seeds, 10-bit (DSM2) or 11-bit (DSMX)
 // channel values, a 22 ms frame (two 11 ms halves above seven channels), an
-// optional receive window for telemetry, and a bind mode.  One handler serves
+// optional receive window for telemetry, and a bind mode that repeats its
+// packet for 7 s, for receivers that scan the band.  One handler serves
 // both protocol numbers and asks Model.protocol which one runs.
 #include "protocol/dsm2_cyrf6936.h"
 

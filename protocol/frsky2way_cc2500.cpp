@@ -1,7 +1,9 @@
 // The two-way FrSky D8 protocol on the CC2500: eight 12-bit channels in an
 // 18-byte packet, a hop counter of 188 steps over 47 channels given by a
 // formula, and after every third packet a return slot whose frames carry
-// two analog values, link quality and the sensor hub byte stream.
+// two analog values, link quality and the sensor hub byte stream.  A bind
+// cycles its ten packets (the hop table in chunks of five) until the pilot
+// ends it by a restart of the protocol.
 #include "protocol/frsky2way_cc2500.h"
 
 #include <cstring>

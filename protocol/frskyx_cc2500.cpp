@@ -1,8 +1,9 @@
 // FrSky X on the CC2500: 47 hop channels with their synthesizer calibration
 // kept from start-up, a hop distance derived from the radio id, up to 16
-// channels as 12-bit words eight per packet, a packet CRC, one failsafe value
-// per packet in a periodic cycle, and a return slot after every packet whose
-// frames carry a sequenced S.Port byte stream (with sensor hub values inside).
+// channels as 12-bit words eight per packet, a packet CRC, now and then one
+// channel's failsafe value in a packet of its own between normal ones, a bind
+// of about 9 s, and a return slot after every packet whose frames carry a
+// sequenced S.Port byte stream (with sensor hub values inside).
 #include "protocol/frskyx_cc2500.h"
 
 #include <array>
