@@ -18,7 +18,7 @@
 // | 4, 5   | trims, 64 (not read by the receivers)                         |
 // | 6      | trim from channel 12, 0..127, 64 centre                       |
 // | 7..9   | transmitter id                                                |
-// | 10     | 0x02 channel 9, 0x08 channel 10, 0x20 channel 11              |
+// | 10     | V202: 0x02 channel 9, 0x08 channel 10, 0x20 channel 11        |
 // | 11     | JXD-506: 0x40 ch 5, 0x80 ch 6, 0x01 ch 7, 0x02 ch 8, 0x04 ch 9 |
 // | 12, 13 | 0                                                             |
 // | 14     | V202: 0x10 ch 5, 0x04 ch 6, 0x01 ch 7, 0x02 ch 8;             |

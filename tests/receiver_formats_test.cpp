@@ -22,9 +22,12 @@
 #include "config/model.h"
 #include "config/tx.h"
 #include "emu/host.h"
+#include "emu/radio.h"
 #include "protocol/protocols.h"
 #include "support/air_formats.h"
 #include "support/radio_bus.h"
+#include "support/radio_trace.h"
+#include "support/test_support.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;
@@ -1045,4 +1048,75 @@ TEST(ReceiverBinds, X5cBindPacketsReadAsThrottleLowSticksCentred)
         Channels[k] = 0;
     CLOCK_StopTimer();
     PROTOCOL_SetBindState(0);
+}
+
+// ---- Binds of the scanning receivers on the radio trace ------------------------------
+// The bind packets on the trace (--radio-log) against the binding dialog's
+// time: DSM repeats its bind packet every 10 ms for 7 s, FrSky X cycles its
+// ten bind packets for about 9 s (a 9-ms frame each), FrSky D8 cycles them
+// until the pilot ends the bind.  The callbacks run one after the other, so
+// the count does not depend on how the emulator's clock counts their delays
+// (the gaps are checked in the protocols' own tests).
+TEST(ScanningBinds, BindPacketsOnTheTraceAsLongAsTheDialogCounts)
+{
+    struct Case {
+        const char *what;
+        Protocols protocol;
+        std::string module;
+        Bytes bind;         // the start of a bind packet's line (after the command byte)
+        uint8_t command;    // the transmit buffer's write command
+        int calls;          // callbacks run
+        int32_t dialog;     // PROTOCOL_Binding() at the start
+        int packets;        // bind packets on the trace
+        uint32_t frame_us;  // one bind packet's frame on the air
+    } cases[] = {
+        {"DSMX", PROTOCOL_DSMX, "CYRF6936", {}, 0xA0, 1500, 7000, 700, 10000},
+        {"FrSky X", PROTOCOL_FRSKYX, "CC2500", {0x1D, 0x03, 0x01}, 0x7F, 1200, 9000, 1000, 9000},
+        {"FrSky D8", PROTOCOL_FRSKY2WAY, "CC2500", {0x11, 0x03, 0x01}, 0x7F, 1200, -1, 1200, 9000},
+    };
+    const std::string path = TEST_TempDir() + "/bind_trace.txt";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TEST_ResetRadio();
+        Transmitter.module_enable[CC2500] = {0xAAAAAAAA, 1 << 14};
+        RADIO_SetTelemetryStandIn(false);
+        Model.protocol = c.protocol;
+        memset(Model.proto_opts, 0, sizeof(Model.proto_opts));
+        PROTOCOL_Load();
+        Model.num_channels = 8;
+        ASSERT_TRUE(RADIO_OpenLog(path.c_str()));
+        PROTOCOL_Entry(c.protocol).cmds(PROTO_CMD_BIND);
+        EXPECT_EQ(PROTOCOL_Binding(), c.dialog);
+        auto cb = CLOCK_TimerCallback();
+        for (int i = 0; i < c.calls; i++)
+            cb();
+        CLOCK_StopTimer();
+        ASSERT_TRUE(RADIO_CloseLog());
+        const int32_t still = PROTOCOL_Binding();
+        PROTOCOL_SetBindState(0);
+        Bytes first;
+        int binds = 0, data = 0;
+        for (const TraceLine &t : read_trace(path)) {
+            if (t.module != c.module || t.bytes.size() < 4 || t.bytes[0] != c.command)
+                continue;
+            const Bytes p(t.bytes.begin() + 1, t.bytes.end());
+            if (first.empty())
+                first = p;
+            const bool bind = c.bind.empty() ? p == first : std::equal(c.bind.begin(), c.bind.end(), p.begin());
+            if (bind && data == 0)
+                binds++;
+            else
+                data++;
+        }
+        EXPECT_EQ(binds, c.packets);
+        if (c.dialog > 0) {
+            EXPECT_GT(data, 0) << "data after the bind";
+            EXPECT_NEAR(static_cast<double>(binds) * c.frame_us / 1000, c.dialog, c.dialog / 50.0)
+                << "the bind as long as the dialog counts";
+        } else {
+            EXPECT_EQ(data, 0) << "still binding";
+            EXPECT_EQ(still, -1);
+            EXPECT_GE(static_cast<uint32_t>(binds) * c.frame_us, 9000000u) << "past a receiver's tuning sweeps";
+        }
+    }
 }
