@@ -14,9 +14,6 @@
 
 struct GuiObject;
 
-// The firmware version text of this build (Welcome and USB pages).
-extern const char QuillfernVersion[];
-
 // Callbacks of the header icons, Ok/Cancel and the long Enter/Exit commands:
 // a button press callback whose data is the value (0 leave/cancel, 1 ok,
 // -1/+1 a page step).  PAGE_CmdValue reads it back.
