@@ -322,8 +322,9 @@ TEST_F(StandardPages, AShapedCurveOpensWithItsPointsManualAndTheFirstEditKeepsTh
         want.assign(p, p + 9);
         EXPECT_EQ(points_of(line(k.dest, index)), want) << k.icon << "/" << k.mode;
         for (int j = 1; j < 8; j++) {
-            if (k.manual[j - 1] == 'M')
+            if (k.manual[j - 1] == 'M') {
                 EXPECT_EQ(want[j], k.points[j]) << "a Manual point stays: " << j;
+            }
         }
         left(c.point[0]);
         tap(16, 15);
