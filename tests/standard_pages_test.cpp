@@ -726,6 +726,50 @@ TEST_F(StandardPages, SwitchAssignmentRewritesTheLinesOfEveryFunction)
     EXPECT_EQ(MIXER_GetChannel(18, APPLY_ALL), points_of(line(18, 2))[8] * 100);
 }
 
+TEST_F(StandardPages, SteppingThroughSwitchesAndBackChangesNoLine)
+{
+    set_file("tx.ini", "current_model=2\nsplash_delay=0\n");  // the shipped Trex 450
+    start();
+    const std::string file = TEST_ReadFile(fs + "/models/model2.ini");
+    Model.mixers[0].beep_lock = 0;
+    const struct Model before = Model;
+    open(10);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_SWITCHASSIGN);
+    SwitchAssignObjs &s = gui_objs.u.switchassign;
+    struct Case {
+        int row;
+        const char *path[3];  // shown on the way: two steps left, then back
+    } const cases[] = {
+        {0, {"FMODE", "MIX", "GEAR"}},  // fly mode: through a two-position switch
+        {3, {"FMODE", "MIX", "GEAR"}},  // the aileron rates
+        {1, {"GEAR", "DR", "DR"}},      // throttle hold: DR is the first switch
+    };
+    for (const Case &k : cases) {
+        EXPECT_STREQ(text_of(s.sw[k.row]), k.path[0]);
+        left(s.sw[k.row]);
+        EXPECT_STREQ(text_of(s.sw[k.row]), k.path[1]);
+        left(s.sw[k.row]);
+        EXPECT_STREQ(text_of(s.sw[k.row]), k.path[2]);
+        if (k.row == 0) {
+            Mixer lines[4];
+            EXPECT_EQ(MIXER_GetMixers(0, lines, 4), 2u) << "the choice shown drives the model at once";
+        }
+        right(s.sw[k.row], k.path[2] == k.path[1] ? 1 : 2);
+        EXPECT_STREQ(text_of(s.sw[k.row]), k.path[0]);
+        EXPECT_EQ(memcmp(Model.mixers, before.mixers, sizeof(before.mixers)), 0) << "row " << k.row;
+        EXPECT_EQ(Model.limits[0].safetysw, before.limits[0].safetysw);
+    }
+    tap(16, 15);
+    ASSERT_TRUE(CONFIG_WriteModel(2));
+    EXPECT_EQ(TEST_ReadFile(fs + "/models/model2.ini"), file);
+
+    // Idle Up 2 still flies its own curve.
+    switch_to(SW_FMODE, 2);
+    switch_to(SW_GEAR, 0);  // hold off
+    throttle(5);
+    EXPECT_EQ(channel(0), 6000);
+}
+
 TEST_F(StandardPages, PitchHoldCanBeDroppedAndAddedBack)
 {
     start_heli();
