@@ -39,10 +39,10 @@ constexpr char NO_ICON[] = "media/noicon.bmp";
 constexpr char LAYOUT_SECTION[] = "gui-320x240";
 constexpr char QUICKPAGE[] = "quickpage";
 constexpr size_t QUICKPAGE_LEN = sizeof(QUICKPAGE) - 1;
-constexpr int NAME_CHARS = 22;     // taken from the file for Model.name
-constexpr int VIRTNAME_CHARS = 9;  // for Model.virtname
-constexpr int PATH_LEN = 48;       // model, template and layout paths
-constexpr int TOGGLE_NUMBERS = 5;  // x, y and three icons
+constexpr int NAME_CHARS = MODEL_NAME_LEN - 1;  // Model.name as the keyboard gives it
+constexpr int VIRTNAME_CHARS = 9;               // for Model.virtname
+constexpr int PATH_LEN = 48;                    // model, template and layout paths
+constexpr int TOGGLE_NUMBERS = 5;               // x, y and three icons
 constexpr int LAYOUT_NUMBERS = 5;
 
 inline constexpr const char *MODEL_ICONS[] = {"modelico/heli.bmp", "modelico/plane.bmp", "modelico/multi.bmp"};

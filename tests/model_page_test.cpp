@@ -295,6 +295,16 @@ TEST_F(ModelPage, TheNameIsTypedOnTheKeyboardCutAtTheFieldAndSavedAtOnce)
     tap_del();
     key(BUT_EXIT);
     EXPECT_STREQ(Model.name, "spitfireqwertyuiopasdfg");
+
+    // The next start reads back the name typed, all 23 characters; a
+    // longer one in a file is cut there.
+    EXPECT_TRUE(contains(file("models/model1.ini"), "name=spitfireqwertyuiopasdfg\n"));
+    ASSERT_EQ(CONFIG_ReadModel(1), 1);
+    EXPECT_STREQ(Model.name, "spitfireqwertyuiopasdfg");
+    TEST_WriteFile(fs + "/models/model1.ini", replaced(file("models/model1.ini"), "name=spitfireqwertyuiopasdfg",
+                                                       "name=abcdefghijklmnopqrstuvwxyz"));
+    ASSERT_EQ(CONFIG_ReadModel(1), 1);
+    EXPECT_STREQ(Model.name, "abcdefghijklmnopqrstuvw");
 }
 
 TEST_F(ModelPage, TheFixedIdComesFromTheNumberPad)
