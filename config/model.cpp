@@ -1259,13 +1259,15 @@ uint8_t CONFIG_ReadModel(uint8_t model_num)
     char path[PATH_LEN];
     model_path(path, model_num);
     load_error = parse(path, model_handler);
-    if (Model.layout.elem[0].x == 0 && Model.layout.elem[0].y == 0)
-        CONFIG_ReadLayout(DEFAULT_LAYOUT);
     if (!PROTOCOL_HasPowerAmp(Model.protocol))
         Model.tx_power = TXPOWER_150mW;
     MIXER_SetMixers(nullptr, 0);
     if (automap)
         RemapChannelsForProtocol(EATRG);
+    // The shared layout names the channels as they are sent, so it comes
+    // after the model's own channels have moved to the protocol's order.
+    if (Model.layout.elem[0].x == 0 && Model.layout.elem[0].y == 0)
+        CONFIG_ReadLayout(DEFAULT_LAYOUT);
     TIMER_Init();
     MIXER_RegisterTrimButtons();
     model_crc = Crc(&Model, sizeof(Model));

@@ -680,5 +680,15 @@ TEST_F(ModelPage, ResetLoadsTheDefaultsUnderTheCurrentNumberAndSavesThem)
     EXPECT_TRUE(contains(saved, "name=Model1\n")) << saved;
     EXPECT_FALSE(contains(saved, "Cessna")) << saved;
     EXPECT_EQ(shown(page.name), "Model1");
+    // The shared layout's boxes name the outputs as DSMX sends them: Ch1
+    // the throttle, Ch2 the aileron (the reset model's own channels moved).
+    EXPECT_TRUE(contains(saved, "Small-box=24,190,Ch1\nSmall-box=183,190,Ch2\n")) << saved;
+    stick(THROTTLE_STICK, 10);
+    stick(AILERON_STICK, 0);
+    run(200);
+    EXPECT_EQ(Channels[0], 10000);
+    EXPECT_EQ(Channels[1], -10000);
+    PAGE_SetSection(PAGE_GROUP_MAIN);
+    shot("reset_main_page");
 }
 }  // namespace
