@@ -523,9 +523,22 @@ unsigned MIXER_GetMixers(unsigned dest, Mixer *out, unsigned max)
     return n;
 }
 
+namespace {
+// The channels and virtual channels (bit = destination) that have lines.
+uint32_t destinations_with_lines()
+{
+    uint32_t mask = 0;
+    for (const Mixer &m : Model.mixers)
+        if (line_used(m) && m.dest < NUM_CHANNELS)
+            mask |= 1u << m.dest;
+    return mask;
+}
+}  // namespace
+
 unsigned MIXER_SetMixers(const Mixer *lines, unsigned count)
 {
     ClockAtomic atomic;
+    const uint32_t had_lines = destinations_with_lines();
     if (count > 0) {
         const unsigned dest = lines[0].dest;
         unsigned others = 0;
@@ -550,6 +563,12 @@ unsigned MIXER_SetMixers(const Mixer *lines, unsigned count)
         Model.mixers[i++] = m;
     }
     regroup_mixers(i);
+    // A channel that lost its last line reads from now on what it reads
+    // after a restart, not the last value its lines gave.
+    const uint32_t lost = had_lines & ~destinations_with_lines();
+    for (unsigned d = 0; d < static_cast<unsigned>(NUM_CHANNELS); d++)
+        if (lost & 1u << d)
+            raw[INP_CH1 + d] = 0;
     return 1;
 }
 

@@ -367,6 +367,20 @@ TEST_F(MixerPage, ApplyingTheSimpleTemplateDrivesTheChannelAndReachesTheFile)
         EXPECT_NE(ch4.find(want), std::string::npos) << want << " in\n" << ch4;
 }
 
+TEST_F(MixerPage, AChannelLeftWithoutLinesReadsAtOnceWhatItReadsAfterARestart)
+{
+    start_small();
+    input(INP_THROTTLE, 10);
+    ASSERT_EQ(Channels[0], 10000);
+    middle(list_objs().tmpl[0]);
+    left(setup_objs().tmpl);
+    ASSERT_EQ(text_of(setup_objs().tmpl), "None");
+    ok();
+    run(100);
+    EXPECT_TRUE(lines_of(0).empty());
+    EXPECT_EQ(Channels[0], 0) << "not the last value of the removed line";
+}
+
 TEST_F(MixerPage, CancelInTheSetupEditorChangesNothing)
 {
     start_small();

@@ -425,6 +425,36 @@ TEST_F(StandardPages, GyroSenseSetsEachSwitchPositionsGain)
     EXPECT_STREQ(text_of(g.value[1]), "65%");
 }
 
+TEST_F(StandardPages, TheOutputTheGyroLeavesReadsAtOnceWhatItReadsAfterARestart)
+{
+    set_file("tx.ini", "current_model=2\nsplash_delay=0\n");  // the shipped Trex 450: gyro on Ch5
+    start();
+    switch_to(SW_MIX, 0);
+    const int32_t gain = channel(4);
+    ASSERT_NE(gain, 0);
+    open(8);
+    GyroSenseObjs &g = gui_objs.u.gyrosense;
+    right(g.channel);
+    ASSERT_STREQ(text_of(g.channel), "AUX2/Ch7");
+    EXPECT_EQ(channel(6), gain);
+    const int32_t left_behind = channel(4);
+    tap(16, 15);
+    ASSERT_TRUE(CONFIG_WriteModel(2));
+    const std::string saved = TEST_ReadFile(fs + "/models/model2.ini");
+
+    // The next start from the saved file.
+    TearDown();
+    SetUp();
+    files.clear();
+    set_file("tx.ini", "current_model=2\nsplash_delay=0\n");
+    set_file("models/model2.ini", saved);
+    start();
+    switch_to(SW_MIX, 0);
+    EXPECT_EQ(channel(6), gain);
+    EXPECT_EQ(channel(4), left_behind) << "Ch5 read before the restart what it reads after it";
+    EXPECT_EQ(left_behind, 0);
+}
+
 TEST_F(StandardPages, SwashMixAmountsChangeTheCyclicChannels)
 {
     start_heli();
