@@ -552,6 +552,28 @@ TEST_F(TxConfig, TouchCalibrationMapsTheTouchedPointsOntoTheTargets)
     run(100);
     long_key(BUT_EXIT);
     EXPECT_TRUE(live(objs().scrollbar));
+
+    // Kept in tx.ini: 280 pixels over 260 touched, 168 over 148, and the
+    // offsets that put (30, 62) on (20, 52).
+    const std::string tx = saved_tx();
+    EXPECT_NE(tx.find("[touch]\n  xscale=70577\n  yscale=74392\n  xoffset=-12\n  yoffset=-18\n"), std::string::npos)
+        << tx;
+    // The next start applies it; settings without one leave touches as they come.
+    struct Case {
+        std::string tx_ini;
+        int x, y;
+    } const cases[] = {{tx, 20, 52}, {"", 30, 62}, {"[touch]\n  xscale=0\n  yscale=0\n", 30, 62}};
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        start_with(c.tx_ini);
+        EMU_TouchAt(30, 62 + EMU_IMAGE_YPOS);
+        run(100);
+        EXPECT_EQ(gui.touch_x, c.x) << c.tx_ini;
+        EXPECT_EQ(gui.touch_y, c.y) << c.tx_ini;
+        EMU_TouchRelease();
+        run(100);
+    }
     SPITouch_Calibrate(0x10000, 0x10000, 0, 0);
 }
 
