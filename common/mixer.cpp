@@ -538,7 +538,6 @@ uint32_t destinations_with_lines()
 unsigned MIXER_SetMixers(const Mixer *lines, unsigned count)
 {
     ClockAtomic atomic;
-    const uint32_t had_lines = destinations_with_lines();
     if (count > 0) {
         const unsigned dest = lines[0].dest;
         unsigned others = 0;
@@ -563,12 +562,16 @@ unsigned MIXER_SetMixers(const Mixer *lines, unsigned count)
         Model.mixers[i++] = m;
     }
     regroup_mixers(i);
-    // A channel that lost its last line reads from now on what it reads
-    // after a restart, not the last value its lines gave.
-    const uint32_t lost = had_lines & ~destinations_with_lines();
-    for (unsigned d = 0; d < static_cast<unsigned>(NUM_CHANNELS); d++)
-        if (lost & 1u << d)
+    // A channel left without lines (its last line removed, or moved away by
+    // a new channel order) reads from now on what it reads after a restart,
+    // not the last value that lines gave it.
+    const uint32_t with_lines = destinations_with_lines();
+    for (unsigned d = 0; d < static_cast<unsigned>(NUM_CHANNELS); d++) {
+        const unsigned t = Model.templates[d];
+        const bool cyclic = t >= MIXERTEMPLATE_CYC1 && t <= MIXERTEMPLATE_CYC3;  // computed by every run
+        if (!(with_lines & 1u << d) && !cyclic)
             raw[INP_CH1 + d] = 0;
+    }
     return 1;
 }
 

@@ -379,6 +379,19 @@ TEST_F(MixerPage, AChannelLeftWithoutLinesReadsAtOnceWhatItReadsAfterARestart)
     run(100);
     EXPECT_TRUE(lines_of(0).empty());
     EXPECT_EQ(Channels[0], 0) << "not the last value of the removed line";
+
+    // A new channel order that leaves Ch3 without lines: Ch1, Ch2, Ch3
+    // become Ch2, Ch3 and the empty Ch4.
+    input(INP_ELEVATOR, 10);
+    ASSERT_EQ(Channels[2], 10000);
+    tap(240, 16);  // the order icon
+    for (int i = 0; i < 3; i++)
+        tap_centre(&gui_objs.u.reorder.down);  // Ch1 to the fourth place
+    ok();
+    run(100);
+    EXPECT_TRUE(lines_of(2).empty());
+    EXPECT_EQ(Channels[2], 0);
+    EXPECT_EQ(Channels[1], 10000) << "Ch3's elevator line now on Ch2";
 }
 
 TEST_F(MixerPage, CancelInTheSetupEditorChangesNothing)
