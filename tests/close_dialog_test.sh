@@ -16,18 +16,18 @@ printf 'splash_delay=0\n' > "$work/fs/tx.ini"
 shipped=$(cat "$work/fs/models/model1.ini")
 
 # What a window manager sends when the user closes a window.
-cat > "$work/close.c" <<'EOF'
+cat > "$work/close.cpp" <<'EOF'
 #include <X11/Xlib.h>
-#include <stdlib.h>
+#include <cstdlib>
 int main(int argc, char **argv)
 {
     if (argc != 2)
         return 2;
-    Display *d = XOpenDisplay(NULL);
+    Display *d = XOpenDisplay(nullptr);
     if (!d)
         return 1;
-    Window w = strtoul(argv[1], NULL, 0);
-    XEvent e = {0};
+    Window w = std::strtoul(argv[1], nullptr, 0);
+    XEvent e = {};
     e.xclient.type = ClientMessage;
     e.xclient.window = w;
     e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     return 0;
 }
 EOF
-cc -o "$work/close" "$work/close.c" -lX11
+c++ -o "$work/close" "$work/close.cpp" -lX11
 
 cat > "$work/drive.sh" <<SCRIPT
 set -e
