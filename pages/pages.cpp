@@ -314,7 +314,8 @@ unsigned PAGE_GetID()
 
 bool PAGE_IsValid(int id)
 {
-    if (id < 0 || id >= PAGEID_LAST || id == PAGEID_SPLASH)
+    // The Welcome page and the timer page's sub-page are no pages of their own.
+    if (id < 0 || id >= PAGEID_LAST || id == PAGEID_SPLASH || id == PAGEID_SETTIMER)
         return false;
     return standard_mode() ? id != PAGEID_MIXER : id < PAGEID_MODELMENU;
 }
