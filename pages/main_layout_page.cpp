@@ -483,14 +483,21 @@ bool telemetry_code_ok(int code)
 }
 
 // One step of a box code; codes of telemetry that is off or not of the
-// current kind are jumped over.
+// current kind are jumped over: upwards to the first channel, downwards to
+// the kind's last value (the last timer when telemetry is off).
 int step_box_code(int code, int step)
 {
     int next = code + step;
     if (next < 0 || next > BOX_CHANNEL_LAST)
         return code;
-    if (next >= BOX_TELEM_FIRST && next < BOX_CHANNEL_FIRST && !telemetry_code_ok(next))
-        next = step > 0 ? BOX_CHANNEL_FIRST : BOX_TELEM_FIRST - 1;
+    if (next >= BOX_TELEM_FIRST && next < BOX_CHANNEL_FIRST && !telemetry_code_ok(next)) {
+        if (step > 0)
+            next = BOX_CHANNEL_FIRST;
+        else if (telemetry_code_ok(BOX_TELEM_FIRST))
+            next = BOX_TELEM_FIRST + TELEMETRY_GetNumTelemSrc() - 1;
+        else
+            next = BOX_TELEM_FIRST - 1;
+    }
     return next;
 }
 

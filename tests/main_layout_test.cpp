@@ -317,6 +317,29 @@ TEST_F(LayoutEditor, TheConfigDialogChangesSourcesAndDeletes)
     EXPECT_EQ(elem(1).src, NUM_TRIMS);
 }
 
+TEST_F(LayoutEditor, ABoxSourceSteppingDownFromCh1LandsOnTheKindsLastValue)
+{
+    // The glider (FrSky D8: 23 telemetry values) with one box on Ch1.
+    std::string glider = TEST_ReadFile(QOVI_SOURCE_DIR "/filesystem/qovi6/models/model4.ini");
+    glider = glider.substr(0, glider.find("[gui-320x240]")) + "[gui-320x240]\nSmall-box=24,40,Ch1\n";
+    set_file("models/model1.ini", glider);
+    start();
+    PAGE_ChangeByID(PAGEID_MAINCFG);
+    run(200);
+    ASSERT_EQ(TELEMETRY_GetNumTelemSrc(), 23);
+    tap_centre(&marker(0), 800);
+    ASSERT_TRUE(GUI_IsModal());
+    GuiTextSelect &source = ed().dlg.cfg.source[0];
+    arrow(source, false);
+    EXPECT_EQ(elem(0).src, BOX_TELEM_FIRST + 22) << "the last FrSky value";
+    EXPECT_EQ(shown(source), "DIS");
+    arrow(source, false);
+    EXPECT_EQ(shown(source), "VSI") << "one more down: the value before it";
+    arrow(source, true);
+    arrow(source, true);
+    EXPECT_EQ(elem(0).src, BOX_CHANNEL_FIRST) << "up again past the unused codes to Ch1";
+}
+
 TEST_F(LayoutEditor, TheIconChooserAssignsClearsAndCancels)
 {
     open("Toggle=40,60,0,0,0,FMODE\n");
