@@ -1,6 +1,7 @@
-// The model list after the edits that write the model at once (a rename,
-// File -> Reset): the file holds the model, so its row is not "(unsaved)";
-// the next edit makes it so again.
+// The model setup page as the pilot works it: the model list after the
+// edits that write the model at once (a rename, File -> Reset), whose row
+// then is not "(unsaved)"; PPM In switched to Extend, whose input count
+// starts within its range and reaches the file and the input monitor.
 #include <string>
 
 #include "config/config.h"
@@ -10,6 +11,7 @@
 namespace {
 auto &page = gui_objs.u.model.u.page;
 auto &list = gui_objs.u.model.u.list;
+auto &ppm = gui_objs.u.model.u.ppm;
 
 class ModelList : public PageTest {
   protected:
@@ -62,5 +64,35 @@ TEST_F(ModelList, ARenameOrAResetSavesAndTheListSaysSo)
 
     right(page.type);  // an edit not saved yet
     EXPECT_EQ(first_row(), "1: Model1 (unsaved)");
+}
+
+TEST_F(ModelList, ExtendStartsWithAnInputCountInItsRange)
+{
+    start();
+    open();
+    ASSERT_EQ(Model.ppmin_mode, PPM_IN_OFF);
+    for (int i = 0; i < 3; i++)
+        right(page.ppm_in);
+    ASSERT_EQ(shown(page.ppm_in), "Extend");
+    tap_centre(&page.ppm_in);
+    ASSERT_TRUE(live(ppm.title));
+    EXPECT_EQ(shown(ppm.value[0]), "8") << "Num Channels, 1-8";
+    // Its arrows stay in the range.
+    right(ppm.value[0]);
+    EXPECT_EQ(shown(ppm.value[0]), "8");
+    left(ppm.value[0]);
+    EXPECT_EQ(shown(ppm.value[0]), "7");
+    tap_centre(&gui_objs.next_icon);  // Ok
+
+    ASSERT_TRUE(CONFIG_SaveModelIfNeeded());
+    const std::string saved = TEST_ReadFile(fs + "/models/model1.ini");
+    EXPECT_NE(saved.find("[ppm-in]\nmode=extend\nnum_channels=7\n"), std::string::npos) << saved;
+
+    // The input monitor lists the seven PPM inputs before the sticks.
+    PAGE_ChangeByID(PAGEID_INPUTMON);
+    run(200);
+    GuiLabel *names = gui_objs.u.chantest.u.bars.name;
+    EXPECT_NE(shown(names[6]).find("PPM7"), std::string::npos) << shown(names[6]);
+    EXPECT_EQ(shown(names[7]).find("PPM"), std::string::npos) << shown(names[7]);
 }
 }  // namespace
