@@ -253,6 +253,34 @@ TEST_F(Pages, TheWelcomePageShowsTheVersionUntilTheDelayATouchOrAButton)
     }
 }
 
+TEST_F(Pages, AnyButtonEndsTheSplashAndDoesNothingElse)
+{
+    for (unsigned b = BUT_TRIM_LV_NEG; b < BUT_LAST; b++) {
+        SCOPED_TRACE(b);
+        files.clear();
+        set_file("tx.ini", "splash_delay=30\n");
+        start(false);
+        run(300);
+        ASSERT_EQ(PAGE_GetID(), PAGEID_SPLASH);
+        Trim trims[NUM_TRIMS];
+        memcpy(trims, Model.trims, sizeof(trims));
+        // Held well past a long press: the main page takes none of it (a
+        // long Enter there would choose the options icon, a trim button
+        // would trim).
+        key(static_cast<TxButton>(b), 1500);
+        EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
+        EXPECT_EQ(GUI_GetSelected(), nullptr);
+        EXPECT_EQ(memcmp(trims, Model.trims, sizeof(trims)), 0);
+        // The next press is the main page's again.
+        if (b == BUT_ENTER) {
+            long_key(BUT_ENTER);
+            EXPECT_EQ(GUI_GetSelected(), &gui_objs.u.mainpage.options_icon);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Pages, AMissingSplashPictureIsToldOnceAndTheVersionStays)
 {
     set_file("tx.ini", "splash_delay=10\n");
