@@ -16,10 +16,11 @@ constexpr const char *SPLASH_PICTURE = "media/splash.bmp";
 constexpr uint32_t ALL_BUTTONS = (1u << (BUT_LAST - 1)) - 1;  // buttons 1-18
 
 // Ahead of every other handler, so that any button ends the splash (the
-// toolkit's own handler would take Up, Down and Exit first).  The press is
-// consumed, and so is the rest of it up to its release, after the splash
-// has gone: the main page would take its long press (a trim, or a long
-// Enter) for its own.  A dialog open over the splash keeps its keys.
+// toolkit's own handler would take Up, Down and Exit first).  A trim button
+// goes on to trim, as it does from power-on.  A navigation button is
+// consumed, and so is the rest of its press up to its release, after the
+// splash has gone: the main page would take its long press (a long Enter,
+// a long Exit) for its own.  A dialog open over the splash keeps its keys.
 buttonAction action;
 bool ending;  // the press that ended the splash is still held
 
@@ -31,7 +32,7 @@ void register_handler()
                             any_button, nullptr);
 }
 
-int any_button(uint32_t, uint8_t flags, void *)
+int any_button(uint32_t buttons, uint8_t flags, void *)
 {
     if (ending) {
         if (flags & BUTTON_RELEASE) {
@@ -42,6 +43,11 @@ int any_button(uint32_t, uint8_t flags, void *)
     }
     if (GUI_IsModal())
         return 0;
+    if (!(buttons & BUTTON_NAV_MASK)) {
+        if (flags & BUTTON_PRESS)
+            PAGE_ChangeByID(PAGEID_MAIN);
+        return 0;
+    }
     if (flags & BUTTON_PRESS) {
         ending = true;
         PAGE_ChangeByID(PAGEID_MAIN);

@@ -467,7 +467,7 @@ TEST_F(ModelPage, LoadingAnotherModelSavesTheOldOneAndStartsTheNewBehindTheSafet
     ASSERT_EQ(Model.type, MODELTYPE_MULTI);
     middle(page.file);  // "Load..."
     ASSERT_TRUE(live(list.list));
-    EXPECT_EQ(list.list.item_count, 4);
+    EXPECT_EQ(list.list.item_count, 5);
     EXPECT_EQ(list.list.selected, 0) << "the current model is chosen";
     EXPECT_EQ(row(1), "1: Cessna 182 (unsaved)");
     EXPECT_EQ(row(2), "2: Trex 450 Pro");
@@ -514,6 +514,7 @@ TEST_F(ModelPage, TheModelListCountsUpToTheFirstGapAndNamesWhatItReads)
     set_file("models/model6.ini", "name=Six\n");
     set_file("tx.ini", "splash_delay=0\ncurrent_model=3\n");
     start();
+    ASSERT_EQ(unlink((fs + "/models/model5.ini").c_str()), 0) << "a gap at 5";
     ASSERT_STREQ(Model.name, "Heli");
     open();
     right(page.file);  // "Copy To..."
@@ -643,7 +644,7 @@ TEST_F(ModelPage, TemplatesIconsAndLayoutsComeFromTheirDirectories)
     const ModelLayout before = Model.layout;
     MODELPage_ShowLoadSave(4, [](int value) { returned = value; });
     run(200);
-    EXPECT_EQ(list.list.item_count, 4 + 4);
+    EXPECT_EQ(list.list.item_count, 4 + 5);
     EXPECT_EQ(list.list.selected, 2) << "default.ini";
     EXPECT_EQ(row(1), "1: Bar graphs") << "a layout file by its name";
     EXPECT_EQ(row(3), "3: Default");
