@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/pilot_run.h"
 #include "support/test_support.h"
@@ -95,5 +97,56 @@ TEST(HeadlessPilot, ARunThatNothingEndsSaysSoAtItsStart)
         EXPECT_EQ(out.find("no end"), std::string::npos) << ending << out;
     }
 #endif
+}
+
+// The left channel of a WAV the emulator wrote (44-byte header, stereo floats).
+std::vector<float> wav_left(const std::string &bytes)
+{
+    std::vector<float> left;
+    for (size_t at = 44; at + 8 <= bytes.size(); at += 8) {
+        float l;
+        memcpy(&l, bytes.data() + at, 4);
+        left.push_back(l);
+    }
+    return left;
+}
+
+bool sound_between(const std::vector<float> &s, double from_s, double to_s)
+{
+    for (size_t i = static_cast<size_t>(from_s * 44100); i < s.size() && i < static_cast<size_t>(to_s * 44100); i++)
+        if (s[i] != 0.0f)
+            return true;
+    return false;
+}
+
+// The README's telemetry example, taken from the README as it stands, run
+// on the shipped model 5 as the README says.
+TEST(HeadlessPilot, TheReadmeTelemetryExampleSoundsOnTheShippedQoviModel)
+{
+#ifndef QOVI_EMU
+    GTEST_SKIP() << "built without the emulator";
+#endif
+    std::istringstream readme(TEST_ReadFile(QOVI_SOURCE_DIR "/README.md"));
+    std::string line, script;
+    bool in_block = false;
+    while (std::getline(readme, line)) {
+        if (line.find("telemetry Volt1 4.0") != std::string::npos)
+            in_block = true;
+        if (!in_block)
+            continue;
+        if (line.empty())
+            break;
+        script += line.substr(4) + "\n";
+    }
+    ASSERT_NE(script.find("telemetry-stop"), std::string::npos) << script;
+    PilotRun pilot("current_model=5\n");
+    std::string out;
+    ASSERT_EQ(pilot.run(script, "--until 20000 --wav alarm.wav", &out), 0) << out;
+    const std::vector<float> s = wav_left(TEST_ReadFile(pilot.dir.path + "/alarm.wav"));
+    ASSERT_GT(s.size(), 19u * 44100);
+    EXPECT_FALSE(sound_between(s, 1.5, 3.0)) << "after the start-up melody, nothing at 4.0 V";
+    EXPECT_TRUE(sound_between(s, 3.0, 4.5)) << "6.0 V is above 5.0 V";
+    EXPECT_TRUE(sound_between(s, 5.0, 7.0)) << "every two seconds";
+    EXPECT_FALSE(sound_between(s, 16.5, 20.0)) << "stale after the stop: silent";
 }
 }  // namespace
