@@ -269,6 +269,38 @@ void EMU_WriteCompletion(FILE *f)
     fputs("--version --help' -- \"$cur\"))\n}\ncomplete -o filenames -F _qovi_emu qovi-emu\n", f);
 }
 
+namespace {
+// "--a, --b and --c need --headless", from the table.
+void print_headless_only()
+{
+    std::string names;
+    const OptionSpec *last = nullptr;
+    for (const OptionSpec &spec : OPTIONS) {
+        if (!spec.headless_only)
+            continue;
+        if (last)
+            names += std::string(names.empty() ? "" : ", ") + last->name;
+        last = &spec;
+    }
+    printf("qovi-emu: %s and %s need --headless\n", names.c_str(), last->name);
+}
+
+// Options that need another, or exclude one: -1 where they fit together,
+// else 2 with a message.
+int check_needs(const EmuOptions &o, bool headless_only)
+{
+    if (headless_only && !o.headless) {
+        print_headless_only();
+        return 2;
+    }
+    if (o.headless && o.joystick_map) {
+        printf("qovi-emu: --joystick-map needs the window: headless runs take no joystick\n");
+        return 2;
+    }
+    return -1;
+}
+}  // namespace
+
 int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
 {
     bool headless_only = false;
@@ -299,25 +331,7 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
             return 2;
         headless_only |= spec->headless_only;
     }
-    if (headless_only && !o->headless) {
-        // "--a, --b and --c need --headless", from the table.
-        std::string names;
-        const OptionSpec *last = nullptr;
-        for (const OptionSpec &spec : OPTIONS) {
-            if (!spec.headless_only)
-                continue;
-            if (last)
-                names += std::string(names.empty() ? "" : ", ") + last->name;
-            last = &spec;
-        }
-        printf("qovi-emu: %s and %s need --headless\n", names.c_str(), last->name);
-        return 2;
-    }
-    if (o->headless && o->joystick_map) {
-        printf("qovi-emu: --joystick-map needs the window: headless runs take no joystick\n");
-        return 2;
-    }
-    return -1;
+    return check_needs(*o, headless_only);
 }
 
 bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
