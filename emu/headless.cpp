@@ -386,15 +386,23 @@ bool parse_key(ScriptLine &l)
     return true;
 }
 
+// Two numbers, the first in a_min..a_max and the second in b_min..b_max, as
+// the event's a and b.
+bool parse_two(ScriptLine &l, ScriptOp op, long a_min, long a_max, long b_min, long b_max)
+{
+    long a, b;
+    if (!parse_int(l.w[2], a_min, a_max, &a) || !parse_int(l.w[3], b_min, b_max, &b))
+        return false;
+    l.e.op = op;
+    l.e.a = static_cast<int>(a);
+    l.e.b = static_cast<int>(b);
+    return true;
+}
+
+// Stick 1-4 at step 0-10.
 bool parse_stick(ScriptLine &l)
 {
-    long n, p;
-    if (!parse_int(l.w[2], 1, 4, &n) || !parse_int(l.w[3], 0, 10, &p))
-        return false;
-    l.e.op = ScriptOp::Stick;
-    l.e.a = static_cast<int>(n);
-    l.e.b = static_cast<int>(p);
-    return true;
+    return parse_two(l, ScriptOp::Stick, 1, 4, 0, 10);
 }
 
 bool parse_switch(ScriptLine &l)
@@ -419,13 +427,7 @@ bool parse_switch(ScriptLine &l)
 
 bool parse_touch(ScriptLine &l)
 {
-    long x, y;
-    if (!parse_int(l.w[2], 0, LCD_WIDTH - 1, &x) || !parse_int(l.w[3], 0, LCD_HEIGHT - 1, &y))
-        return false;
-    l.e.op = ScriptOp::Touch;
-    l.e.a = static_cast<int>(x);
-    l.e.b = static_cast<int>(y);
-    return true;
+    return parse_two(l, ScriptOp::Touch, 0, LCD_WIDTH - 1, 0, LCD_HEIGHT - 1);
 }
 
 bool parse_screenshot(ScriptLine &l)
