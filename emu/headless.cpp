@@ -473,6 +473,11 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
 
 bool HEADLESS_WritePNG(const char *path)
 {
+    return HEADLESS_WriteRGBPNG(path, gui.image, LCD_WIDTH, LCD_HEIGHT);
+}
+
+bool HEADLESS_WriteRGBPNG(const char *path, const uint8_t *rgb, int width, int height)
+{
     AtomicFile af;
     FILE *f = ATOMIC_OpenOutput(&af, path, "wb");
     if (!f)
@@ -485,11 +490,11 @@ bool HEADLESS_WritePNG(const char *path)
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, LCD_WIDTH, LCD_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < LCD_HEIGHT; y++)
-        png_write_row(png, &gui.image[y * LCD_WIDTH * 3]);
+    for (int y = 0; y < height; y++)
+        png_write_row(png, const_cast<uint8_t *>(&rgb[static_cast<size_t>(y) * width * 3]));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return ATOMIC_Commit(&af);

@@ -34,11 +34,14 @@ const char HELP[] =
     "                       user's configuration directory, else the built-in map)\n"
     "  --keep-state FILE    save the stick, knob and switch positions at exit and\n"
     "                       start from them next time\n"
+    "  --zoom N             window: the LCD at N times its size, 1-4 (default: as\n"
+    "                       kept from the last run, else the largest that fits)\n"
     "  --headless           run without a window on a virtual clock, as fast as possible\n"
     "  --realtime           headless: pace the virtual clock to the wall clock\n"
     "  --script FILE        headless: timed input events (see below)\n"
     "  --until MS           headless: end at this virtual time, as 'close nosave' would\n"
-    "  --channels-csv FILE  headless: the 16 output channels after every mixer run\n"
+    "  --channels-csv FILE  the 16 output channels: headless after every mixer run,\n"
+    "                       with the window each time its read-outs change\n"
     "  --wav FILE           headless: the buzzer's samples as the sound card gets them\n"
     "                       (WAV, 44100 Hz, stereo, 32-bit float)\n"
     "  --help               show this text\n"
@@ -145,6 +148,15 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
         } else if (!strcmp(a, "--keep-state")) {
             if (!value(o->keep_state))
                 return 2;
+        } else if (!strcmp(a, "--zoom")) {
+            const char *v;
+            if (!value(v))
+                return 2;
+            if (strlen(v) != 1 || v[0] < '1' || v[0] > '4') {
+                printf("qovi-emu: --zoom takes 1, 2, 3 or 4, not '%s'\n", v);
+                return 2;
+            }
+            o->zoom = v[0] - '0';
         } else if (!strcmp(a, "--input-log")) {
             if (!value(o->input_log))
                 return 2;
@@ -153,9 +165,9 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
             return 2;
         }
     }
-    bool headless_only = o->realtime || o->script || o->until_ms >= 0 || o->channels_csv || o->wav;
+    bool headless_only = o->realtime || o->script || o->until_ms >= 0 || o->wav;
     if (headless_only && !o->headless) {
-        printf("qovi-emu: --realtime, --script, --until, --channels-csv and --wav need --headless\n");
+        printf("qovi-emu: --realtime, --script, --until and --wav need --headless\n");
         return 2;
     }
     if (o->headless && o->joystick_map) {
@@ -181,6 +193,9 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
             return false;
     } else {
         CLOCK_SetMode(ClockMode::RealTime);
+        HOST_SetZoom(o.zoom);
+        if (o.channels_csv)
+            HOST_SetWindowChannelsCsv(HOST_AbsolutePath(o.channels_csv));
         HOST_SetBackend(window);
     }
     // The transmitter shows its USB screen without a file system; say why.
