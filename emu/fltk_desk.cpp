@@ -189,27 +189,15 @@ class LockMark : public Control {
     {
         shown_ = holds(stick_);
         shown_name_ = name();
-        const bool vertical = stick_ == 1 || stick_ == 2;
-        // The axis: a double arrow.
-        const int ax = x() + 6, ay = y() + h() / 2;
-        fl_color(TEXT_DIM);
-        if (vertical) {
-            fl_yxline(ax, ay - 5, ay + 5);
-            fl_polygon(ax - 3, ay - 3, ax + 3, ay - 3, ax, ay - 6);
-            fl_polygon(ax - 3, ay + 3, ax + 3, ay + 3, ax, ay + 6);
-        } else {
-            fl_xyline(ax - 5, ay, ax + 5);
-            fl_polygon(ax - 3, ay - 3, ax - 3, ay + 3, ax - 6, ay);
-            fl_polygon(ax + 3, ay - 3, ax + 3, ay + 3, ax + 6, ay);
-        }
+        const int ay = y() + h() / 2;
         // The padlock: shut while the axis holds.
-        const int lx = x() + 13, ly = ay - 1;
+        const int lx = x() + 2, ly = ay - 1;
         fl_color(shown_ ? LIT : TEXT_DIM);
         fl_rectf(lx, ly, 9, 6);
         fl_arc(lx + 1, ly - 6 - (shown_ ? 0 : 2), 7, 9, 0, 180);
         char label[24];
         snprintf(label, sizeof(label), "%s %s", shown_name_, shown_ ? "holds" : "centres");
-        text_at(label, x() + 24, y(), w() - 24, h(), FL_ALIGN_LEFT, shown_ ? LIT : TEXT_DIM, 8);
+        text_at(label, x() + 14, y(), w() - 14, h(), FL_ALIGN_LEFT, shown_ ? LIT : TEXT_DIM, 8);
     }
     int on_event(int event) override
     {
