@@ -202,3 +202,30 @@ TEST(DeskKeys, AKeyUpLetsGoOfWhatItsKeyPressed)
     EXPECT_EQ(gui.buttons, 0u);
 }
 }  // namespace
+
+#ifdef QOVI_EMU
+namespace {
+TEST(DeskOptions, ZoomIsCheckedAndLeavesHeadlessRunsAlone)
+{
+    const TEST_ScratchDir dir(nullptr, false);
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir.path + "/fs");
+    TEST_WriteFile(dir.path + "/run.txt", "0 stick 2 10\n1500 touch 160 120\n1600 release\n3000 screenshot shot.png\n");
+    std::string out;
+    for (const char *zoom : {"", " --zoom 3"}) {
+        const std::string tag = *zoom ? "3" : "0";
+        ASSERT_EQ(
+            TEST_RunEmu("--headless --fs fs --script run.txt --until 4000 --channels-csv ch" + tag + ".csv" + zoom,
+                        &out, dir.path),
+            0)
+            << out;
+        TEST_RunCommand("mv '" + dir.path + "/shot.png' '" + dir.path + "/shot" + tag + ".png'");
+    }
+    EXPECT_EQ(TEST_ReadFile(dir.path + "/ch0.csv"), TEST_ReadFile(dir.path + "/ch3.csv"));
+    EXPECT_EQ(TEST_ReadFile(dir.path + "/shot0.png"), TEST_ReadFile(dir.path + "/shot3.png"));
+    for (const char *bad : {"0", "5", "2x", "", "-1"}) {
+        EXPECT_EQ(TEST_RunEmu(std::string("--zoom '") + bad + "' --headless --until 10", &out, dir.path), 2) << bad;
+        EXPECT_NE(out.find("--zoom takes 1, 2, 3 or 4"), std::string::npos) << out;
+    }
+}
+}  // namespace
+#endif
