@@ -221,9 +221,9 @@ TEST(DeskMouse, APilotFliesTheWindowWithTheMouse)
         if (l.ms > thr_top && l.text.rfind("stick 2 ", 0) == 0)
             ADD_FAILURE() << "the throttle moved after its release: " << l.text;
     // The aileron springs back when let go.
-    EXPECT_EQ(channel_at(rows, ail_drag + 150, 2), 10000) << "the aileron at its end while dragged";
     const long ail_back = time_of(log, "stick 1 5", ail_drag);
     ASSERT_GT(ail_back, ail_drag) << "the aileron axis centres on release";
+    EXPECT_EQ(channel_at(rows, ail_back - 1, 2), 10000) << "the aileron at its end while dragged";
     EXPECT_EQ(channel_at(rows, ail_back + 300, 2), 0);
 
     // Three clicks on the MIX lever: positions 1, 2 and back to 0.
