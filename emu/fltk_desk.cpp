@@ -510,8 +510,8 @@ class Readout : public Control {
     // protocol expects on them.
     const char *label_text() const
     {
-        static char buf[24];
-        char name[16];
+        static char buf[64];
+        char name[32];
         if (i_ < 4) {
             int function = 0;
             for (int f = 1; f <= 4; f++)
@@ -534,7 +534,7 @@ class Readout : public Control {
     }
     int i_;
     int32_t value_ = 0;
-    char shown_label_[24] = "";
+    char shown_label_[64] = "";
 };
 
 // ---- Plain labels ----------------------------------------------------------------------

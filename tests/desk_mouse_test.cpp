@@ -28,6 +28,8 @@ std::vector<Row> read_csv(const std::string &path)
     std::istringstream in(TEST_ReadFile(path));
     std::string line;
     while (std::getline(in, line)) {
+        if (line.empty() || line[0] < '0' || line[0] > '9')
+            continue;  // the heading
         Row r;
         std::istringstream f(line);
         std::string cell;
@@ -137,9 +139,8 @@ window "$work/in1.log"
 drag @LG_CENTRE @LG_ABOVE
 drag @RG_CENTRE @RG_RIGHT
 for i in 1 2 3; do at @MIX; xdotool click 1; sleep 0.3; done
-xdotool keydown shift+e; sleep 2; xdotool keyup e; xdotool keyup shift; sleep 0.5
-at @TRIMRV_MINUS; xdotool mousedown 1; sleep 2; xdotool mouseup 1; sleep 0.5
 at @TRIMRV_MINUS; xdotool click 1; sleep 0.5
+at @TRIMRV_MINUS; xdotool mousedown 1; sleep 1.2; xdotool mouseup 1; sleep 0.5
 # A key held while the focus moves to the telemetry panel.
 xdotool keydown shift+g; sleep 0.3
 xdotool key F5; sleep 1
@@ -234,22 +235,26 @@ TEST(DeskMouse, APilotFliesTheWindowWithTheMouse)
     EXPECT_EQ(mix, (std::vector<std::string>{"switch MIX 1", "switch MIX 2", "switch MIX 3"}))
         << "counters 1 2 3 read as positions 1 2 0 of a 3-position switch";
 
-    // A trim button held with the mouse repeats as the held key does: the
-    // elevator (Ch3) moves as far down as the key moved it up, and much
-    // further than one click moves it.
-    const long key_down = time_of(log, "button 4 down"), key_up = time_of(log, "button 4 up");
-    const long m_down = time_of(log, "button 3 down"), m_up = time_of(log, "button 3 up");
-    const long c_down = time_of(log, "button 3 down", m_up), c_up = time_of(log, "button 3 up", c_down);
-    ASSERT_TRUE(key_down >= 0 && key_up > key_down && m_down > key_up && m_up > m_down && c_up > c_down)
-        << TEST_ReadFile(w + "/in1.log");
-    EXPECT_NEAR(m_up - m_down, 2000, 300) << "held for as long as the mouse button was down";
-    const long by_key = channel_at(rows, key_up + 300, 3) - channel_at(rows, key_down - 1, 3);
+    // TRIMRV- clicked moves the elevator (Ch3) one step; held with the
+    // mouse it repeats as the held key does: it moves as far as a headless
+    // run holding Shift+D for as long moves it, far more than one step.
+    const long c_down = time_of(log, "button 3 down"), c_up = time_of(log, "button 3 up");
+    const long m_down = time_of(log, "button 3 down", c_up), m_up = time_of(log, "button 3 up", m_down);
+    ASSERT_TRUE(c_down >= 0 && c_up > c_down && m_down > c_up && m_up > m_down) << TEST_ReadFile(w + "/in1.log");
+    EXPECT_NEAR(m_up - m_down, 1200, 300) << "held for as long as the mouse button was down";
     const long by_mouse = channel_at(rows, m_up + 300, 3) - channel_at(rows, m_down - 1, 3);
     const long by_click = channel_at(rows, c_up + 300, 3) - channel_at(rows, c_down - 1, 3);
-    EXPECT_GT(by_key, 0);
-    EXPECT_LT(by_mouse, 0);
-    EXPECT_NEAR(-by_mouse, by_key, by_key / 3 + 1) << "key " << by_key << ", mouse " << by_mouse;
-    EXPECT_GT(-by_mouse, -by_click * 5) << "a click moves one step, " << by_click;
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", w + "/fs2");
+    TEST_WriteFile(w + "/hold.txt", "6000 key D down\n" + std::to_string(6000 + m_up - m_down) + " key D up\n");
+    std::string hout;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs2 --script hold.txt --until 9000 --channels-csv hold.csv", &hout, w), 0)
+        << hout;
+    const auto held = read_csv(w + "/hold.csv");
+    const long by_key = channel_at(held, 8999, 3) - channel_at(held, 5999, 3);
+    EXPECT_LT(by_key, 0);
+    EXPECT_NEAR(by_mouse, by_key, -by_key / 4 + 1) << "key " << by_key << ", mouse " << by_mouse;
+    EXPECT_LT(by_click, 0) << "clicked for " << c_up - c_down << " ms";
+    EXPECT_LT(by_mouse, by_click * 5) << "a click moves one step, " << by_click;
 
     // The focus moved away while Shift+G held TRIM_L-: the window let it go
     // before the key-up, which went to the other window.
