@@ -51,6 +51,17 @@ int FS_OpenDir(const char *path);
 int FS_ReadDir(char *path);  // 13-byte buffer
 void FS_CloseDir();
 void fempty(FILE *fh);
+// Opens a file of the file system for reading, in text mode, without ever
+// blocking: only a regular file (or a link to one) of at most FS_READ_LIMIT
+// bytes opens.  Null otherwise; *why then says why: null when nothing stands
+// at the path (the file does not exist), else a reason for a message.
+constexpr long FS_READ_LIMIT = 4L << 20;
+FILE *FS_OpenRead(const char *path, const char **why);
+// Opens a file of the file system for reading and writing in place (the data
+// log).  Neither the file nor a directory on its way is followed when it is a
+// link: writes stay inside the file system.  Null when it cannot be opened;
+// *why as for FS_OpenRead.
+FILE *FS_OpenUpdate(const char *path, const char **why);
 void SPIFlash_Init();
 void SPI_FlashBlockWriteEnable(unsigned enable);
 

@@ -879,18 +879,36 @@ int layout_handler(void *, const char *section, const char *key, const char *val
 // Reads a file with a handler: the source-name table is made first.  Returns
 // the reader's result (0 = every line accepted) and names the first rejected
 // line and why on the console.
+// The handler of the file being read, and how many of its lines it took.
+ini_handler counted_handler;
+int accepted_lines;
+
+int count_accepted(void *user, const char *section, const char *name, const char *value)
+{
+    const int r = counted_handler(user, section, name, value);
+    accepted_lines += r == 1;
+    return r;
+}
+
 int parse(const char *path, ini_handler handler)
 {
     CONFIG_EnableLanguage(0);
     load_source_names();
     cur_mixer = -1;
     IniFault fault;
-    const int result = ini_parse(path, handler, nullptr, &fault);
+    counted_handler = handler;
+    accepted_lines = 0;
+    const int result = ini_parse(path, count_accepted, nullptr, &fault);
     cur_mixer = -1;
     CONFIG_EnableLanguage(1);
     if (result <= 0)
         return result;
     constexpr char REST[] = "; the rest of the file is applied";
+    // Names from a damaged file may hold control bytes: shown escaped.
+    char key[2 * sizeof(fault.key)];
+    char section[2 * sizeof(fault.section)];
+    escape_text(key, sizeof(key), fault.key);
+    escape_text(section, sizeof(section), fault.section);
     switch (fault.kind) {
         case IniFaultKind::NoSeparator:
             tfp_printf("%s:%d: neither '=' nor ':' on the line%s\n", path, result, REST);
@@ -898,9 +916,9 @@ int parse(const char *path, ini_handler handler)
         case IniFaultKind::NoBracket: tfp_printf("%s:%d: section header without ']'%s\n", path, result, REST); break;
         default:
             if (fault.section[0])
-                tfp_printf("%s:%d: key '%s' in [%s] not understood%s\n", path, result, fault.key, fault.section, REST);
+                tfp_printf("%s:%d: key '%s' in [%s] not understood%s\n", path, result, key, section, REST);
             else
-                tfp_printf("%s:%d: key '%s' not understood%s\n", path, result, fault.key, REST);
+                tfp_printf("%s:%d: key '%s' not understood%s\n", path, result, key, REST);
             break;
     }
     return result;
@@ -1259,6 +1277,12 @@ uint8_t CONFIG_ReadModel(uint8_t model_num)
     char path[PATH_LEN];
     model_path(path, model_num);
     load_error = parse(path, model_handler);
+    // A file that is there but gave nothing (it cannot be read, or not one
+    // of its lines was understood) is no model to replace by defaults: it
+    // stays as it is until the pilot changes or saves the model.
+    const bool keep_file = model_num != 0 && (load_error == INI_UNREADABLE || (load_error > 0 && accepted_lines == 0));
+    if (keep_file && load_error > 0)
+        tfp_printf("%s: not one line understood; the file is kept until the model is changed\n", path);
     if (Model.layout.elem[0].x == 0 && Model.layout.elem[0].y == 0)
         CONFIG_ReadLayout(DEFAULT_LAYOUT);
     if (!PROTOCOL_HasPowerAmp(Model.protocol))
@@ -1276,6 +1300,8 @@ uint8_t CONFIG_ReadModel(uint8_t model_num)
     else
         PPMin_Stop();
     STDMIXER_Preset();
+    if (keep_file)
+        model_crc = Crc(&Model, sizeof(Model));
     return 1;
 }
 

@@ -394,6 +394,8 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
             } else if (w[3] == "up") {
                 e.op = ScriptOp::KeyUp;
             } else if (w[3] == "tap") {
+                if (ms > static_cast<long>(UINT32_MAX) - 50)
+                    return fail("a tap at " + w[0] + " is released 50 ms later, after the clock's last millisecond");
                 e.op = ScriptOp::KeyDown;
                 list.push_back(e);
                 e.op = ScriptOp::KeyUp;
@@ -528,19 +530,31 @@ std::string read_script(const char *path)
 }
 }  // namespace
 
-bool HEADLESS_Start(const EmuOptions &o)
+namespace {
+std::string start_base()
 {
     std::string base = HOST_AbsolutePath("");
     if (base.empty())
         base = ".";  // the directory cannot be read: paths stay relative
-    if (o.script) {
-        std::string error;
-        if (!SCRIPT_Parse(read_script(o.script), base, &events, &error)) {
-            printf("%s\n", error.c_str());
-            fflush(stdout);
-            exit(2);
-        }
+    return base;
+}
+}  // namespace
+
+void HEADLESS_ReadScript(const EmuOptions &o)
+{
+    if (!o.script)
+        return;
+    std::string error;
+    if (!SCRIPT_Parse(read_script(o.script), start_base(), &events, &error)) {
+        printf("%s\n", error.c_str());
+        fflush(stdout);
+        exit(2);
     }
+}
+
+bool HEADLESS_Start(const EmuOptions &o)
+{
+    const std::string base = start_base();
     // Time-0 events by what they need before they can hold (see the top).
     std::vector<ScriptEvent> rest;
     for (ScriptEvent &e : events) {
