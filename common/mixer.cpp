@@ -523,6 +523,11 @@ unsigned MIXER_GetMixers(unsigned dest, Mixer *out, unsigned max)
     return n;
 }
 
+bool MIXER_LineKept(const Mixer *line)
+{
+    return line_kept(*line);
+}
+
 unsigned MIXER_SetMixers(const Mixer *lines, unsigned count)
 {
     ClockAtomic atomic;

@@ -213,3 +213,14 @@ void ini_note(const char *what)
 {
     note_at(note_line, what);
 }
+
+int ini_current_line()
+{
+    return note_line;
+}
+
+void ini_note_at(const char *path, int line, const char *what)
+{
+    if (note_fn)
+        note_fn(path, line, what);
+}

@@ -50,3 +50,7 @@ using IniNoteFn = void (*)(const char *path, int line, const char *what);
 void ini_set_notes(IniNoteFn fn);
 // From a handler: reports what it cut or dropped at the line being read.
 void ini_note(const char *what);
+// The reader's line number in the file being read (for a note made later).
+int ini_current_line();
+// A note about a line of a file read before (path and line as then).
+void ini_note_at(const char *path, int line, const char *what);

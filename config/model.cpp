@@ -53,6 +53,7 @@ bool model_read;                // a model file has been read: Model is worth sa
 int load_error;                 // reader result of the last model load
 int automap;                    // set by the top-level key "automap" of the file being read
 int cur_mixer = -1;             // index of the mix line being assembled, -1 = none
+uint16_t mixer_lines[NUM_MIXERS];  // the file's line of each mix line's "src" (notes)
 bool template_top;              // the top level of CONFIG_ReadTemplate's file is being read
 const uint8_t *template_order;  // non-null: the model is in EATRG, moved from this order
 
@@ -490,6 +491,7 @@ int mixer_key(const char *key, const char *value)
                 const uint8_t src = get_source(value);
                 if ((src & ~SRC_INV) != INP_NONE) {
                     Model.mixers[i].src = src;
+                    mixer_lines[i] = static_cast<uint16_t>(ini_current_line());
                     cur_mixer = i;
                 } else {
                     ini_note("mix line whose source names no input: dropped");
@@ -1287,6 +1289,19 @@ uint8_t CONFIG_ReadModel(uint8_t model_num)
         CONFIG_ReadLayout(DEFAULT_LAYOUT);
     if (!PROTOCOL_HasPowerAmp(Model.protocol))
         Model.tx_power = TXPOWER_150mW;
+    // Mix lines of channels that keep none are dropped now: checking tools
+    // hear of each.
+    for (int i = 0; i < NUM_MIXERS; i++) {
+        const Mixer &m = Model.mixers[i];
+        if ((m.src & ~SRC_INV) == INP_NONE || MIXER_LineKept(&m))
+            continue;
+        char what[96];
+        const unsigned t = m.dest < NUM_CHANNELS ? Model.templates[m.dest] : static_cast<unsigned>(MIXERTEMPLATE_NONE);
+        tfp_snprintf(what, sizeof(what), "mix line of %s, which has %s template: dropped",
+                     m.dest < NUM_CHANNELS ? source_names[m.dest + INP_CH1] : "no channel",
+                     t == MIXERTEMPLATE_NONE ? "no" : "a cyclic");
+        ini_note_at(path, mixer_lines[i], what);
+    }
     MIXER_SetMixers(nullptr, 0);
     if (automap)
         RemapChannelsForProtocol(EATRG);
