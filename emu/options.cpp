@@ -70,8 +70,9 @@ const char HELP[] =
     "  1500 screenshot main.png\n"
     "  2000 power-off\n"
     "\n"
-    "Exit status: 0; 1 when a save or an output failed (each is named); 2 for a\n"
-    "bad command line or script.\n";
+    "Exit status: 0; 1 when a save, an output or the data log failed (each is\n"
+    "named); 2 for a bad command line or script, refused before any output is\n"
+    "opened.\n";
 
 bool need_value(int i, int argc, char **argv)
 {
