@@ -48,14 +48,14 @@ constexpr int LAYOUT_NUMBERS = 5;
 inline constexpr const char *MODEL_ICONS[] = {"modelico/heli.bmp", "modelico/plane.bmp", "modelico/multi.bmp"};
 static_assert(std::size(MODEL_ICONS) == MODELTYPE_LAST);
 
-uint32_t model_crc;             // Crc of Model right after loading
-bool model_read;                // a model file has been read: Model is worth saving
-int load_error;                 // reader result of the last model load
-int automap;                    // set by the top-level key "automap" of the file being read
-int cur_mixer = -1;             // index of the mix line being assembled, -1 = none
+uint32_t model_crc;                // Crc of Model right after loading
+bool model_read;                   // a model file has been read: Model is worth saving
+int load_error;                    // reader result of the last model load
+int automap;                       // set by the top-level key "automap" of the file being read
+int cur_mixer = -1;                // index of the mix line being assembled, -1 = none
 uint16_t mixer_lines[NUM_MIXERS];  // the file's line of each mix line's "src" (notes)
-bool template_top;              // the top level of CONFIG_ReadTemplate's file is being read
-const uint8_t *template_order;  // non-null: the model is in EATRG, moved from this order
+bool template_top;                 // the top level of CONFIG_ReadTemplate's file is being read
+const uint8_t *template_order;     // non-null: the model is in EATRG, moved from this order
 
 constexpr const char *INV_KEYS[] = {"ele_inv", "ail_inv", "col_inv"};  // swash_inv bits 0, 1, 2
 
