@@ -57,6 +57,9 @@ void fempty(FILE *fh);
 // at the path (the file does not exist), else a reason for a message.
 constexpr long FS_READ_LIMIT = 4L << 20;
 FILE *FS_OpenRead(const char *path, const char **why);
+// The same as a file descriptor (-1 when it does not open), for the readers
+// of fonts and pictures.
+int FS_OpenReadFd(const char *path, const char **why);
 // Opens a file of the file system for reading and writing in place (the data
 // log).  Neither the file nor a directory on its way is followed when it is a
 // link: writes stay inside the file system.  Null when it cannot be opened;

@@ -134,8 +134,9 @@ constexpr char A_LINK[] = "a symbolic link, which is never written through";
 constexpr char TOO_LARGE[] = "larger than any file of the transmitter (4 MB)";
 
 // A descriptor opened without waiting (a pipe with no writer would hold the
-// open for ever) becomes a stream once it is known to be a regular file.
-FILE *regular_stream(int fd, const char *mode, long limit, const char **why)
+// open for ever) is kept, blocking again, once it is known to be a regular
+// file; otherwise it is closed.
+bool keep_regular(int fd, long limit, const char **why)
 {
     struct stat st;
     if (fstat(fd, &st) != 0)
@@ -148,25 +149,46 @@ FILE *regular_stream(int fd, const char *mode, long limit, const char **why)
         *why = TOO_LARGE;
     else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         *why = strerror(errno);
-    else if (FILE *fh = fdopen(fd, mode))
-        return fh;
     else
-        *why = strerror(errno);
+        return true;
+    close(fd);
+    return false;
+}
+
+FILE *regular_stream(int fd, const char *mode, long limit, const char **why)
+{
+    if (!keep_regular(fd, limit, why))
+        return nullptr;
+    if (FILE *fh = fdopen(fd, mode))
+        return fh;
+    *why = strerror(errno);
     close(fd);
     return nullptr;
 }
 }  // namespace
 
-FILE *FS_OpenRead(const char *path, const char **why)
+int FS_OpenReadFd(const char *path, const char **why)
 {
     *why = nullptr;
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR)  // else nothing is there
             *why = strerror(errno);
-        return nullptr;
+        return -1;
     }
-    return regular_stream(fd, "r", FS_READ_LIMIT, why);
+    return keep_regular(fd, FS_READ_LIMIT, why) ? fd : -1;
+}
+
+FILE *FS_OpenRead(const char *path, const char **why)
+{
+    const int fd = FS_OpenReadFd(path, why);
+    if (fd < 0)
+        return nullptr;
+    if (FILE *fh = fdopen(fd, "r"))
+        return fh;
+    *why = strerror(errno);
+    close(fd);
+    return nullptr;
 }
 
 FILE *FS_OpenUpdate(const char *path, const char **why)

@@ -6,7 +6,6 @@
 //
 // Accepted files: "BM", 1 plane, 16 bits per pixel, compression 0 (drawn as
 // RGB565) or 3 with the masks of RGB565 or of ARGB1555 (bit 15 set = opaque).
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -102,9 +101,11 @@ BmpHeader read_header(int fd)
     return bmp;
 }
 
+// Only a regular file opens (a pipe or a device would hold the screen).
 int open_picture(const char *file)
 {
-    return open(file, O_RDONLY | O_CLOEXEC);
+    const char *why;
+    return FS_OpenReadFd(file, &why);
 }
 
 // Opaque pixels of an ARGB1555 row: red and green move up one bit, the

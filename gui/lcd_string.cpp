@@ -9,7 +9,6 @@
 // points ended by (0, 0), one 24-bit offset per character and one more that
 // ends the last glyph, then the glyphs column by column, (height - 1) / 8 + 1
 // bytes per column, bit 0 of the first byte being the top row.
-#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -171,9 +170,12 @@ bool open_font(uint8_t idx)
     if (slot->size == 0) {
         char path[32];
         tfp_snprintf(path, sizeof(path), "media/%s.fon", FontNames[idx - 1]);
-        fd = open(path, O_RDONLY | O_CLOEXEC);
+        const char *why;
+        fd = FS_OpenReadFd(path, &why);  // a regular file only
         if (fd < 0) {
-            if (!slot->reported)
+            if (!slot->reported && why)
+                printf("%s: cannot be read: %s\n", path, why);
+            else if (!slot->reported)
                 printf("%s: font missing\n", path);
             slot->reported = true;
             return false;

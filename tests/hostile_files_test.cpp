@@ -172,6 +172,9 @@ TEST_F(HostileFiles, PipesAndEndlessDevicesDoNotHoldUpStartUp)
         {"language/lang_de.txt", "fifo", "language=1\n"},
         {"language/lang_de.txt", "/dev/zero", "language=1\n"},
         {"tx.ini", "/dev/urandom", nullptr},
+        {"media/config.ini", "fifo", nullptr},  // the theme
+        {"media/bold.fon", "fifo", nullptr},
+        {"media/bold.fon", "/dev/zero", nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " as " + c.kind);
