@@ -101,11 +101,15 @@ BmpHeader read_header(int fd)
     return bmp;
 }
 
-// Only a regular file opens (a pipe or a device would hold the screen).
-int open_picture(const char *file)
+// Only a regular file opens (a pipe or a device would hold the screen); why
+// (when given) is null for a missing file, else the reason.
+int open_picture(const char *file, const char **why = nullptr)
 {
-    const char *why;
-    return FS_OpenReadFd(file, &why);
+    const char *reason;
+    const int fd = FS_OpenReadFd(file, &reason);
+    if (why)
+        *why = reason;
+    return fd;
 }
 
 // Opaque pixels of an ARGB1555 row: red and green move up one bit, the
@@ -178,7 +182,14 @@ void LCD_DrawWindowedImageFromFile(int16_t x, int16_t y, const char *file, int16
 {
     if (w == 0 || h == 0)
         return;
-    const int fd = open_picture(file);
+    const char *why;
+    const int fd = open_picture(file, &why);
+    if (fd < 0 && why) {  // there, but no picture: nothing is drawn
+        char what[96];
+        tfp_snprintf(what, sizeof(what), "cannot be read: %s", why);
+        report(file, what);
+        return;
+    }
     if (fd < 0) {
         report(file, "picture missing");
         if (w > 0 && h > 0)
