@@ -105,8 +105,9 @@ constexpr int32_t NOT_YET = INT32_MIN;
 
 void note(int line, const char *fmt, const char *arg)
 {
+    char shown[256];
     printf("%s:%d: ", map_name.c_str(), line);
-    printf(fmt, arg);
+    printf(fmt, escape_text(shown, sizeof(shown), arg));  // the map's own text, controls escaped
     printf("\n");
     fflush(stdout);
 }

@@ -67,6 +67,16 @@ class HostileFiles : public ::testing::Test {
     std::string cessna;  // the shipped model 1, as the pilot keeps it
 };
 
+constexpr char AS_NOBODY[] = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+
+// Whether user nobody reaches dir and the emulator (a temporary directory
+// under a private home would keep it out).
+bool nobody_can_run_in(const std::string &dir)
+{
+    return TEST_RunCommand(std::string(AS_NOBODY) + " sh -c \"cd '" + dir + "' && test -x '" + QOVI_EMU +
+                           "'\" >/dev/null 2>&1") == 0;
+}
+
 constexpr char POWER_OFF[] = "1000 power-off\n";
 // Shift+q moves a trim of the shipped model 1: a change the pilot made.
 constexpr char TRIM_THEN_POWER_OFF[] = "500 key Q tap\n1000 power-off\n";
@@ -107,7 +117,11 @@ TEST_F(HostileFiles, AModelThatCannotBeReadKeepsItsBytesThroughPowerOff)
             if (as_root) {
                 ASSERT_EQ(TEST_RunCommand("chmod -R a+rwX '" + dir + "/fs' && chmod a+rwx '" + dir + "'"), 0);
                 chmod(model1.c_str(), 0);
-                prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+                if (!nobody_can_run_in(dir)) {
+                    printf("note: user nobody cannot reach %s: the permission case is not run\n", dir.c_str());
+                    continue;
+                }
+                prefix = AS_NOBODY;
             }
             before = cessna;
         } else if (what == "read error") {
@@ -206,12 +220,24 @@ TEST_F(HostileFiles, PlantedLinksLeadNoWriteOutOfTheRoot)
     TEST_WriteFile(victim, std::string(4096, 'V'));
     fsys::remove(dir + "/fs/datalog.bin");
     fsys::create_symlink(victim, dir + "/fs/datalog.bin");
+    // Model 2 is a link out of the root: a save replaces the link, never
+    // writes through it.
+    const std::string model2 = dir + "/fs/models/model2.ini";
+    const std::string glider = TEST_ReadFile(model2);
+    fsys::rename(model2, outside + "/model2.ini");
+    fsys::create_symlink(outside + "/model2.ini", model2);
+    TEST_WriteFile(dir + "/fs/tx.ini", "current_model=2\n");
+    std::string out;
+    EXPECT_EQ(run(TRIM_THEN_POWER_OFF, &out), 1) << out;  // the data log
+    EXPECT_EQ(TEST_ReadFile(outside + "/model2.ini"), glider);
+    EXPECT_FALSE(fsys::is_symlink(model2));
+    EXPECT_NE(TEST_ReadFile(model2), glider) << "the trim went into a file of its own";
+    fsys::remove(dir + "/fs/tx.ini");
     // The models directory links out of the root: read through, never written.
     fsys::rename(dir + "/fs/models", outside + "/models");
     fsys::create_directory_symlink(outside + "/models", dir + "/fs/models");
     const std::vector<std::string> names_before = names_in(outside);
 
-    std::string out;
     EXPECT_EQ(run(TRIM_THEN_POWER_OFF, &out), 1) << out;
     EXPECT_EQ(count_lines_with(out, "datalog.bin: cannot open for writing (a symbolic link"), 1) << out;
     EXPECT_EQ(count_lines_with(out, "models/model1.ini: cannot write: a directory on the way is a link"), 1) << out;
@@ -219,6 +245,26 @@ TEST_F(HostileFiles, PlantedLinksLeadNoWriteOutOfTheRoot)
     EXPECT_EQ(TEST_ReadFile(outside + "/models/model1.ini"), cessna);
     EXPECT_EQ(names_in(outside), names_before) << "no file was made out there";
     EXPECT_TRUE(fsys::is_symlink(dir + "/fs/models"));
+}
+
+TEST_F(HostileFiles, ARootThatCannotBeEnteredIsNamedLikeAMissingOne)
+{
+    fsys::create_directory(dir + "/locked");
+    chmod((dir + "/locked").c_str(), 0);
+    std::string prefix;
+    if (geteuid() == 0) {  // root enters anything: the run is made as nobody
+        chmod(dir.c_str(), 0777);
+        if (!nobody_can_run_in(dir))
+            GTEST_SKIP() << "user nobody cannot reach " << dir;
+        prefix = AS_NOBODY;
+    }
+    std::string out;
+    EXPECT_EQ(run(POWER_OFF, &out, "--fs locked", prefix), 0) << out;
+    EXPECT_EQ(count_lines_with(out,
+                               "qovi-emu: file-system root 'locked': Permission denied; the transmitter starts "
+                               "on its USB screen"),
+              1)
+        << out;
 }
 
 TEST_F(HostileFiles, RefusedRunsLeaveTheOutputsTheyNameAsTheyWere)
