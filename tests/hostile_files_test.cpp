@@ -4,11 +4,13 @@
 // planted links never lead a write out of the root; refused command lines
 // and scripts leave the outputs they name as they were.  The emulator runs
 // headless as a separate process.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,6 +79,17 @@ bool nobody_can_run_in(const std::string &dir)
                            "'\" >/dev/null 2>&1") == 0;
 }
 
+bool mem_read_fails_with_eio()
+{
+    const int fd = open("/proc/self/mem", O_RDONLY);
+    if (fd < 0)
+        return false;
+    char c;
+    const bool eio = read(fd, &c, 1) < 0 && errno == EIO;
+    close(fd);
+    return eio;
+}
+
 constexpr char POWER_OFF[] = "1000 power-off\n";
 // Shift+q moves a trim of the shipped model 1: a change the pilot made.
 constexpr char TRIM_THEN_POWER_OFF[] = "500 key Q tap\n1000 power-off\n";
@@ -127,6 +140,10 @@ TEST_F(HostileFiles, AModelThatCannotBeReadKeepsItsBytesThroughPowerOff)
         } else if (what == "read error") {
             // A stand-in for a failing disk: reading the first page of a
             // process's memory fails with EIO.
+            if (!mem_read_fails_with_eio()) {
+                printf("note: /proc/self/mem gives no read error here: the read-error case is not run\n");
+                continue;
+            }
             fsys::create_symlink("/proc/self/mem", model1);
         } else if (what == "UTF-16") {
             before = utf16le(cessna);
@@ -160,13 +177,19 @@ TEST_F(HostileFiles, AModelThatCannotBeReadKeepsItsBytesThroughPowerOff)
     EXPECT_TRUE(contains(out, "models/model1.ini:1: key '\\x1B[31mred' not understood")) << out;
 }
 
-TEST_F(HostileFiles, ALanguageThatCannotBeReadKeepsTheSettings)
+TEST_F(HostileFiles, SettingsAndALanguageThatCannotBeReadAreKept)
 {
+    const std::string settings = utf16le("current_model=2\n");
+    TEST_WriteFile(dir + "/fs/tx.ini", settings);
+    std::string out;
+    EXPECT_EQ(run(POWER_OFF, &out), 0) << out;
+    EXPECT_EQ(count_lines_with(out, "tx.ini: cannot be read: UTF-16 text"), 1) << out;
+    EXPECT_EQ(TEST_ReadFile(dir + "/fs/tx.ini"), settings);
+
     const std::string tx = "current_model=1\nlanguage=1\n";
     TEST_WriteFile(dir + "/fs/tx.ini", tx);
     const std::string lang = dir + "/fs/language/lang_de.txt";
     TEST_WriteFile(lang, utf16le(TEST_ReadFile(lang)));
-    std::string out;
     EXPECT_EQ(run(POWER_OFF, &out), 0) << out;
     EXPECT_EQ(count_lines_with(out, "language/lang_de.txt: cannot be read: UTF-16 text"), 1) << out;
     const std::string saved = TEST_ReadFile(dir + "/fs/tx.ini");
