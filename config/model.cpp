@@ -909,8 +909,10 @@ int parse(const char *path, ini_handler handler)
     // Names from a damaged file may hold control bytes: shown escaped.
     char key[2 * sizeof(fault.key)];
     char section[2 * sizeof(fault.section)];
+    char shown_path[2 * PATH_LEN];  // a template's name comes from a listing
     escape_text(key, sizeof(key), fault.key);
     escape_text(section, sizeof(section), fault.section);
+    path = escape_text(shown_path, sizeof(shown_path), path);
     switch (fault.kind) {
         case IniFaultKind::NoSeparator:
             tfp_printf("%s:%d: neither '=' nor ':' on the line%s\n", path, result, REST);

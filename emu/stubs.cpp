@@ -134,8 +134,9 @@ constexpr char A_LINK[] = "a symbolic link, which is never written through";
 constexpr char TOO_LARGE[] = "larger than any file of the transmitter (4 MB)";
 
 // A descriptor opened without waiting (a pipe with no writer would hold the
-// open for ever) is kept, blocking again, once it is known to be a regular
-// file; otherwise it is closed.
+// open for ever) is kept once it is known to be a regular file; otherwise it
+// is closed.  It stays non-blocking, which a regular file ignores, so that a
+// special file posing as one (in /proc, say) cannot hold a read either.
 bool keep_regular(int fd, long limit, const char **why)
 {
     struct stat st;
@@ -147,8 +148,6 @@ bool keep_regular(int fd, long limit, const char **why)
         *why = NOT_REGULAR;
     else if (limit > 0 && st.st_size > limit)
         *why = TOO_LARGE;
-    else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
-        *why = strerror(errno);
     else
         return true;
     close(fd);
