@@ -123,7 +123,7 @@ int fexists(const char *file)
 {
     // Something stands there, readable or not (opened without waiting).
     const char *why;
-    FILE *fh = FS_OpenRead(file, &why);
+    FILE *fh = FS_OpenStream(file, &why);
     if (fh)
         fclose(fh);
     return fh || why;

@@ -146,7 +146,7 @@ int ini_parse_file(FILE *file, ini_handler handler, void *user, IniFault *fault)
 FILE *CONFIG_OpenForRead(const char *filename, bool *exists, bool quiet)
 {
     const char *why;
-    FILE *fh = FS_OpenRead(filename, &why);
+    FILE *fh = FS_OpenStream(filename, &why);
     if (exists)
         *exists = fh || why;
     if (fh) {

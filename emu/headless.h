@@ -28,7 +28,7 @@ enum class ScriptOp {
     PowerOff,
     CloseSave,
     CloseNoSave,
-    Telemetry,
+    TelemetryValue,
     TelemetryStop,
 };
 

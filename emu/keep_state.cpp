@@ -75,7 +75,7 @@ bool parse_value(const char *s, int32_t lo, int32_t hi, int32_t *out)
 void restore()
 {
     const char *reason;
-    FILE *f = FS_OpenRead(state_path.c_str(), &reason);  // a regular file only: a pipe would hold the start
+    FILE *f = FS_OpenStream(state_path.c_str(), &reason);  // a regular file only: a pipe would hold the start
     if (!f) {
         if (reason) {
             printf("qovi-emu: cannot read kept positions '%s': %s\n", state_path.c_str(), reason);

@@ -630,7 +630,7 @@ bool JOY_Start(const char *path)
     }
     if (!file.empty()) {
         const char *reason;
-        FILE *f = FS_OpenRead(file.c_str(), &reason);  // a regular file only: a pipe would hold the start
+        FILE *f = FS_OpenStream(file.c_str(), &reason);  // a regular file only: a pipe would hold the start
         if (f) {
             text.clear();
             char buf[4096];

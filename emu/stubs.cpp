@@ -1,19 +1,15 @@
 // Substitutes for the transmitter's hardware services: power switch, file
 // system, identity, pins, and the peripherals the emulator does not have.
 #include <dirent.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "common/atomic_file.h"
 #include "common/common.h"
 #include "common/telemetry_feed.h"
 #include "config/tx.h"
@@ -126,86 +122,6 @@ void fempty(FILE *fh)
             printf("fempty: could not clear the file\n");
     }
     fseek(fh, 0, SEEK_SET);
-}
-
-namespace {
-constexpr char NOT_REGULAR[] = "not a regular file";
-constexpr char A_LINK[] = "a symbolic link, which is never written through";
-constexpr char TOO_LARGE[] = "larger than any file of the transmitter (4 MB)";
-
-// A descriptor opened without waiting (a pipe with no writer would hold the
-// open for ever) is kept once it is known to be a regular file; otherwise it
-// is closed.  It stays non-blocking, which a regular file ignores, so that a
-// special file posing as one (in /proc, say) cannot hold a read either.
-bool keep_regular(int fd, long limit, const char **why)
-{
-    struct stat st;
-    if (fstat(fd, &st) != 0)
-        *why = strerror(errno);
-    else if (S_ISDIR(st.st_mode))
-        *why = strerror(EISDIR);
-    else if (!S_ISREG(st.st_mode))
-        *why = NOT_REGULAR;
-    else if (limit > 0 && st.st_size > limit)
-        *why = TOO_LARGE;
-    else
-        return true;
-    close(fd);
-    return false;
-}
-
-FILE *regular_stream(int fd, const char *mode, long limit, const char **why)
-{
-    if (!keep_regular(fd, limit, why))
-        return nullptr;
-    if (FILE *fh = fdopen(fd, mode))
-        return fh;
-    *why = strerror(errno);
-    close(fd);
-    return nullptr;
-}
-}  // namespace
-
-int FS_OpenReadFd(const char *path, const char **why)
-{
-    *why = nullptr;
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno != ENOENT && errno != ENOTDIR)  // else nothing is there
-            *why = strerror(errno);
-        return -1;
-    }
-    return keep_regular(fd, FS_READ_LIMIT, why) ? fd : -1;
-}
-
-FILE *FS_OpenRead(const char *path, const char **why)
-{
-    const int fd = FS_OpenReadFd(path, why);
-    if (fd < 0)
-        return nullptr;
-    if (FILE *fh = fdopen(fd, "r"))
-        return fh;
-    *why = strerror(errno);
-    close(fd);
-    return nullptr;
-}
-
-FILE *FS_OpenUpdate(const char *path, const char **why)
-{
-    const char *name;
-    const int dir = ATOMIC_OpenDirOf(path, &name, why);
-    if (dir < 0)
-        return nullptr;
-    const int fd = openat(dir, name, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    const int err = errno;
-    struct stat st;
-    const bool link = fd < 0 && fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-    close(dir);
-    if (fd < 0) {
-        *why = link ? A_LINK : err == ENOENT ? nullptr : strerror(err);
-        return nullptr;
-    }
-    return regular_stream(fd, "r+b", 0, why);
 }
 
 void SPIFlash_Init() {}

@@ -142,8 +142,8 @@ void telemetry(const uint8_t *rx)
 {
     if (!XNC_IsTelemetryPacket(rx, LEN, TELEMETRY, rxid))
         return;
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_RSSI, rx[5]);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
+    TELEMETRY_Store(TELEM_FRSKY_RSSI, rx[5]);
 }
 
 uint16_t bugs3mini_cb()

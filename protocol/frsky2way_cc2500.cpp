@@ -11,6 +11,7 @@
 #include "common/telemetry.h"
 #include "config/model.h"
 #include "protocol/frsky_telemetry.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
 
@@ -118,10 +119,6 @@ uint8_t id_byte(int i)
     return static_cast<uint8_t>(fixed_id >> (8 * i));
 }
 
-struct RegValue {
-    uint8_t reg;
-    uint8_t value;
-};
 // The set-up before and after the three registers that depend on the
 // frequency options and the bind.
 constexpr RegValue init_head[] = {
@@ -143,13 +140,6 @@ constexpr RegValue init_tail[] = {
     {CC2500_03_FIFOTHR, 0x07},  {CC2500_09_ADDR, 0x00},
 };
 
-template <size_t N>
-void write_regs(const RegValue (&vals)[N])
-{
-    for (const RegValue &v : vals)
-        CC2500_WriteReg(v.reg, v.value);
-}
-
 void write_frequency()
 {
     CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(fine));
@@ -159,13 +149,13 @@ void write_frequency()
 void frsky2way_init(bool bind)
 {
     CC2500_Reset();
-    write_regs(init_head);
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_head);
     CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(fine));
-    write_regs(init_mid);
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_mid);
     CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(course + 0x27));
-    write_regs(init_modem);
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_modem);
     CC2500_WriteReg(CC2500_1B_AGCCTRL2, bind ? 0x43 : 0x03);
-    write_regs(init_tail);
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_tail);
     CC2500_SetTxRxMode(TX_EN);
     CC2500_SetPower(static_cast<uint8_t>(Model.tx_power));
     CC2500_Strobe(CC2500_SIDLE);
@@ -328,11 +318,6 @@ void initialize(bool bind)
     CLOCK_StartTimer(100, frsky2way_cb);
 }
 
-void store(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
-}
 }  // namespace
 
 uint8_t FRSKY2WAY_ChannelNumber(int i)
@@ -399,11 +384,11 @@ bool FRSKY2WAY_ParseTelemetry(const uint8_t *frame, int len)
     if (len < 1 || len != frame[0] + 3 || frame[0] <= 4 || !(frame[len - 1] & 0x80) || frame[1] != id_byte(0) ||
         frame[2] != id_byte(1))
         return false;
-    store(TELEM_FRSKY_VOLT1, frame[3] * 52 / 10);
-    store(TELEM_FRSKY_VOLT2, frame[4] * (Model.proto_opts[OPT_AD2GAIN] & 0xFF) * 132 / 1000);
-    store(TELEM_FRSKY_RSSI, frame[5]);
-    store(TELEM_FRSKY_LQI, frame[len - 1] & 0x7F);
-    store(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[len - 2]) / 2 - 70);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT1, frame[3] * 52 / 10);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT2, frame[4] * (Model.proto_opts[OPT_AD2GAIN] & 0xFF) * 132 / 1000);
+    TELEMETRY_Store(TELEM_FRSKY_RSSI, frame[5]);
+    TELEMETRY_Store(TELEM_FRSKY_LQI, frame[len - 1] & 0x7F);
+    TELEMETRY_Store(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[len - 2]) / 2 - 70);
     const int count = frame[6];
     if (frame[0] > 6 && count != 0 && count <= frame[0] - 7) {
         sequence = (sequence + 1) & 0x1F;
@@ -420,12 +405,7 @@ bool FRSKY2WAY_ParseTelemetry(const uint8_t *frame, int len)
 
 intptr_t FRSKY2WAY_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        case PROTO_CMD_TELEMETRY_RESET: FRSKY_ResetTelemetry(); return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {
+        .start = initialize, .stop = PROTOCOL_CC2500Stop, .telemetry_reset = FRSKY_ResetTelemetry};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

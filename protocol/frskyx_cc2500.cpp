@@ -13,6 +13,7 @@
 #include "common/telemetry.h"
 #include "config/model.h"
 #include "protocol/frsky_telemetry.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
 
@@ -74,10 +75,6 @@ constexpr uint16_t crc(const uint8_t *data, int len)
     return c;
 }
 
-struct RegValue {
-    uint8_t reg;
-    uint8_t value;
-};
 struct RegFormats {
     uint8_t reg;
     uint8_t fcc, eu;
@@ -188,19 +185,13 @@ uint8_t option_fine()
     return static_cast<uint8_t>(Model.proto_opts[OPT_FREQ_FINE]);
 }
 
-void write_regs(const RegValue *vals, size_t n)
-{
-    for (size_t i = 0; i < n; i++)
-        CC2500_WriteReg(vals[i].reg, vals[i].value);
-}
-
 void frskyX_init()
 {
     CC2500_Reset();
     const bool eu = Model.proto_opts[OPT_FORMAT] == FORMAT_EU;
     for (const RegFormats &r : init_data)
         CC2500_WriteReg(r.reg, eu ? r.eu : r.fcc);
-    write_regs(init_data_shared, std::size(init_data_shared));
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_data_shared);
     CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
     CC2500_Strobe(CC2500_SIDLE);
     for (int i = 0; i <= FRSKYX_HOPS; i++) {
@@ -333,25 +324,21 @@ void process_sport_packet(const uint8_t *p)
     const uint16_t id = static_cast<uint16_t>(p[2] | p[3] << 8);
     const uint32_t value = static_cast<uint32_t>(p[4] | p[5] << 8 | p[6] << 16) | static_cast<uint32_t>(p[7]) << 24;
     const int32_t svalue = static_cast<int32_t>(value);
-    auto store = [](int telem_id, int32_t v) {
-        Telemetry.value[telem_id] = v;
-        TELEMETRY_SetUpdated(telem_id);
-    };
     if (id < 0x100) {
         FRSKY_ProcessHubPacket(static_cast<uint8_t>(id), static_cast<uint16_t>(value));
         return;
     }
     switch (id) {
-        case 0xF102: store(TELEM_FRSKY_VOLT3, p[4] * 132 / 100); return;
-        case 0xF103: store(TELEM_FRSKY_VOLT2, p[4] * 132 * Model.proto_opts[OPT_AD2GAIN] / 10000); return;
-        case 0xF104: store(TELEM_FRSKY_VOLTA, p[4] * 132 / 100); return;
+        case 0xF102: TELEMETRY_Store(TELEM_FRSKY_VOLT3, p[4] * 132 / 100); return;
+        case 0xF103: TELEMETRY_Store(TELEM_FRSKY_VOLT2, p[4] * 132 * Model.proto_opts[OPT_AD2GAIN] / 10000); return;
+        case 0xF104: TELEMETRY_Store(TELEM_FRSKY_VOLTA, p[4] * 132 / 100); return;
         default: break;
     }
     switch (id & 0xFFF0) {
         case 0x0100: FRSKY_UpdateAltitude(svalue); break;
-        case 0x0110: store(TELEM_FRSKY_VSI, svalue); break;
+        case 0x0110: TELEMETRY_Store(TELEM_FRSKY_VSI, svalue); break;
         case 0x0200: FRSKY_UpdateCurrent(svalue); break;
-        case 0x0210: store(TELEM_FRSKY_VOLTA, svalue); break;
+        case 0x0210: TELEMETRY_Store(TELEM_FRSKY_VOLTA, svalue); break;
         case 0x0300: {  // two cells per frame: first index, count, two 12-bit readings
             const unsigned i = value & 0x0F, n = (value >> 4) & 0x0F;
             FRSKY_UpdateCell(i, static_cast<int32_t>(((value & 0xFFF00) >> 8) / 5));
@@ -360,10 +347,10 @@ void process_sport_packet(const uint8_t *p)
             FRSKY_UpdateMinCell(n);
             break;
         }
-        case 0x0400: store(TELEM_FRSKY_TEMP1, svalue); break;
-        case 0x0410: store(TELEM_FRSKY_TEMP2, svalue); break;
-        case 0x0500: store(TELEM_FRSKY_RPM, svalue); break;
-        case 0x0600: store(TELEM_FRSKY_FUEL, svalue); break;
+        case 0x0400: TELEMETRY_Store(TELEM_FRSKY_TEMP1, svalue); break;
+        case 0x0410: TELEMETRY_Store(TELEM_FRSKY_TEMP2, svalue); break;
+        case 0x0500: TELEMETRY_Store(TELEM_FRSKY_RPM, svalue); break;
+        case 0x0600: TELEMETRY_Store(TELEM_FRSKY_FUEL, svalue); break;
         case 0x0800: {  // minutes with four decimals; bit 31 longitude, bit 30 west or south
             const uint32_t c = value & 0x3FFFFFFF;
             const uint32_t m = c / 10000, f = c % 10000;
@@ -618,28 +605,19 @@ bool FRSKYX_CheckTelemetry(const uint8_t *frame, int len)
     if (len != TELEM_FRAME_LEN || frame[0] != 0x0E || frame[1] != static_cast<uint8_t>(fixed_id) ||
         frame[2] != static_cast<uint8_t>(fixed_id >> 8) || crc(frame + 3, 10) != (frame[13] << 8 | frame[14]))
         return false;
-    auto store = [](int id, int32_t v) {
-        Telemetry.value[id] = v;
-        TELEMETRY_SetUpdated(id);
-    };
     if (frame[4] & 0x80)
-        store(TELEM_FRSKY_RSSI, frame[4] & 0x7F);
+        TELEMETRY_Store(TELEM_FRSKY_RSSI, frame[4] & 0x7F);
     else
-        store(TELEM_FRSKY_VOLT1, frame[4] * 10);
-    store(TELEM_FRSKY_LQI, frame[len - 1] & 0x7F);
-    store(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[len - 2]) / 2 - 70);
+        TELEMETRY_Store(TELEM_FRSKY_VOLT1, frame[4] * 10);
+    TELEMETRY_Store(TELEM_FRSKY_LQI, frame[len - 1] & 0x7F);
+    TELEMETRY_Store(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[len - 2]) / 2 - 70);
     check_sequence(frame);
     return true;
 }
 
 intptr_t FRSKYX_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        case PROTO_CMD_TELEMETRY_RESET: FRSKY_ResetTelemetry(); return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {
+        .start = initialize, .stop = PROTOCOL_CC2500Stop, .telemetry_reset = FRSKY_ResetTelemetry};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

@@ -78,8 +78,8 @@ void build_data_packet()
         uint8_t src = dyn_trim ? static_cast<uint8_t>(CH_AIL + i) : static_cast<uint8_t>(CH_TRIM_AIL + i);
         packet[8 + i] = static_cast<uint8_t>(NRF24_Scale(src, 0, 200));
     }
-    packet[11] = NRF24_AuxBits(format == FORMAT_FEILUN ? std::span<const AuxBit>(FEILUN_FLAGS)
-                                                       : std::span<const AuxBit>(WLTOYS_FLAGS));
+    packet[11] = PROTOCOL_AuxBits(format == FORMAT_FEILUN ? std::span<const AuxBit>(FEILUN_FLAGS)
+                                                          : std::span<const AuxBit>(WLTOYS_FLAGS));
     packet[12] = hop;
     packet[13] = packet[14] = packet[15] = 0;
 }

@@ -150,9 +150,9 @@ void telemetry(const uint8_t *rx)
 {
     if (!XNC_IsTelemetryPacket(rx, LEN, TELEMETRY, static_cast<uint16_t>(txid[0] | txid[1] << 8)))
         return;
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT2, rx[5] | rx[6] << 8);
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_RSSI, rx[7]);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT2, rx[5] | rx[6] << 8);
+    TELEMETRY_Store(TELEM_FRSKY_RSSI, rx[7]);
 }
 
 uint16_t loli_cb()

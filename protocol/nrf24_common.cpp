@@ -102,15 +102,6 @@ int32_t NRF24_Scale(uint8_t ch, int32_t low, int32_t high)
     return PROTOCOL_ScaleChannel(ch, Model.num_channels, low, high);
 }
 
-uint8_t NRF24_AuxBits(std::span<const AuxBit> bits)
-{
-    uint8_t out = 0;
-    for (const AuxBit &b : bits)
-        if (PROTOCOL_ChannelOn(b.channel))
-            out |= b.mask;
-    return out;
-}
-
 // ---- Checksums and packings ------------------------------------------------------
 
 uint8_t NRF24_Pack10(uint8_t *out, const uint16_t *values, uint8_t n)

@@ -52,12 +52,7 @@ int NRF24_Stop();
 // Output channel `ch` (0-based) scaled onto low..high; a channel beyond the
 // model's channel count sends its centre (PROTOCOL_ScaleChannel).
 int32_t NRF24_Scale(uint8_t ch, int32_t low, int32_t high);
-struct AuxBit {
-    uint8_t channel;  // 0-based
-    uint8_t mask;
-};
-// The masks of the channels that are on (PROTOCOL_ChannelOn), OR-ed together.
-uint8_t NRF24_AuxBits(std::span<const AuxBit> bits);
+// Switch bits: PROTOCOL_AuxBits.
 
 // ---- Checksums and packings ------------------------------------------------------
 // n 10-bit values as n low bytes, then one byte per four values with their

@@ -83,7 +83,7 @@ void build_data_packet()
         packet[1] = static_cast<uint8_t>(NRF24_Scale(CH_RUD, 0, 255));
         packet[2] = static_cast<uint8_t>(NRF24_Scale(CH_ELE, 0, 255));
         packet[3] = static_cast<uint8_t>(NRF24_Scale(CH_AIL, 0, 255));
-        packet[12] = NRF24_AuxBits(X5C_FLAGS);
+        packet[12] = PROTOCOL_AuxBits(X5C_FLAGS);
         packet[15] = PROTOCOL_Sum8(packet, 15);
         return;
     }

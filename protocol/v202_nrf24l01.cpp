@@ -81,9 +81,9 @@ void build_packet(bool bind)
         packet[5] = trim(10);
         packet[6] = trim(11);
         if (PROTOCOL_ListOption(OPT_FORMAT, FORMAT_COUNT) == FORMAT_JXD506)
-            packet[11] = NRF24_AuxBits(JXD506_FLAGS);
+            packet[11] = PROTOCOL_AuxBits(JXD506_FLAGS);
         else
-            packet[14] = NRF24_AuxBits(V202_FLAGS);
+            packet[14] = PROTOCOL_AuxBits(V202_FLAGS);
     } else {
         packet[14] = BIND_FLAG;
     }

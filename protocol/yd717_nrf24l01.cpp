@@ -70,7 +70,7 @@ void build_data_packet()
     packet[2] = static_cast<uint8_t>(NRF24_Scale(CH_ELE, 0, 255));
     packet[3] = static_cast<uint8_t>(NRF24_Scale(CH_AIL, 0, 255));
     packet[4] = packet[5] = packet[6] = FORMATS[format].trim_middle;
-    packet[7] = NRF24_AuxBits(FLAGS);
+    packet[7] = PROTOCOL_AuxBits(FLAGS);
 }
 
 void use_address(const uint8_t *addr)

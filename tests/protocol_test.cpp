@@ -34,6 +34,7 @@ class Protocol : public ::testing::Test {
     void SetUp() override
     {
         TEST_ResetRadio();
+        PAGE_ConnectServices();
         Transmitter.has_pa = 1;
         memcpy(saved_sticks, gui.sticks, sizeof(saved_sticks));
         for (int i = 0; i < NUM_OUT_CHANNELS; i++)

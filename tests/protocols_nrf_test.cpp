@@ -901,6 +901,6 @@ const RunCase RUNS[] = {
     {"iNAV", "", false, 2100000, {4000}, {1, 5}, {}},
 };
 INSTANTIATE_TEST_SUITE_P(Protocols, NrfHeadless, ::testing::ValuesIn(RUNS),
-                         [](const auto &info) { return std::string(info.param.protocol); });
+                         [](const auto &run) { return std::string(run.param.protocol); });
 }  // namespace
 #endif
