@@ -1,7 +1,8 @@
 // DSM2 and DSMX on the CYRF6936: 16-byte channel packets sent twice per frame
 // on two hops with alternating CRC seeds, 10-bit (DSM2) or 11-bit (DSMX)
 // channel values, a 22 ms frame (two 11 ms halves above seven channels), an
-// optional receive window for telemetry, and a bind mode.  One handler serves
+// optional receive window for telemetry, and a bind mode that repeats its
+// packet for 7 s, for receivers that scan the band.  One handler serves
 // both protocol numbers and asks Model.protocol which one runs.
 #include "protocol/dsm2_cyrf6936.h"
 
@@ -109,6 +110,11 @@ constexpr uint8_t ch_map7[7] = {1, 5, 2, 3, 0, 4, 6};
 constexpr uint8_t ch_map12[2][7] = {{1, 5, 2, 4, 6, 10, UNUSED}, {0, 7, 3, 8, 9, 11, UNUSED}};
 constexpr uint8_t ch_map14[2][7] = {{1, 5, 2, 3, 4, 6, 8}, {1, 5, 2, 3, 0, 7, 9}};
 
+// The bind: the bind packet every 10 ms (states 0 and 1) for 7 s, the bind
+// dialog counting the same time.
+constexpr uint16_t BIND_PACKETS = 700;
+constexpr int32_t BIND_MS = 7000;
+
 // Timer steps; the delays after each are microseconds.
 enum State : uint16_t {
     DSM2_BIND = 0,
@@ -128,6 +134,7 @@ uint8_t sop_col;
 uint8_t data_col;
 uint8_t num_channels;
 uint16_t state;
+uint16_t bind_left;  // bind packets still to send
 uint16_t pktTelem[8];
 uint8_t altitude;  // high byte of the GPS altitude, from the last statistics packet
 
@@ -294,7 +301,10 @@ uint16_t dsm2_cb()
             return 8500;
         case DSM2_BIND_CHECK:
             CYRF_ReadRegister(CYRF_04_TX_IRQ_STATUS);
-            state = DSM2_CHANSEL;
+            // A receiver scans the band 11 ms per channel and hears a bind
+            // packet only whole inside one dwell: the packet goes out again
+            // every 10 ms for about 7 s, which meets every phase of its scan.
+            state = --bind_left ? DSM2_BIND : DSM2_CHANSEL;
             return 1500;
         case DSM2_CHANSEL:
             PROTOCOL_WriteRegs(CYRF_WriteRegister, transfer_vals);
@@ -383,7 +393,8 @@ void initialize(bool bind)
 
     if (bind) {
         state = DSM2_BIND;
-        PROTOCOL_SetBindState(2000);
+        bind_left = BIND_PACKETS;
+        PROTOCOL_SetBindState(BIND_MS);
         PROTOCOL_WriteRegs(CYRF_WriteRegister, bind_vals);
         CYRF_ConfigRFChannel(13);
         CYRF_ConfigDataCode(pncodes[0][8], 8);

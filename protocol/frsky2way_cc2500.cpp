@@ -1,7 +1,9 @@
 // The two-way FrSky D8 protocol on the CC2500: eight 12-bit channels in an
 // 18-byte packet, a hop counter of 188 steps over 47 channels given by a
 // formula, and after every third packet a return slot whose frames carry
-// two analog values, link quality and the sensor hub byte stream.
+// two analog values, link quality and the sensor hub byte stream.  A bind
+// cycles its ten packets (the hop table in chunks of five) until the pilot
+// ends it by a restart of the protocol.
 #include "protocol/frsky2way_cc2500.h"
 
 #include <cstring>
@@ -80,7 +82,7 @@ constexpr int NUM_RECORDED = static_cast<int>(std::size(telem_test));
 
 // Timer steps.
 enum State : uint8_t {
-    FRSKY_BIND = 0,  // 0..9: the bind packets
+    FRSKY_BIND = 0,  // 0..9: the bind packets, cycled while the bind lasts
     FRSKY_BIND_DONE = 10,
     FRSKY_DATA1,  // the return slot's frame, then a packet
     FRSKY_DATA2,  // a packet
@@ -125,10 +127,9 @@ constexpr RegValue init_head[] = {
     {CC2500_17_MCSM1, 0x0C},    {CC2500_18_MCSM0, 0x18},   {CC2500_06_PKTLEN, 0x19},  {CC2500_07_PKTCTRL1, 0x04},
     {CC2500_08_PKTCTRL0, 0x05}, {CC2500_3E_PATABLE, 0xFF}, {CC2500_0B_FSCTRL1, 0x08},
 };
-constexpr RegValue init_mid[] = {
-    {CC2500_0D_FREQ2, 0x5C},
-    {CC2500_0E_FREQ1, 0x76},
-};
+// The carrier word (FREQ2..0) of 2404.0 MHz; "Freq-Coarse" is added to
+// the whole word, carrying into FREQ1, so that the carrier moves one way.
+constexpr uint32_t FREQ_BASE = 0x5C7627;
 constexpr RegValue init_modem[] = {
     {CC2500_10_MDMCFG4, 0xAA}, {CC2500_11_MDMCFG3, 0x39}, {CC2500_12_MDMCFG2, 0x11}, {CC2500_13_MDMCFG1, 0x23},
     {CC2500_14_MDMCFG0, 0x7A}, {CC2500_15_DEVIATN, 0x42}, {CC2500_19_FOCCFG, 0x16},  {CC2500_1A_BSCFG, 0x6C},
@@ -140,10 +141,16 @@ constexpr RegValue init_tail[] = {
     {CC2500_03_FIFOTHR, 0x07},  {CC2500_09_ADDR, 0x00},
 };
 
+uint32_t frequency_word()
+{
+    return FREQ_BASE + static_cast<uint32_t>(static_cast<int32_t>(course));
+}
+
 void write_frequency()
 {
     CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(fine));
-    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(course + 0x27));
+    CC2500_WriteReg(CC2500_0E_FREQ1, static_cast<uint8_t>(frequency_word() >> 8));
+    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(frequency_word()));
 }
 
 void frsky2way_init(bool bind)
@@ -151,8 +158,9 @@ void frsky2way_init(bool bind)
     CC2500_Reset();
     PROTOCOL_WriteRegs(CC2500_WriteReg, init_head);
     CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(fine));
-    PROTOCOL_WriteRegs(CC2500_WriteReg, init_mid);
-    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(course + 0x27));
+    CC2500_WriteReg(CC2500_0D_FREQ2, static_cast<uint8_t>(frequency_word() >> 16));
+    CC2500_WriteReg(CC2500_0E_FREQ1, static_cast<uint8_t>(frequency_word() >> 8));
+    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(frequency_word()));
     PROTOCOL_WriteRegs(CC2500_WriteReg, init_modem);
     CC2500_WriteReg(CC2500_1B_AGCCTRL2, bind ? 0x43 : 0x03);
     PROTOCOL_WriteRegs(CC2500_WriteReg, init_tail);
@@ -259,7 +267,10 @@ uint16_t frsky2way_cb()
             CC2500_Strobe(CC2500_SIDLE);
             CC2500_WriteReg(CC2500_0A_CHANNR, 0);
             CC2500_WriteData(packet, PACKET_LEN);
-            state++;
+            // The ten chunks of the hop table go round until the pilot ends
+            // the bind (a restart of the protocol): a scanning receiver
+            // needs up to about 9 s of them to tune in and collect them all.
+            state = static_cast<uint8_t>((state + 1) % FRSKY_BIND_DONE);
             return 90;
         case FRSKY_BIND_DONE:
             PROTOCOL_SetBindState(0);

@@ -52,6 +52,7 @@
 
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -109,7 +110,7 @@ uint16_t output(uint8_t ch)
 {
     if (modes[ch] == MODE_SW)
         return PROTOCOL_ChannelOn(ch) ? 2047 : 0;
-    return static_cast<uint16_t>(scale_channel(ch, 0, 2047));
+    return static_cast<uint16_t>(NRF24_Scale(ch, 0, 2047));
 }
 
 void build(bool bind)

@@ -16,6 +16,8 @@
 // that the same model on the same transmitter keeps its id and its
 // receiver's binding while protocols differ.
 uint32_t NRF24_IdSeed(uint8_t salt);
+// A generator state with the salt spread into every bit.
+uint32_t NRF24_Salted(uint32_t seed, uint8_t salt);
 // The next byte of the generator.
 uint8_t NRF24_IdByte(uint32_t *seed);
 void NRF24_IdBytes(uint32_t *seed, uint8_t *out, uint8_t n);
@@ -52,6 +54,9 @@ int NRF24_Stop();
 // Output channel `ch` (0-based) scaled onto low..high; a channel beyond the
 // model's channel count sends its centre (PROTOCOL_ScaleChannel).
 int32_t NRF24_Scale(uint8_t ch, int32_t low, int32_t high);
+// Output channel `ch` as v x max / 10000 (v limited to +-10000, truncated
+// toward zero): -max..max, 0 beyond the model's channel count.
+int32_t NRF24_Signed(uint8_t ch, int32_t max);
 // Switch bits: PROTOCOL_AuxBits.
 
 // ---- Checksums and packings ------------------------------------------------------

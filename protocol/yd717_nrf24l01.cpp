@@ -7,7 +7,7 @@
 // byte; CRC 2 bytes; RF channel 0x3C):
 //   byte 0      throttle 0..255                 (channel 3)
 //   bytes 1..3  rudder, elevator, aileron       (channels 4, 2, 1)
-//               0..255, 128 in the middle
+//               0..255, 127 in the middle
 //   bytes 4..6  rudder, elevator, aileron trim: the format's middle value
 //   byte 7      flags: 0x01 flip (ch 5), 0x02 lights (6), 0x04 picture
 //               (7), 0x08 video (8), 0x10 headless (9)

@@ -365,7 +365,7 @@ TEST_F(Protocol, UnsafeStartWaitsUntilForced)
     PROTOCOL_Init(1);  // the dialog satisfied or overridden
     EXPECT_EQ(PROTOCOL_GetState(), STATE_LOADED | STATE_RUNNING);
     EXPECT_EQ(PROTOCOL_Bind(), 1);
-    EXPECT_EQ(PROTOCOL_Binding(), 2000);
+    EXPECT_EQ(PROTOCOL_Binding(), 7000);
     gui.sticks[2] = 0;
 }
 
