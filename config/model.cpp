@@ -39,10 +39,10 @@ constexpr char NO_ICON[] = "media/noicon.bmp";
 constexpr char LAYOUT_SECTION[] = "gui-320x240";
 constexpr char QUICKPAGE[] = "quickpage";
 constexpr size_t QUICKPAGE_LEN = sizeof(QUICKPAGE) - 1;
-constexpr int NAME_CHARS = 22;     // taken from the file for Model.name
-constexpr int VIRTNAME_CHARS = 9;  // for Model.virtname
-constexpr int PATH_LEN = 48;       // model, template and layout paths
-constexpr int TOGGLE_NUMBERS = 5;  // x, y and three icons
+constexpr int NAME_CHARS = MODEL_NAME_LEN - 1;  // Model.name as the keyboard gives it
+constexpr int VIRTNAME_CHARS = 9;               // for Model.virtname
+constexpr int PATH_LEN = 48;                    // model, template and layout paths
+constexpr int TOGGLE_NUMBERS = 5;               // x, y and three icons
 constexpr int LAYOUT_NUMBERS = 5;
 
 inline constexpr const char *MODEL_ICONS[] = {"modelico/heli.bmp", "modelico/plane.bmp", "modelico/multi.bmp"};
@@ -1287,8 +1287,6 @@ uint8_t CONFIG_ReadModel(uint8_t model_num)
     const bool keep_file = model_num != 0 && (load_error == INI_UNREADABLE || (load_error > 0 && accepted_lines == 0));
     if (keep_file && load_error > 0)
         tfp_printf("%s: not one line understood; the file is kept until the model is changed\n", path);
-    if (Model.layout.elem[0].x == 0 && Model.layout.elem[0].y == 0)
-        CONFIG_ReadLayout(DEFAULT_LAYOUT);
     if (!PROTOCOL_HasPowerAmp(Model.protocol))
         Model.tx_power = TXPOWER_150mW;
     // Mix lines of channels that keep none are dropped now: checking tools
@@ -1307,6 +1305,10 @@ uint8_t CONFIG_ReadModel(uint8_t model_num)
     MIXER_SetMixers(nullptr, 0);
     if (automap)
         RemapChannelsForProtocol(EATRG);
+    // The shared layout names the channels as they are sent, so it comes
+    // after the model's own channels have moved to the protocol's order.
+    if (Model.layout.elem[0].x == 0 && Model.layout.elem[0].y == 0)
+        CONFIG_ReadLayout(DEFAULT_LAYOUT);
     TIMER_Init();
     MIXER_RegisterTrimButtons();
     model_crc = Crc(&Model, sizeof(Model));

@@ -138,6 +138,7 @@ TEST_F(Pages, QuickPagesThatTheMixerModeCannotShowAreSkipped)
         {"Advanced", "quickpage1=Swash\nquickpage2=Timers\n", PAGEID_SWASH},
         {"Standard", "quickpage1=Mixer\nquickpage2=Timers\n", PAGEID_MIXER},
         {"Advanced", "quickpage1=Welcome\nquickpage2=Timers\n", PAGEID_SPLASH},
+        {"Advanced", "quickpage1=Set permanent timer\nquickpage2=Timers\n", PAGEID_SETTIMER},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.quick);

@@ -17,6 +17,7 @@
 #include "emu/png_file.h"
 #include "gui/lcd.h"
 #include "gui/widgets.h"
+#include "tools/tool_version.h"
 
 namespace {
 constexpr int COLS = 4, ROWS = 2;
@@ -265,6 +266,8 @@ void keyboard(KeyboardLayout layout, char *text, uint32_t max, int key_x, int ke
 
 int main(int argc, char **argv)
 {
+    if (TOOL_Version(argc, argv, "gui_gallery"))
+        return 0;
     const char *root = "filesystem/qovi6";
     int i = 1;
     if (i + 1 < argc && strcmp(argv[i], "-C") == 0) {
