@@ -233,10 +233,12 @@ constexpr uint32_t WINDOW_MS = 5000;
 constexpr uint32_t ALARM_CHECK_MS = 500;
 constexpr uint32_t ALARM_REPEAT_MS = 2000;
 
+// An alarm sounds while its condition holds (active) until it is muted; a
+// mute silences that episode only: once the condition clears, the alarm is
+// idle again and the next crossing sounds.
 enum AlarmState : uint8_t { ALARM_IDLE, ALARM_ACTIVE, ALARM_MUTED };
 struct AlarmRuntime {
     uint8_t state;
-    int32_t mute_offset;
     uint32_t next_check;
 };
 AlarmRuntime alarms[TELEM_NUM_ALARMS];
@@ -839,7 +841,7 @@ void TELEMETRY_Alarm()
         if (!TELEMETRY_IsUpdated(src)) {
             TELEMETRY_ResetAlarm(k);
         } else {
-            bool above = static_cast<int64_t>(TELEMETRY_GetValue(src)) - a.mute_offset > Model.telem_alarm_value[k];
+            bool above = TELEMETRY_GetValue(src) > Model.telem_alarm_value[k];
             bool hit = above != static_cast<bool>(Model.telem_alarm_above >> k & 1);
             if (hit && a.state == ALARM_IDLE)
                 a.state = ALARM_ACTIVE;
@@ -858,11 +860,8 @@ void TELEMETRY_Alarm()
 void TELEMETRY_MuteAlarm()
 {
     for (int i = 0; i < TELEM_NUM_ALARMS; i++) {
-        if (alarms[i].state != ALARM_ACTIVE)
-            continue;
-        int32_t v = TELEMETRY_GetValue(Model.telem_alarm_src[i]);
-        alarms[i].mute_offset = (Model.telem_alarm_above >> i & 1) ? v - 256 : v;
-        alarms[i].state = ALARM_MUTED;
+        if (alarms[i].state == ALARM_ACTIVE)
+            alarms[i].state = ALARM_MUTED;
     }
 }
 
@@ -871,7 +870,6 @@ void TELEMETRY_ResetAlarm(int alarm)
     if (alarm < 0 || alarm >= TELEM_NUM_ALARMS)
         return;
     alarms[alarm].state = ALARM_IDLE;
-    alarms[alarm].mute_offset = 0;
 }
 
 void TELEMETRY_ResetValues()

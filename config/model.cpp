@@ -1402,11 +1402,15 @@ bool CONFIG_IsModelChanged()
 bool CONFIG_SaveModelIfNeeded()
 {
     // A record that was never read is no model, and model 0 holds the
-    // reset defaults: neither is saved.  The fingerprint stays: a saved
-    // model counts as changed until it is loaded again.
+    // reset defaults: neither is saved.  Once saved, the file holds the
+    // record: the fingerprint is taken again, so that the model counts as
+    // unchanged until the next edit (a failed save leaves it changed).
     if (!model_read || Transmitter.current_model == 0 || !CONFIG_IsModelChanged())
         return true;
-    return CONFIG_WriteModel(Transmitter.current_model);
+    if (!CONFIG_WriteModel(Transmitter.current_model))
+        return false;
+    model_crc = Crc(&Model, sizeof(Model));
+    return true;
 }
 
 void CONFIG_ResetModel()

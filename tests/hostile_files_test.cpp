@@ -302,8 +302,8 @@ TEST_F(HostileFiles, RefusedRunsLeaveTheOutputsTheyNameAsTheyWere)
         std::string args;
         std::string line;
     } cases[] = {
-        {"unknown command", "100 key Q tap\n200 jump\n", all, "script:2: unknown command 'jump'"},
-        {"a tap the clock cannot end", "4294967250 key Q tap\n", all, "script:1: a tap at 4294967250"},
+        {"unknown command", "100 key Q tap\n200 jump\n", all, "s.txt:2: unknown command 'jump'"},
+        {"a tap the clock cannot end", "4294967250 key Q tap\n", all, "s.txt:1: a tap at 4294967250"},
         {"a script that is a directory", "", all + " --script sdir", "qovi-emu: cannot read script 'sdir'"},
         {"an empty csv name", "", "--channels-csv ''", "qovi-emu: option '--channels-csv' needs a value"},
         {"an empty wav name", "", "--wav '' " + all, "qovi-emu: option '--wav' needs a value"},

@@ -456,7 +456,19 @@ TEST_F(ModelFile, SaveIfNeededWritesOnlyAChangedModel)
     CONFIG_SaveModelIfNeeded();
     EXPECT_NE(model_file(1).find("[trim1]\nsrc=LEFT_V\npos=TRIMLV+\nneg=TRIMLV-\nvalue=3,0,0,0,0,0\n"),
               std::string::npos);
-    EXPECT_TRUE(CONFIG_IsModelChanged()) << "saving keeps the fingerprint of the load";
+    EXPECT_FALSE(CONFIG_IsModelChanged()) << "the file holds the record now";
+    std::filesystem::remove("models/model1.ini");
+    CONFIG_SaveModelIfNeeded();
+    EXPECT_FALSE(exists("models/model1.ini")) << "nothing changed since the save";
+
+    // A save that fails leaves the model changed, to be saved later.
+    Model.trims[0].value[0] = 4;
+    std::filesystem::rename("models", "moved");
+    EXPECT_FALSE(CONFIG_SaveModelIfNeeded());
+    EXPECT_TRUE(CONFIG_IsModelChanged());
+    std::filesystem::rename("moved", "models");
+    EXPECT_TRUE(CONFIG_SaveModelIfNeeded());
+    EXPECT_NE(model_file(1).find("value=4,0,0,0,0,0\n"), std::string::npos);
 }
 
 // Every field away from its default, in a form the file can hold (unused

@@ -64,6 +64,12 @@ TEST(Tools, HelpUsageErrorsAndFailuresGiveTheirExitStatus)
         {"fontconv", "--ttf", 2},
         {"fontconv", "--frob", 2},
         {"fontconv", "--ttf no-such.ttf --height 10 --ppem 10 --out x.fon", 1},
+        {"gui_gallery", "--help", 0},
+        {"gui_gallery", "", 2},
+        {"gui_gallery", "-C", 2},
+        {"gui_gallery", "--frob out.png", 2},
+        {"gui_gallery", "a.png b.png", 2},
+        {"gui_gallery", "-C no-such-dir out.png", 1},
     };
     TEST_WriteFile(dir + "/log.bin", std::string(64, '\0'));  // an empty log: free space only
     std::filesystem::create_directory(dir + "/src");
@@ -76,7 +82,8 @@ TEST(Tools, HelpUsageErrorsAndFailuresGiveTheirExitStatus)
         else
             EXPECT_FALSE(out.empty()) << "every failure says why";
     }
-    EXPECT_FALSE(std::filesystem::exists(dir + "/--help")) << "lcdpreview --help writes no picture";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/--help")) << "--help writes no picture";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/--frob")) << "nor does an unknown option";
 }
 
 TEST(Tools, EveryProgramTellsItsVersion)
