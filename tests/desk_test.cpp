@@ -224,7 +224,7 @@ TEST(DeskOptions, ZoomIsCheckedAndLeavesHeadlessRunsAlone)
     EXPECT_EQ(TEST_ReadFile(dir.path + "/shot0.png"), TEST_ReadFile(dir.path + "/shot3.png"));
     for (const char *bad : {"0", "5", "2x", "", "-1"}) {
         EXPECT_EQ(TEST_RunEmu(std::string("--zoom '") + bad + "' --headless --until 10", &out, dir.path), 2) << bad;
-        EXPECT_NE(out.find("--zoom takes 1, 2, 3 or 4"), std::string::npos) << out;
+        EXPECT_NE(out.find(*bad ? "--zoom takes 1, 2, 3 or 4" : "'--zoom' needs a value"), std::string::npos) << out;
     }
 }
 }  // namespace
