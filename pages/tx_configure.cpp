@@ -5,8 +5,11 @@
 // pages/language_list.cpp.
 #include <strings.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "common/buttons.h"
 #include "common/common.h"
@@ -115,61 +118,101 @@ void update_dimmer_target()
         GUI_TextSelectEnable(dimmer_target, Transmitter.autodimmer.timer != 0);
 }
 
+// One row per setting: its caption (untranslated), how a step changes it
+// (enabled: its selector takes input) and how its value reads.  Indexed by
+// Setting.
+struct SettingRow {
+    Setting id;
+    const char *label;
+    void (*step)(int dir, bool enabled);
+    const char *(*format)();
+};
+
+constexpr SettingRow SETTINGS[] = {
+    {Setting::Mode, _tr_noop("Stick mode"), [](int dir, bool) { step_value(&Transmitter.mode, 1, 4, dir, 1, 1); },
+     []() -> const char * {
+         tfp_snprintf(text_buf, sizeof(text_buf), _tr_format("Mode %d"), static_cast<int>(Transmitter.mode));
+         return text_buf;
+     }},
+    {Setting::PowerAlarm, _tr_noop("Power On alarm"),
+     [](int dir, bool) { step_value(&Transmitter.power_alarm, 0, 60, dir, 1, 5); },
+     []() { return off_or(Transmitter.power_alarm, "%2dmn"); }},
+    {Setting::BattAlarm, _tr_noop("Battery alarm"),
+     [](int dir, bool) { step_value(&Transmitter.batt_alarm, 3300, 12000, dir, 50, 500); },
+     []() -> const char * {
+         const int v = Transmitter.batt_alarm;
+         tfp_snprintf(text_buf, sizeof(text_buf), "%2d.%02dV", v / 1000, (v % 1000) / 10);
+         return text_buf;
+     }},
+    {Setting::AlarmInterval, _tr_noop("Alarm interval"),
+     [](int dir, bool) { step_value(&Transmitter.batt_warning_interval, 0, 60, dir, 5, 30); },
+     []() { return off_or_time(Transmitter.batt_warning_interval * 1000u); }},
+    {Setting::Volume, _tr_noop("Buzz volume"),
+     [](int dir, bool enabled) {
+         if (enabled && step_value(&Transmitter.volume, 0, 10, dir, 1, 1))
+             MUSIC_Play(MUSIC_VOLUME);
+     },
+     []() { return off_or(Transmitter.volume, "%d"); }},
+    {Setting::PowerDownAlert, _tr_noop("Power-down alert"),
+     [](int dir, bool) { step_value(&Transmitter.music_shutdown, 0, 1, dir, 1, 1); },
+     []() { return Transmitter.music_shutdown ? _tr("On") : _tr("Off"); }},
+    {Setting::Backlight, _tr_noop("Backlight"),
+     [](int dir, bool) {
+         if (step_value(&Transmitter.brightness, 1, 10, dir, 1, 1))
+             BACKLIGHT_Brightness(Transmitter.brightness);
+     },
+     []() -> const char * {
+         tfp_snprintf(text_buf, sizeof(text_buf), "%d", Transmitter.brightness);
+         return text_buf;
+     }},
+    {Setting::DimmerTime, _tr_noop("Dimmer time"),
+     [](int dir, bool) {
+         step_seconds(&Transmitter.autodimmer.timer, 120, dir, 5, 10);
+         update_dimmer_target();
+     },
+     []() { return off_or_time(Transmitter.autodimmer.timer); }},
+    {Setting::DimmerTarget, _tr_noop("Dimmer target"),
+     [](int dir, bool enabled) {
+         if (enabled)
+             step_value(&Transmitter.autodimmer.dimvalue, 0, 10, dir, 1, 1);
+     },
+     []() { return off_or(Transmitter.autodimmer.dimvalue, "%d"); }},
+    {Setting::PrealertTime, _tr_noop("Prealert time"),
+     [](int dir, bool) { step_seconds(&Transmitter.countdowntimersettings.prealerttime, 60, dir, 5, 10); },
+     []() { return off_or_time(Transmitter.countdowntimersettings.prealerttime); }},
+    {Setting::PrealertInterval, _tr_noop("Prealert interval"),
+     [](int dir, bool) { step_seconds(&Transmitter.countdowntimersettings.prealertinterval, 60, dir, 1, 5); },
+     []() { return off_or(Transmitter.countdowntimersettings.prealertinterval / 1000, "%d"); }},
+    {Setting::TimeupInterval, _tr_noop("Timeup interval"),
+     [](int dir, bool) { step_seconds(&Transmitter.countdowntimersettings.timeupinterval, 60, dir, 1, 5); },
+     []() { return off_or(Transmitter.countdowntimersettings.timeupinterval / 1000, "%d"); }},
+    {Setting::Temperature, _tr_noop("Temperature"),
+     [](int dir, bool) { step_bit(&Transmitter.telem_units, TELEMUNIT_FAREN, dir); },
+     []() { return (Transmitter.telem_units & TELEMUNIT_FAREN) ? _tr("Fahren") : _tr("Celsius"); }},
+    {Setting::Length, _tr_noop("Length"),
+     [](int dir, bool) { step_bit(&Transmitter.telem_units, TELEMUNIT_FEET, dir); },
+     []() { return (Transmitter.telem_units & TELEMUNIT_FEET) ? _tr("Foot") : _tr("Meter"); }},
+    {Setting::Vibration, "Vibration:", [](int dir, bool) { step_value(&Transmitter.vibration, 0, 1, dir, 1, 1); },
+     []() -> const char * { return Transmitter.vibration ? "On" : "Off"; }},
+};
+
+constexpr bool rows_in_order()
+{
+    for (size_t i = 0; i < std::size(SETTINGS); i++)
+        if (static_cast<size_t>(SETTINGS[i].id) != i)
+            return false;
+    return std::size(SETTINGS) == static_cast<size_t>(Setting::Vibration) + 1;
+}
+static_assert(rows_in_order(), "one row per Setting, in its order");
+
 const char *setting_cb(GuiObject *obj, int8_t dir, void *data)
 {
-    struct Transmitter &t = Transmitter;
     const bool enabled = GUI_IsTextSelectEnabled(static_cast<GuiTextSelect *>(obj));
-    switch (static_cast<Setting>(reinterpret_cast<intptr_t>(data))) {
-        case Setting::Mode:
-            step_value(&t.mode, 1, 4, dir, 1, 1);
-            tfp_snprintf(text_buf, sizeof(text_buf), _tr_format("Mode %d"), static_cast<int>(t.mode));
-            return text_buf;
-        case Setting::PowerAlarm: step_value(&t.power_alarm, 0, 60, dir, 1, 5); return off_or(t.power_alarm, "%2dmn");
-        case Setting::BattAlarm:
-            step_value(&t.batt_alarm, 3300, 12000, dir, 50, 500);
-            tfp_snprintf(text_buf, sizeof(text_buf), "%2d.%02dV", t.batt_alarm / 1000, (t.batt_alarm % 1000) / 10);
-            return text_buf;
-        case Setting::AlarmInterval:
-            step_value(&t.batt_warning_interval, 0, 60, dir, 5, 30);
-            return off_or_time(t.batt_warning_interval * 1000u);
-        case Setting::Volume:
-            if (enabled && step_value(&t.volume, 0, 10, dir, 1, 1))
-                MUSIC_Play(MUSIC_VOLUME);
-            return off_or(t.volume, "%d");
-        case Setting::PowerDownAlert:
-            step_value(&t.music_shutdown, 0, 1, dir, 1, 1);
-            return t.music_shutdown ? _tr("On") : _tr("Off");
-        case Setting::Backlight:
-            if (step_value(&t.brightness, 1, 10, dir, 1, 1))
-                BACKLIGHT_Brightness(t.brightness);
-            tfp_snprintf(text_buf, sizeof(text_buf), "%d", t.brightness);
-            return text_buf;
-        case Setting::DimmerTime:
-            step_seconds(&t.autodimmer.timer, 120, dir, 5, 10);
-            update_dimmer_target();
-            return off_or_time(t.autodimmer.timer);
-        case Setting::DimmerTarget:
-            if (enabled)
-                step_value(&t.autodimmer.dimvalue, 0, 10, dir, 1, 1);
-            return off_or(t.autodimmer.dimvalue, "%d");
-        case Setting::PrealertTime:
-            step_seconds(&t.countdowntimersettings.prealerttime, 60, dir, 5, 10);
-            return off_or_time(t.countdowntimersettings.prealerttime);
-        case Setting::PrealertInterval:
-            step_seconds(&t.countdowntimersettings.prealertinterval, 60, dir, 1, 5);
-            return off_or(t.countdowntimersettings.prealertinterval / 1000, "%d");
-        case Setting::TimeupInterval:
-            step_seconds(&t.countdowntimersettings.timeupinterval, 60, dir, 1, 5);
-            return off_or(t.countdowntimersettings.timeupinterval / 1000, "%d");
-        case Setting::Temperature:
-            step_bit(&t.telem_units, TELEMUNIT_FAREN, dir);
-            return (t.telem_units & TELEMUNIT_FAREN) ? _tr("Fahren") : _tr("Celsius");
-        case Setting::Length:
-            step_bit(&t.telem_units, TELEMUNIT_FEET, dir);
-            return (t.telem_units & TELEMUNIT_FEET) ? _tr("Foot") : _tr("Meter");
-        case Setting::Vibration: step_value(&t.vibration, 0, 1, dir, 1, 1); return t.vibration ? "On" : "Off";
-    }
-    return "";
+    const size_t s = static_cast<size_t>(reinterpret_cast<intptr_t>(data));
+    if (s >= std::size(SETTINGS))
+        return "";
+    SETTINGS[s].step(dir, enabled);
+    return SETTINGS[s].format();
 }
 
 void vibration_test_cb(GuiObject *, void *)
@@ -198,10 +241,9 @@ struct Builder {
         remember(GUI_CreateLabel(&gui->caption[row], LABEL_X, static_cast<uint16_t>(y), nullptr, &DEFAULT_FONT,
                                  translate ? _tr(text) : text));
     }
-    GuiTextSelect *add_setting(int y, const char *text, Setting s, bool translate = true,
-                               TextSelectSelectCallback press = nullptr)
+    GuiTextSelect *add_setting(int y, Setting s, bool translate = true, TextSelectSelectCallback press = nullptr)
     {
-        add_caption(y, text, translate);
+        add_caption(y, SETTINGS[static_cast<size_t>(s)].label, translate);
         GuiTextSelect *sel = &gui->value[row++];
         GUI_CreateTextSelect(sel, CONTROL_X, static_cast<uint16_t>(y), TEXTSELECT_96, press, setting_cb,
                              setting_data(s));
@@ -253,34 +295,34 @@ void build_position(int pos)
         case 0:
             b.add_heading(40, _tr_noop("Generic settings"));
             b.add_button(63, _tr_noop("Language"), 59, change_text, language_cb);
-            b.add_setting(93, _tr_noop("Stick mode"), Setting::Mode);
+            b.add_setting(93, Setting::Mode);
             b.add_button(123, _tr_noop("Touch screen"), 119, calibrate_text, touch_cb);
             b.add_button(157, _tr_noop("Sticks"), 153, calibrate_text, sticks_cb);
             break;
         case 1:
             b.add_heading(40, _tr_noop("Buzzer settings"));
-            b.add_setting(59, _tr_noop("Power On alarm"), Setting::PowerAlarm);
-            b.add_setting(78, _tr_noop("Battery alarm"), Setting::BattAlarm);
-            b.add_setting(97, _tr_noop("Alarm interval"), Setting::AlarmInterval);
-            b.add_setting(116, _tr_noop("Buzz volume"), Setting::Volume);
-            b.add_setting(135, _tr_noop("Power-down alert"), Setting::PowerDownAlert);
+            b.add_setting(59, Setting::PowerAlarm);
+            b.add_setting(78, Setting::BattAlarm);
+            b.add_setting(97, Setting::AlarmInterval);
+            b.add_setting(116, Setting::Volume);
+            b.add_setting(135, Setting::PowerDownAlert);
             b.add_heading(162, _tr_noop("LCD settings"));
-            b.add_setting(181, _tr_noop("Backlight"), Setting::Backlight);
-            b.add_setting(200, _tr_noop("Dimmer time"), Setting::DimmerTime);
-            dimmer_target = b.add_setting(219, _tr_noop("Dimmer target"), Setting::DimmerTarget);
+            b.add_setting(181, Setting::Backlight);
+            b.add_setting(200, Setting::DimmerTime);
+            dimmer_target = b.add_setting(219, Setting::DimmerTarget);
             update_dimmer_target();
             break;
         default:
             b.add_heading(40, _tr_noop("Timer settings"));
-            b.add_setting(59, _tr_noop("Prealert time"), Setting::PrealertTime);
-            b.add_setting(78, _tr_noop("Prealert interval"), Setting::PrealertInterval);
-            b.add_setting(97, _tr_noop("Timeup interval"), Setting::TimeupInterval);
+            b.add_setting(59, Setting::PrealertTime);
+            b.add_setting(78, Setting::PrealertInterval);
+            b.add_setting(97, Setting::TimeupInterval);
             b.add_heading(124, _tr_noop("Telemetry settings"));
-            b.add_setting(143, _tr_noop("Temperature"), Setting::Temperature);
-            b.add_setting(162, _tr_noop("Length"), Setting::Length);
+            b.add_setting(143, Setting::Temperature);
+            b.add_setting(162, Setting::Length);
             if (Transmitter.extra_hardware & VIBRATING_MOTOR) {
                 b.add_heading(189, _tr_noop("Vibration settings"));
-                b.add_setting(208, "Vibration:", Setting::Vibration, false, vibration_test_cb);
+                b.add_setting(208, Setting::Vibration, false, vibration_test_cb);
             }
             break;
     }
