@@ -31,17 +31,38 @@ AlarmRuntime alarms[TELEM_NUM_ALARMS];
 uint8_t alarm_index;
 uint32_t next_window;
 uint32_t next_alarm_sound;
+
+// Deadlines hold across the wrap of the millisecond clock: 0 means "due at
+// once" (the state at start), any other is compared by its difference from
+// now.  A deadline that has passed goes back to 0 at every look, so that
+// none grows so old (24.8 days) that it would seem to lie ahead.
+bool reached(uint32_t now, uint32_t *at)
+{
+    if (*at != 0 && static_cast<int32_t>(now - *at) >= 0)
+        *at = 0;
+    return *at == 0;
+}
+
+uint32_t deadline(uint32_t now, uint32_t period)
+{
+    const uint32_t at = now + period;
+    return at ? at : 1;
+}
 }  // namespace
 
 // ---- Alarms ------------------------------------------------------------------
 
 void TELEMETRY_Alarm()
 {
+    uint32_t now = CLOCK_getms();
+    reached(now, &next_window);
+    reached(now, &next_alarm_sound);
+    for (AlarmRuntime &r : alarms)
+        reached(now, &r.next_check);
     if (PROTOCOL_GetTelemetryState() == 0)
         return;
-    uint32_t now = CLOCK_getms();
-    if (now >= next_window) {
-        next_window = now + WINDOW_MS;
+    if (reached(now, &next_window)) {
+        next_window = deadline(now, WINDOW_MS);
         for (int i = 0; i < TELEM_UPDATE_WORDS; i++) {
             previous_updated[i] = Telemetry.updated[i];
             Telemetry.updated[i] = 0;
@@ -51,8 +72,8 @@ void TELEMETRY_Alarm()
     int k = alarm_index;
     AlarmRuntime &a = alarms[k];
     uint8_t src = Model.telem_alarm_src[k];
-    if (now >= a.next_check) {
-        a.next_check = now + ALARM_CHECK_MS;
+    if (reached(now, &a.next_check)) {
+        a.next_check = deadline(now, ALARM_CHECK_MS);
         if (!TELEMETRY_IsUpdated(src)) {
             TELEMETRY_ResetAlarm(k);
         } else {
@@ -64,8 +85,8 @@ void TELEMETRY_Alarm()
                 a.state = ALARM_IDLE;
         }
     }
-    if (a.state == ALARM_ACTIVE && now >= next_alarm_sound) {
-        next_alarm_sound = now + ALARM_REPEAT_MS;
+    if (a.state == ALARM_ACTIVE && reached(now, &next_alarm_sound)) {
+        next_alarm_sound = deadline(now, ALARM_REPEAT_MS);
         if (k >= 3 && src <= TELEMETRY_Type() + 9)
             UI_TelemetryAlarm();
         MUSIC_Play(static_cast<uint16_t>(MUSIC_TELEMALARM1 + k));

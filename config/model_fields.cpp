@@ -48,10 +48,8 @@ int find_exact(const char *value, std::span<const char *const> names)
     return -1;
 }
 
-namespace {
 // Source names 0-53 as the files write them, formatted once per file read.
 char source_names[NUM_SOURCES + 1][SOURCE_NAME_SIZE];
-}  // namespace
 
 void load_source_names()
 {

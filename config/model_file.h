@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/inputs.h"
 #include "config/model.h"
 
 namespace model_file {
@@ -20,10 +21,11 @@ constexpr size_t QUICKPAGE_LEN = sizeof(QUICKPAGE) - 1;
 constexpr int PATH_LEN = 48;  // model, template and layout paths
 
 // Reader state of the file being read (defined in config/model.cpp).
-extern int automap;                    // set by the top-level key "automap" of the file being read
-extern int cur_mixer;                  // index of the mix line being assembled, -1 = none
-extern bool template_top;              // the top level of CONFIG_ReadTemplate's file is being read
-extern const uint8_t *template_order;  // non-null: the model is in EATRG, moved from this order
+extern int automap;                       // set by the top-level key "automap" of the file being read
+extern int cur_mixer;                     // index of the mix line being assembled, -1 = none
+extern uint16_t mixer_lines[NUM_MIXERS];  // the file's line of each mix line's "src" (notes)
+extern bool template_top;                 // the top level of CONFIG_ReadTemplate's file is being read
+extern const uint8_t *template_order;     // non-null: the model is in EATRG, moved from this order
 
 constexpr const char *INV_KEYS[] = {"ele_inv", "ail_inv", "col_inv"};  // swash_inv bits 0, 1, 2
 
@@ -35,7 +37,9 @@ int mapstrcasecmp(const char *s1, const char *s2);
 bool exact(const char *a, const char *b);
 // Index of value among the names (exact match), or -1.
 int find_exact(const char *value, std::span<const char *const> names);
-// Formats the source names 0-53 as the files write them, once per file read.
+// Source names 0-53 as the files write them, formatted once per file read
+// (load_source_names).
+extern char source_names[NUM_SOURCES + 1][SOURCE_NAME_SIZE];
 void load_source_names();
 // The source byte a name stands for: "!" inverts; then the source names, the
 // stick labels and the old aliases, matched loosely.  False (and 0, inverted

@@ -156,6 +156,7 @@ int mixer_key(const char *key, const char *value)
                 const uint8_t src = get_source(value);
                 if ((src & ~SRC_INV) != INP_NONE) {
                     Model.mixers[i].src = src;
+                    mixer_lines[i] = static_cast<uint16_t>(ini_current_line());
                     cur_mixer = i;
                 } else {
                     ini_note("mix line whose source names no input: dropped");

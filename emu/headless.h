@@ -10,9 +10,11 @@
 
 struct EmuOptions;
 
-// Selects the virtual clock and the headless backend, parses the script and
-// opens the outputs.  Prints the reason and returns false on failure (a bad
-// script also ends the process with status 2).
+// Reads and checks the script (--script); a bad one ends the process with
+// status 2 before any output is opened.
+void HEADLESS_ReadScript(const EmuOptions &opts);
+// Selects the virtual clock and the headless backend and opens the outputs
+// (after HEADLESS_ReadScript).  Prints the reason and returns false on failure.
 bool HEADLESS_Start(const EmuOptions &opts);
 
 // ---- Script ----------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Command-line parsing and host set-up shared by the window and headless runs.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -117,7 +118,9 @@ const char EXAMPLE[] =
     "  4200 key Q tap              # TRIMLV+\n"
     "  4500 screenshot main.png\n"
     "  5000 close nosave           # end, leaving the model file as it was\n";
-const char EXIT_STATUS[] = "0; 1 when a save or an output failed (each is named); 2 for a\nbad command line or script.";
+const char EXIT_STATUS[] =
+    "0; 1 when a save, an output or the data log failed (each is named); 2 for a\n"
+    "bad command line or script, refused before any output is opened.";
 
 constexpr int HELP_COLUMN = 23;
 
@@ -294,6 +297,10 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
                 return 2;
             }
             value = argv[++i];
+            if (!value[0]) {  // no file (nor any other value) has an empty name
+                printf("qovi-emu: option '%s' needs a value, not an empty text\n", a);
+                return 2;
+            }
         }
         if (!spec->apply(o, value))
             return 2;
@@ -327,6 +334,10 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
     if (o.keep_state)
         HOST_SetKeepState(HOST_AbsolutePath(o.keep_state));
     HOST_SetStatsAtExit(o.stats);
+    // The script is checked before any output is opened: a refused one
+    // leaves the files the command line names as they were.
+    if (o.headless)
+        HEADLESS_ReadScript(o);
     if (o.input_log && !HOST_OpenInputLog(o.input_log))
         return false;
     if (o.radio_log && !RADIO_OpenLog(o.radio_log))
@@ -340,7 +351,9 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
     }
     // The transmitter shows its USB screen without a file system; say why.
     struct stat st;
-    const int err = stat(o.fs_root, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    int err = stat(o.fs_root, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (!err && access(o.fs_root, X_OK) != 0)
+        err = errno;  // there, but it cannot be entered
     if (err) {
         printf("qovi-emu: file-system root '%s': %s; the transmitter starts on its USB screen\n", o.fs_root,
                strerror(err));
