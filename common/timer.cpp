@@ -54,6 +54,13 @@ bool source_on(int32_t value)
     return value + 10000 > 1000;
 }
 
+// A stopwatch past 24.8 days stops at its largest value (an overdue
+// countdown at its smallest) rather than wrap to the other sign.
+int32_t saturate(int64_t v)
+{
+    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
 int32_t magnitude(int32_t v)
 {
     return v < 0 ? -v : v;
@@ -180,9 +187,9 @@ void TIMER_Update()
                 case TIMER_COUNTDOWN:
                 case TIMER_COUNTDOWN_PROP:
                     countdown_alerts(i, timer_val[i], static_cast<int32_t>(d));
-                    timer_val[i] = static_cast<int32_t>(timer_val[i] - d);
+                    timer_val[i] = saturate(timer_val[i] - d);
                     break;
-                default: timer_val[i] = static_cast<int32_t>(timer_val[i] + d); break;
+                default: timer_val[i] = saturate(timer_val[i] + d); break;
             }
             last_time[i] = now;
         }

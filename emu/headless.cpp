@@ -375,6 +375,10 @@ bool parse_key(ScriptLine &l)
     } else if (action == "up") {
         l.e.op = ScriptOp::KeyUp;
     } else if (action == "tap") {
+        if (l.e.ms > UINT32_MAX - 50) {
+            l.why = "a tap at " + l.w[0] + " is released 50 ms later, after the clock's last millisecond";
+            return false;
+        }
         l.e.op = ScriptOp::KeyDown;
         l.list.push_back(l.e);
         l.e.op = ScriptOp::KeyUp;
@@ -581,11 +585,16 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
 
 bool HEADLESS_WritePNG(const char *path)
 {
+    return HEADLESS_WriteRGBPNG(path, gui.image, LCD_WIDTH, LCD_HEIGHT);
+}
+
+bool HEADLESS_WriteRGBPNG(const char *path, const uint8_t *rgb, int width, int height)
+{
     AtomicFile af;
     FILE *f = ATOMIC_OpenOutput(&af, path, "wb");
     if (!f)
         return false;
-    if (!PNG_WriteRgb888(f, LCD_WIDTH, LCD_HEIGHT, gui.image)) {
+    if (!PNG_WriteRgb888(f, width, height, rgb)) {
         ATOMIC_Abort(&af);
         return false;
     }
@@ -625,20 +634,32 @@ std::string read_script(const char *path)
 }
 }  // namespace
 
-bool HEADLESS_Start(const EmuOptions &o)
+namespace {
+std::string start_base()
 {
     std::string base = HOST_AbsolutePath("");
     if (base.empty())
         base = ".";  // the directory cannot be read: paths stay relative
-    if (o.script) {
-        script_name = o.script;
-        std::string error;
-        if (!SCRIPT_Parse(read_script(o.script), base, &events, &error, script_name)) {
-            printf("%s\n", error.c_str());
-            fflush(stdout);
-            exit(2);
-        }
+    return base;
+}
+}  // namespace
+
+void HEADLESS_ReadScript(const EmuOptions &o)
+{
+    if (!o.script)
+        return;
+    script_name = o.script;
+    std::string error;
+    if (!SCRIPT_Parse(read_script(o.script), start_base(), &events, &error, script_name)) {
+        printf("%s\n", error.c_str());
+        fflush(stdout);
+        exit(2);
     }
+}
+
+bool HEADLESS_Start(const EmuOptions &o)
+{
+    const std::string base = start_base();
     // Time-0 events by what they need before they can hold (see the top).
     std::vector<ScriptEvent> rest;
     for (ScriptEvent &e : events) {

@@ -10,9 +10,11 @@
 
 struct EmuOptions;
 
-// Selects the virtual clock and the headless backend, parses the script and
-// opens the outputs.  Prints the reason and returns false on failure (a bad
-// script also ends the process with status 2).
+// Reads and checks the script (--script); a bad one ends the process with
+// status 2 before any output is opened.
+void HEADLESS_ReadScript(const EmuOptions &opts);
+// Selects the virtual clock and the headless backend and opens the outputs
+// (after HEADLESS_ReadScript).  Prints the reason and returns false on failure.
 bool HEADLESS_Start(const EmuOptions &opts);
 
 // ---- Script ----------------------------------------------------------------------
@@ -63,3 +65,5 @@ void HEADLESS_Wait();
 
 // Writes the frame buffer as a 320 x 240 RGB PNG (atomically).
 bool HEADLESS_WritePNG(const char *path);
+// Any tightly packed RGB image as PNG (atomically): the window's picture.
+bool HEADLESS_WriteRGBPNG(const char *path, const uint8_t *rgb, int width, int height);

@@ -1,5 +1,6 @@
 // Command-line parsing and host set-up shared by the window and headless runs.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -66,6 +67,16 @@ bool set_path(EmuOptions *o, const char *v)
     o->*Member = v;
     return true;
 }
+bool set_zoom(EmuOptions *o, const char *v)
+{
+    if (strlen(v) != 1 || v[0] < '1' || v[0] > '4') {
+        printf("qovi-emu: --zoom takes 1, 2, 3 or 4, not '%s'\n", v);
+        return false;
+    }
+    o->zoom = v[0] - '0';
+    return true;
+}
+
 template <bool EmuOptions::*Member>
 bool set_flag(EmuOptions *o, const char *)
 {
@@ -93,13 +104,17 @@ constexpr OptionSpec OPTIONS[] = {
      false, set_path<&EmuOptions::joystick_map>},
     {"--keep-state", "FILE", "save the stick, knob and switch positions at exit and\nstart from them next time", false,
      set_path<&EmuOptions::keep_state>},
+    {"--zoom", "N",
+     "window: the LCD at N times its size, 1-4 (default: as kept\nfrom the last run, else the largest that fits)",
+     false, set_zoom},
     {"--headless", nullptr, "run without a window on a virtual clock, as fast as possible", false,
      set_flag<&EmuOptions::headless>},
     {"--realtime", nullptr, "headless: pace the virtual clock to the wall clock", true,
      set_flag<&EmuOptions::realtime>},
     {"--script", "FILE", "headless: timed input events (see below)", true, set_path<&EmuOptions::script>},
     {"--until", "MS", "headless: end at this virtual time, as 'close nosave' would", true, set_until},
-    {"--channels-csv", "FILE", "headless: the 16 output channels after every mixer run", true,
+    {"--channels-csv", "FILE",
+     "the 16 output channels: headless after every mixer run,\nwith the window each time its read-outs change", false,
      set_path<&EmuOptions::channels_csv>},
     {"--wav", "FILE",
      "headless: the buzzer's samples as the sound card gets them\n(WAV, 44100 Hz, stereo, 32-bit float)", true,
@@ -117,7 +132,9 @@ const char EXAMPLE[] =
     "  4200 key Q tap              # TRIMLV+\n"
     "  4500 screenshot main.png\n"
     "  5000 close nosave           # end, leaving the model file as it was\n";
-const char EXIT_STATUS[] = "0; 1 when a save or an output failed (each is named); 2 for a\nbad command line or script.";
+const char EXIT_STATUS[] =
+    "0; 1 when a save, an output or the data log failed (each is named); 2 for a\n"
+    "bad command line or script, refused before any output is opened.";
 
 constexpr int HELP_COLUMN = 23;
 
@@ -326,6 +343,10 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
                 return 2;
             }
             value = argv[++i];
+            if (!value[0]) {  // no file (nor any other value) has an empty name
+                printf("qovi-emu: option '%s' needs a value, not an empty text\n", a);
+                return 2;
+            }
         }
         if (!spec->apply(o, value))
             return 2;
@@ -341,6 +362,10 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
     if (o.keep_state)
         HOST_SetKeepState(HOST_AbsolutePath(o.keep_state));
     HOST_SetStatsAtExit(o.stats);
+    // The script is checked before any output is opened: a refused one
+    // leaves the files the command line names as they were.
+    if (o.headless)
+        HEADLESS_ReadScript(o);
     if (o.input_log && !HOST_OpenInputLog(o.input_log))
         return false;
     if (o.radio_log && !RADIO_OpenLog(o.radio_log))
@@ -350,11 +375,16 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
             return false;
     } else {
         CLOCK_SetMode(ClockMode::RealTime);
+        HOST_SetZoom(o.zoom);
+        if (o.channels_csv)
+            HOST_SetWindowChannelsCsv(HOST_AbsolutePath(o.channels_csv));
         HOST_SetBackend(window);
     }
     // The transmitter shows its USB screen without a file system; say why.
     struct stat st;
-    const int err = stat(o.fs_root, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    int err = stat(o.fs_root, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (!err && access(o.fs_root, X_OK) != 0)
+        err = errno;  // there, but it cannot be entered
     if (err) {
         printf("qovi-emu: file-system root '%s': %s; the transmitter starts on its USB screen\n", o.fs_root,
                strerror(err));
