@@ -24,6 +24,7 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/frsky_telemetry.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/a7105.h"
@@ -97,11 +98,7 @@ bool afhds2a_init()
 // channels from the generator's last state.
 void build_ids()
 {
-    uint32_t g = FRSKY_ID_SEED;
-    uint8_t serial[12];
-    MCU_SerialNumber(serial, sizeof(serial));
-    for (uint8_t b : serial)
-        rand32_r(&g, b);
+    uint32_t g = FRSKY_SerialSeed();
     if (Model.fixed_id)
         for (int i = 0; i < 4; i++)
             rand32_r(&g, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));

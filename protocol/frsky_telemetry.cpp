@@ -37,13 +37,19 @@ int32_t hub_coordinate(uint16_t whole, uint16_t decimals)
 }
 }  // namespace
 
-uint32_t FRSKY_TxId()
+uint32_t FRSKY_SerialSeed()
 {
     uint32_t g = FRSKY_ID_SEED;
     uint8_t serial[12];
     MCU_SerialNumber(serial, sizeof(serial));
     for (uint8_t b : serial)
         rand32_r(&g, b);
+    return g;
+}
+
+uint32_t FRSKY_TxId()
+{
+    uint32_t g = FRSKY_SerialSeed();
     for (int i = 0; i < 4; i++)
         rand32_r(&g, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
     return rand32_r(&g, 0);
