@@ -9,11 +9,13 @@
 #include "emu/host.h"
 #include "support/test_support.h"
 
-// The shipped file system copied into dir, with the splash screen off.
-inline void BENCH_CopyShippedTree(const std::string &dir)
+// The shipped file system copied into dir (default: a new temporary
+// directory), with the splash screen off; returns dir.
+inline std::string BENCH_ShippedTree(const std::string &dir = TEST_TempDir())
 {
     TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir);
     TEST_WriteFile(dir + "/tx.ini", "splash_delay=0\n");
+    return dir;
 }
 
 // The transmitter started over fs, which must outlive the process's runs.

@@ -32,7 +32,7 @@ void start_transmitter()
     started = true;
     static const TEST_ScratchDir scratch(nullptr, false);
     const std::string fs = scratch.path + "/fs";
-    BENCH_CopyShippedTree(fs);
+    BENCH_ShippedTree(fs);
     // The first model without a layout of its own gets the default layout.
     const std::string model = TEST_ReadFile(fs + "/models/model1.ini");
     TEST_WriteFile(fs + "/models/model1.ini", model.substr(0, model.find("[gui-320x240]")));

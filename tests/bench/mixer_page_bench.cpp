@@ -24,8 +24,7 @@ void start_transmitter()
     if (started)
         return;
     started = true;
-    static const std::string fs = TEST_TempDir();
-    BENCH_CopyShippedTree(fs);
+    static const std::string fs = BENCH_ShippedTree();
     BENCH_StartTransmitter(fs);
     WORST_CASE_BuildModel();
 }

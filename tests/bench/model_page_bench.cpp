@@ -25,8 +25,7 @@ void start_with_many_models()
     if (started)
         return;
     started = true;
-    static const std::string fs = TEST_TempDir();
-    BENCH_CopyShippedTree(fs);
+    static const std::string fs = BENCH_ShippedTree();
     const std::string model1 = TEST_ReadFile(fs + "/models/model1.ini");
     for (int n = 5; n <= MODELS; n++)
         TEST_WriteFile(fs + "/models/model" + std::to_string(n) + ".ini", model1);
