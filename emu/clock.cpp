@@ -9,7 +9,7 @@
 // callback that returns 100 runs about ten times per tick.  While one runs,
 // CLOCK_getus (and CLOCK_getms) give its deadline, so what it sends carries
 // the time a microsecond timer would have given it, whatever the tick's own
-// lateness.  A result of 0 asks for the next tick.
+// lateness.  A result of 0 asks for the first tick after the deadline.
 //
 // Real time.  Ticks fall half-way through the milliseconds of the monotonic
 // clock, and a host thread sleeps to the next one that has work: a
@@ -196,10 +196,18 @@ timespec to_timespec(int64_t ns)
     return timespec{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
 }
 
+// The time of the first tick after t: ticks fall on the milliseconds of the
+// virtual clock, and half-way through those of the monotonic clock.
+uint64_t tick_after(uint64_t t)
+{
+    const uint64_t phase = mode == ClockMode::Virtual ? 0 : 500;
+    return t < phase ? phase : ((t - phase) / 1000 + 1) * 1000 + phase;
+}
+
 // Runs, in deadline order, every protocol callback due by `until`, each
-// seeing its deadline as the time.  A result of 0 moves the deadline to
-// next_tick, the time of the tick after this one.
-void run_protocol_timer(uint64_t until, uint64_t next_tick)
+// seeing its deadline as the time.  A result of 0 moves the deadline to the
+// first tick after it.
+void run_protocol_timer(uint64_t until)
 {
     while (timer_callback && (timer_enable & (1 << 2)) && timer_deadline <= until) {
         uint32_t generation = timer_generation;
@@ -212,10 +220,10 @@ void run_protocol_timer(uint64_t until, uint64_t next_tick)
             // Restarted from inside: its own deadline stands, but never one
             // that would run it again at the same moment.
             if (timer_deadline <= at)
-                timer_deadline = next_tick;
+                timer_deadline = tick_after(at);
             continue;
         }
-        timer_deadline = us ? at + us : std::max(next_tick, at + 1);
+        timer_deadline = us ? at + us : tick_after(at);
     }
 }
 
@@ -598,12 +606,12 @@ void vpace()
 }
 
 // Virtual clock: the protocol callbacks due by until run on the way.
-void vrun_protocol(uint64_t until, uint64_t next_tick)
+void vrun_protocol(uint64_t until)
 {
     if (!vstarted || vin_tick)
         return;
     vin_tick = true;
-    run_protocol_timer(until, next_tick);
+    run_protocol_timer(until);
     vin_tick = false;
 }
 }  // namespace
@@ -713,7 +721,7 @@ void CLOCK_ResetWatchdog()
 
 void ALARMhandler()
 {
-    run_protocol_timer(tick_now_us, tick_now_us + 1000);
+    run_protocol_timer(tick_now_us);
     uint32_t now = CLOCK_getms();
     if ((timer_enable & (1 << 0)) && due(now, msec_cbtime[0])) {
         if (now - msec_cbtime[0] >= 5)
@@ -881,7 +889,7 @@ bool VCLOCK_Step()
     if (vin_tick)
         return false;
     uint64_t next = (vnow_us / 1000 + 1) * 1000;
-    vrun_protocol(next - 1, next);
+    vrun_protocol(next - 1);
     vnow_us = next;
     bool event = vhook ? vhook(static_cast<uint32_t>(next / 1000)) : false;
     if (vstarted) {
@@ -913,7 +921,7 @@ void VCLOCK_AdvanceUs(uint64_t us)
     uint64_t target = vnow_us + us;
     while ((vnow_us / 1000 + 1) * 1000 <= target)
         VCLOCK_Step();
-    vrun_protocol(target, (target / 1000 + 1) * 1000);
+    vrun_protocol(target);
     vnow_us = target;
 }
 
