@@ -613,3 +613,11 @@ const char *MIXER_SwashType(unsigned type)
         return _tr(SWASH_NAMES[SWASH_TYPE_NONE]);
     return type < SWASH_TYPE_LAST ? SWASH_NAMES[type] : "";
 }
+
+void MIXER_SetDefaultLimit(Limit *limit)
+{
+    limit->max = 150;
+    limit->min = 150;
+    limit->scalar = 100;
+    limit->scalar_neg = 0;
+}

@@ -23,10 +23,10 @@
 #include "config/config.h"
 #include "config/ini.h"
 #include "config/language.h"
+#include "config/layout.h"
 #include "config/model.h"
+#include "config/page_names.h"
 #include "config/tx.h"
-#include "pages/main_layout.h"
-#include "pages/page_list.h"
 #include "protocol/interface.h"
 
 namespace {
@@ -820,7 +820,7 @@ int layout_handler(void *, const char *section, const char *key, const char *val
     if (!slot)
         return 1;
     unsigned type = 0;
-    while (type < ELEM_LAST && mapstrcasecmp(key, GetElemName(type)) != 0)
+    while (type < ELEM_LAST && mapstrcasecmp(key, LAYOUT_ElemName(type)) != 0)
         type++;
     if (type == ELEM_LAST)
         return 1;
@@ -1216,11 +1216,11 @@ void write_layout(Writer &w)
     for (const LayoutElement &e : Model.layout.elem) {
         if (e.x == 0 && e.y == 0)
             break;
-        const char *key = GetElemName(e.type);
+        const char *key = LAYOUT_ElemName(e.type);
         const int x = static_cast<int>(e.x), y = static_cast<int>(e.y);
         switch (e.type) {
             case ELEM_SMALLBOX:
-            case ELEM_BIGBOX: tfp_fprintf(fh, "%s=%d,%d,%s\n", key, x, y, GetBoxSourceReal(name, e.src)); break;
+            case ELEM_BIGBOX: tfp_fprintf(fh, "%s=%d,%d,%s\n", key, x, y, LAYOUT_BoxSourceReal(name, e.src)); break;
             case ELEM_TOGGLE: {
                 const int third = INPUT_NumSwitchPos(e.src) == 2 ? 0 : e.extra[2];
                 tfp_fprintf(fh, "%s=%d,%d,%d,%d,%d,%s\n", key, x, y, e.extra[0], e.extra[1], third,

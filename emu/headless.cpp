@@ -10,7 +10,6 @@
 // settings that were read can be saved.
 #include "emu/headless.h"
 
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +29,7 @@
 #include "config/config.h"
 #include "emu/host.h"
 #include "emu/options.h"
+#include "emu/png_file.h"
 #include "emu/sound.h"
 
 namespace {
@@ -232,7 +232,7 @@ bool apply(const ScriptEvent &e)
             HOST_Exit(model_ok && tx_ok ? 0 : 1);
         }
         case ScriptOp::CloseNoSave: HOST_Exit(0);
-        case ScriptOp::Telemetry: {
+        case ScriptOp::TelemetryValue: {
             // Names belong to the loaded model's telemetry kind: checked now.
             const FeedResult r = TELEMFEED_Set(e.key.c_str(), e.path.c_str());
             if (r == FeedResult::UnknownName)
@@ -451,7 +451,7 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
         } else if (cmd == "telemetry") {
             if (nargs < 2)
                 return fail("usage: telemetry <name> <value>");
-            e.op = ScriptOp::Telemetry;
+            e.op = ScriptOp::TelemetryValue;
             e.key = w[2];
             e.path = w[3];
             for (size_t i = 4; i < w.size(); i++)
@@ -477,21 +477,10 @@ bool HEADLESS_WritePNG(const char *path)
     FILE *f = ATOMIC_OpenOutput(&af, path, "wb");
     if (!f)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (!PNG_WriteRgb888(f, LCD_WIDTH, LCD_HEIGHT, gui.image)) {
         ATOMIC_Abort(&af);
         return false;
     }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, LCD_WIDTH, LCD_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < LCD_HEIGHT; y++)
-        png_write_row(png, &gui.image[y * LCD_WIDTH * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return ATOMIC_Commit(&af);
 }
 

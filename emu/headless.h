@@ -26,7 +26,7 @@ enum class ScriptOp {
     PowerOff,
     CloseSave,
     CloseNoSave,
-    Telemetry,
+    TelemetryValue,
     TelemetryStop,
 };
 

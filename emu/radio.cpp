@@ -64,19 +64,6 @@ bool exit_hook_set;
 
 constexpr char HEX[] = "0123456789ABCDEF";
 
-// Virtual clock: lines gather here and go to the file in large writes (a
-// fast protocol makes tens of thousands of lines per virtual second).
-constexpr size_t VBUF_SIZE = 1 << 16;
-char vbuf[VBUF_SIZE];
-size_t vbuf_len;
-
-void flush_vbuf()
-{
-    if (vbuf_len)
-        fwrite(vbuf, 1, vbuf_len, trace_file.fh);
-    vbuf_len = 0;
-}
-
 void drain_ring()
 {
     size_t tail = ring_tail.load(std::memory_order_relaxed);
@@ -128,16 +115,9 @@ void emit_line()
         line_len += tfp_snprintf(line + line_len, static_cast<int>(LINE_SIZE - line_len), " ...");
     line[line_len++] = '\n';
     if (CLOCK_GetMode() == ClockMode::Virtual) {
-        if (vbuf_len + line_len > VBUF_SIZE)
-            flush_vbuf();
-        memcpy(vbuf + vbuf_len, line, line_len);
-        vbuf_len += line_len;
+        fwrite(line, 1, line_len, trace_file.fh);
     } else {
         ClockAtomic hold_tick_off;
-        if (vbuf_len) {  // lines of a virtual stretch before it, in order
-            push_ring(vbuf, vbuf_len);
-            vbuf_len = 0;
-        }
         push_ring(line, line_len);
     }
     selected = false;
@@ -221,7 +201,6 @@ bool RADIO_OpenLog(const char *path)
     if (!ATOMIC_OpenOutput(&trace_file, full.c_str(), "w"))
         return false;
     selected = false;
-    vbuf_len = 0;
     ring_head = 0;
     ring_tail = 0;
     lines_lost = 0;
@@ -250,7 +229,6 @@ bool RADIO_CloseLog()
         writer_running = false;
     }
     drain_ring();
-    flush_vbuf();
     sem_destroy(&writer_wake);
     if (uint32_t lost = lines_lost.load())
         printf("%s: %u radio transactions lost (the trace writer fell behind)\n", trace_file.path, lost);

@@ -123,4 +123,6 @@ const char *PAGEMIXER_SetNumberCB(GuiObject *obj, int8_t dir, void *data);
 // The channel list at its remembered first row.
 void MIXPAGE_ShowList();
 // Name of channel 0-25 as the pages show it, into a buffer valid until the next call.
+// The channel's name with the reverse mark of reversed (-1: the model's).
+const char *MIXPAGE_ChannelLabel(char *str, unsigned ch, int reversed);
 const char *MIXPAGE_ChannelText(unsigned ch);

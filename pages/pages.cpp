@@ -3,6 +3,8 @@
 // and the standard headers.  It owns gui_objs and pagemem.
 #include "pages/pages.h"
 
+#include "common/ui_notify.h"
+
 #include <cstring>
 #include <iterator>
 
@@ -166,8 +168,29 @@ const ImageMapEntry *PAGE_Icon(unsigned index)
 
 // ---- Start, events, page changes ------------------------------------------------
 
+namespace {
+// What the services below the pages tell them.
+constexpr UiNotify NOTIFY = {
+    .page_test = PAGE_Test,
+    .low_battery = [] { PAGE_ShowLowBattDialog(); },
+    .telemetry_alarm = PAGE_ShowTelemetryAlarm,
+    .dialog_visible = PAGE_DialogVisible,
+    .safety_dialog = [] { PAGE_ShowSafetyDialog(); },
+    .binding_dialog = [](uint8_t update_only) { PAGE_ShowBindingDialog(update_only); },
+    .close_binding_dialog = PAGE_CloseBindingDialog,
+    .module_dialog = [](const char **missing) { PAGE_ShowModuleDialog(missing); },
+    .input_changed = GUI_HandleInput,
+};
+}  // namespace
+
+void PAGE_ConnectServices()
+{
+    UI_SetNotify(&NOTIFY);
+}
+
 void PAGE_Init()
 {
+    PAGE_ConnectServices();
     cur_page = PAGEID_LAST - 1;
     cur_section = PAGE_GROUP_MAIN;
     modal = 0;

@@ -54,6 +54,9 @@ constexpr uint8_t PAGE_GROUP_STDMODEL = 0x81;  // the model menu in standard mix
 // ---- Start, events, page changes ------------------------------------------------
 // Start-up: registers the page-level button handler and shows the Welcome page.
 void PAGE_Init();
+// Lets the services below the pages (battery, telemetry alarms, protocol
+// dialogs, the input watcher) notify the pages; PAGE_Init does it first.
+void PAGE_ConnectServices();
 void PAGE_Event();  // the current page's event function (main loop, every 100 ms)
 void PAGE_Exit();   // the current page's exit function
 // Shows page id (ignored for the current page and ids above 29): the old

@@ -253,8 +253,8 @@ TEST(RealTimeTick, RunsEveryMillisecondAndHonoursAtomicSections)
     {
         ClockAtomic hold;
         uint64_t inside = CLOCK_GetStats().ticks;
-        uint32_t start = CLOCK_getms();
-        while (CLOCK_getms() - start < 30) {
+        const uint32_t held_from = CLOCK_getms();
+        while (CLOCK_getms() - held_from < 30) {
         }
         EXPECT_EQ(CLOCK_GetStats().ticks, inside) << "no tick runs inside an atomic section";
     }
@@ -478,6 +478,7 @@ TEST(RealTimeTick, CallbacksRunAtTheirDeadlinesAndNeverBefore)
         static const uint16_t steps[] = {137, 1000, 333, 100, 2050};
         return steps[i % 5];
     });
+    const uint64_t armed_to = CLOCK_getus();
     uint32_t begin = CLOCK_getms();
     while (CLOCK_getms() - begin < 200)
         CLOCK_Spin();
@@ -487,12 +488,13 @@ TEST(RealTimeTick, CallbacksRunAtTheirDeadlinesAndNeverBefore)
     const size_t n = std::min(real_count.load(), real_calls.size());
     ASSERT_GT(n, 100u);
     EXPECT_GE(real_calls[0].deadline, armed + 2500);
-    EXPECT_LE(real_calls[0].deadline, armed + 2500 + 50) << "2500 us after the arming";
+    EXPECT_LE(real_calls[0].deadline, armed_to + 2500) << "2500 us after the arming";
     static const uint16_t steps[] = {137, 1000, 333, 100, 2050};
     for (size_t i = 0; i < n; i++) {
         ASSERT_GE(real_calls[i].ran, static_cast<int64_t>(real_calls[i].deadline)) << "call " << i << " ran early";
-        if (i > 0)
+        if (i > 0) {
             ASSERT_EQ(real_calls[i].deadline - real_calls[i - 1].deadline, steps[(i - 1) % 5]) << "call " << i;
+        }
     }
 }
 

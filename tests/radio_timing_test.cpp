@@ -112,7 +112,7 @@ TEST_P(RadioTiming, FirstPacketAndIntervalsAreTheProtocolsDelaysInMicroseconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, RadioTiming, ::testing::ValuesIn(RHYTHMS),
-                         [](const ::testing::TestParamInfo<Rhythm> &info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<Rhythm> &row) { return std::string(row.param.label); });
 
 namespace {
 // The packets a bind sends with the bind flag up, then the first one after
@@ -195,4 +195,4 @@ TEST_P(BindTiming, TheBindLastsOnTheAirWhatTheDialogCounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, BindTiming, ::testing::ValuesIn(BINDS),
-                         [](const ::testing::TestParamInfo<BindCase> &info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<BindCase> &row) { return std::string(row.param.label); });

@@ -282,7 +282,7 @@ TEST_F(TrimPage, InStandardModeTheSetupPagesLeadBackToTheModelMenu)
     };
     for (const Case &c : {Case{1, PAGEID_MAIN}, Case{2, PAGEID_MODELMENU}}) {
         for (PageId page : {PAGEID_TIMER, PAGEID_TELEMCFG, PAGEID_TRIM}) {
-            SCOPED_TRACE(std::to_string(c.model) + " " + PAGE_LIST[page].name);
+            SCOPED_TRACE(std::to_string(c.model) + " " + PAGE_NAMES[page]);
             files.clear();
             set_file("tx.ini", "splash_delay=0\ncurrent_model=" + std::to_string(c.model) + "\n");
             start(false);

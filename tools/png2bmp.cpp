@@ -186,11 +186,12 @@ int write_rle(const Picture &pic, const char *name, const char *path, const char
             "// white when bit 7 is set.  Made by tools/media/regenerate.sh from\n"
             "// %s; edit that drawing, not this file.\n"
             "#include \"gui/lcd.h\"\n\n"
+            "// clang-format off\n"
             "const uint8_t %s[] = {",
             name, pic.width, pic.height, source, name);
     for (size_t i = 0; i < runs.size(); i++)
         fprintf(f, "%s0x%02x,", i % 12 ? " " : "\n    ", runs[i]);
-    fprintf(f, "\n};\nconst int %s_len = sizeof(%s);\n", name, name);
+    fprintf(f, "\n};\nconst int %s_len = sizeof(%s);\n// clang-format on\n", name, name);
     if (fclose(f) != 0)
         fail(std::string("cannot write ") + path);
     return 0;
