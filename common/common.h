@@ -13,6 +13,8 @@
 // ---- Clock and tick (host layer) -------------------------------------------
 // Bit 0: fresh channel values (every 5 ms); bit 1: the 100-ms services are due.
 extern volatile uint8_t priority_ready;
+// The firmware's version text (the Welcome page, --version of the programs).
+extern const char QuillfernVersion[];
 
 void CLOCK_Init();
 uint32_t CLOCK_getms();
@@ -102,6 +104,9 @@ extern char tempstring[TEMPSTRINGLENGTH];
 size_t tempstring_cpy(const char *src);
 int exact_atoi(const char *str);
 int fexists(const char *file);
+// text for a console line: control bytes (ESC, CR, BEL, ...) as "\xNN", so that
+// a damaged file cannot drive the terminal.  Cut to fit size; returns out.
+const char *escape_text(char *out, size_t size, const char *text);
 
 void wait_press();
 void wait_release();

@@ -58,10 +58,21 @@ constexpr Service SLOW_SERVICES[] = {
     if (Transmitter.music_shutdown) {
         MUSIC_Play(MUSIC_SHUTDOWN);
         uint32_t start = CLOCK_getms();
-        while (CLOCK_getms() < start + 700)
+        while (CLOCK_getms() - start < 700)
             CLOCK_Spin();
     }
     PWR_Shutdown();
+}
+
+// The stored touch calibration; settings without one (both scales 0, as a
+// transmitter never calibrated writes them) leave touches as they come.
+void apply_touch_calibration()
+{
+    const TouchCalibration &t = Transmitter.touch;
+    if (t.xscale != 0 && t.yscale != 0)
+        SPITouch_Calibrate(t.xscale, t.yscale, t.xoffset, t.yoffset);
+    else
+        SPITouch_Calibrate(0x10000, 0x10000, 0, 0);
 }
 }  // namespace
 
@@ -104,7 +115,7 @@ void TOUCH_Handler()
     }
     if (!pen && pen_down_last)
         GUI_TouchRelease();
-    if (pen && pen_down_last && now > pen_down_long_at) {
+    if (pen && pen_down_last && static_cast<int32_t>(now - pen_down_long_at) > 0) {  // across the clock's wrap
         GUI_CheckTouch(&coords, 1);
         pen_down_long_at += 100;
     }
@@ -138,6 +149,7 @@ void TX_Start()
         USB_Connect();
     }
     CONFIG_LoadTx();
+    apply_touch_calibration();
     SPI_ProtoInit();
     CONFIG_ReadDisplay();
     CONFIG_ReadModel(CONFIG_GetCurrentModel());

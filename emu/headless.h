@@ -4,14 +4,17 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 struct EmuOptions;
 
-// Selects the virtual clock and the headless backend, parses the script and
-// opens the outputs.  Prints the reason and returns false on failure (a bad
-// script also ends the process with status 2).
+// Reads and checks the script (--script); a bad one ends the process with
+// status 2 before any output is opened.
+void HEADLESS_ReadScript(const EmuOptions &opts);
+// Selects the virtual clock and the headless backend and opens the outputs
+// (after HEADLESS_ReadScript).  Prints the reason and returns false on failure.
 bool HEADLESS_Start(const EmuOptions &opts);
 
 // ---- Script ----------------------------------------------------------------------
@@ -39,11 +42,18 @@ struct ScriptEvent {
     int line = 0;      // in the script, for what can only be checked when it runs
 };
 
-// Parses a whole script; on error returns false with "script:<line>: <reason>".
-// tap expands to a down and an up 50 ms later.  Relative paths are made
-// absolute against base_dir.
+// Parses a whole script; on error returns false with "<name>:<line>: <reason>"
+// (name: the script file as given).  tap expands to a down and an up 50 ms
+// later.  Relative paths are made absolute against base_dir.
 bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vector<ScriptEvent> *events,
-                  std::string *error);
+                  std::string *error, const std::string &name = "script");
+
+// What --help and the man page say of each script command.
+struct ScriptCommandHelp {
+    const char *usage;  // "stick <1-4> <0-10>"
+    const char *help;   // lines after the first are indented under it
+};
+std::span<const ScriptCommandHelp> SCRIPT_Commands();
 
 // Key names of the script mapped to the event text, key code and Shift state
 // that the window would deliver.  Returns false for an unknown name.

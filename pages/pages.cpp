@@ -4,6 +4,7 @@
 #include "pages/pages.h"
 
 #include "common/ui_notify.h"
+#include "common/version.h"
 
 #include <cstring>
 #include <iterator>
@@ -16,7 +17,7 @@
 #include "pages/page_storage.h"
 #include "protocol/interface.h"
 
-const char QuillfernVersion[] = "emu_qovi6-v5.0.0-2019-08-26";
+const char QuillfernVersion[] = QOVI_VERSION;
 
 GuiObjs gui_objs;
 PageMem pagemem;
@@ -313,7 +314,8 @@ unsigned PAGE_GetID()
 
 bool PAGE_IsValid(int id)
 {
-    if (id < 0 || id >= PAGEID_LAST || id == PAGEID_SPLASH)
+    // The Welcome page and the timer page's sub-page are no pages of their own.
+    if (id < 0 || id >= PAGEID_LAST || id == PAGEID_SPLASH || id == PAGEID_SETTIMER)
         return false;
     return standard_mode() ? id != PAGEID_MIXER : id < PAGEID_MODELMENU;
 }

@@ -14,9 +14,6 @@
 
 struct GuiObject;
 
-// The firmware version text of this build (Welcome and USB pages).
-extern const char QuillfernVersion[];
-
 // Callbacks of the header icons, Ok/Cancel and the long Enter/Exit commands:
 // a button press callback whose data is the value (0 leave/cancel, 1 ok,
 // -1/+1 a page step).  PAGE_CmdValue reads it back.
@@ -125,4 +122,8 @@ GuiObject *PAGE_ShowWarning(const char *title, const char *text);
 GuiObject *PAGE_ShowInvalidStandardMixerDialog(GuiObject *obj);
 // The reset question of permanent timer index (0-based); obj is ignored.
 GuiObject *PAGE_ShowResetPermTimerDialog(GuiObject *obj, int index);
+// A question with Ok and Cancel (Cancel has the focus); close_cb gets 1 for
+// Ok, 0 for Cancel or Exit, and data.
+GuiObject *PAGE_ShowQuestion(const char *title, const char *text, void (*close_cb)(uint8_t result, void *data),
+                             void *data);
 bool PAGE_DialogVisible();

@@ -13,6 +13,7 @@
 #include "common/timer.h"
 #include "config/config.h"
 #include "config/display.h"
+#include "config/ini.h"
 #include "config/tx.h"
 #include "gui/lcd.h"
 #include "pages/page_storage.h"
@@ -495,6 +496,7 @@ void finish_touch_calibration()
     const int32_t xoffset = TARGET1_X - static_cast<int32_t>(static_cast<int64_t>(p1.x) * xscale / 65536);
     const int32_t yoffset = TARGET1_Y - static_cast<int32_t>(static_cast<int64_t>(p1.y) * yscale / 65536);
     SPITouch_Calibrate(xscale, yscale, xoffset, yoffset);
+    Transmitter.touch = {xscale, yscale, xoffset, yoffset};  // kept in tx.ini, applied at start
 
     PAGE_RemoveAllObjects();
     PAGE_SetModal(1);
@@ -585,7 +587,7 @@ const char *language_string_cb(uint8_t row, void *)
     FILE *fh = nullptr;
     if (CONFIG_FindNthFile("language", is_language_file, row, name)) {
         tfp_snprintf(path, sizeof(path), "language/%s", name);
-        fh = fopen(path, "r");
+        fh = CONFIG_OpenForRead(path, nullptr, true);
     }
     const char *result = _tr("Unknown");
     if (fh) {

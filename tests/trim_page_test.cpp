@@ -111,7 +111,23 @@ TEST_F(TrimPage, ToggleAndMomentaryHaveNoLowerButtonInTheList)
     right(row.step);  // Toggle
     EXPECT_EQ(shown(row.neg), "None");
     EXPECT_EQ(Model.trims[0].neg, BUT_TRIM_LV_NEG) << "the button is kept, only not shown";
-    right(row.step, 2);  // 3 Pos
+    // The throttle's trim as a toggle: TRIMLV+ swings it, TRIMLV- does nothing.
+    const int32_t low = ch1();
+    key(BUT_TRIM_LV_POS);
+    const int32_t toggled = ch1();
+    EXPECT_NE(toggled, low);
+    for (int i = 0; i < 3; i++) {
+        key(BUT_TRIM_LV_NEG);
+        EXPECT_EQ(ch1(), toggled) << "press " << i;
+    }
+    right(row.step);  // Momentary
+    EXPECT_EQ(shown(row.neg), "None");
+    gui.buttons |= BUTTON_Mask(BUT_TRIM_LV_NEG);
+    run(300);
+    EXPECT_EQ(MIXER_GetTrim(0), -100) << "Momentary rests at -100, the lower button does not raise it";
+    gui.buttons = 0;
+    run(100);
+    right(row.step);  // 3 Pos
     EXPECT_EQ(shown(row.neg), "TRIMLV-");
 }
 

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/tool_version.h"
+
 namespace {
 struct Picture {
     uint32_t width = 0, height = 0;
@@ -200,6 +202,8 @@ int write_rle(const Picture &pic, const char *name, const char *path, const char
 
 int main(int argc, char **argv)
 {
+    if (TOOL_Version(argc, argv, "png2bmp"))
+        return 0;
     bool argb = false, dither = false;
     int matte[3] = {0, 0, 0};
     bool matte_given = false;
