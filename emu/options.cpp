@@ -90,8 +90,10 @@ constexpr OptionSpec OPTIONS[] = {
     {"--input-log", "FILE",
      "write every input change the host takes (buttons, sticks,\nswitches, touch, power key), one line each", false,
      set_path<&EmuOptions::input_log>},
-    {"--radio-log", "FILE", "write every radio bus transaction, one line each", false,
-     set_path<&EmuOptions::radio_log>},
+    {"--radio-log", "FILE",
+     "write every radio bus transaction, one line each:\n'<ms>.<us> <chip> <bytes in hex>', the time in\n"
+     "milliseconds to the microsecond",
+     false, set_path<&EmuOptions::radio_log>},
     {"--stats", nullptr, "print the tick's counts at exit (ticks, late, lost,\ncatch-up runs of the slots)", false,
      set_flag<&EmuOptions::stats>},
     {"--joystick", "list|off",
