@@ -166,8 +166,7 @@ struct LcdTextInk;
 struct GuiTextCut {
     int x, y, width, height;
 };
-using GuiTextObserver = void (*)(const GuiObject *obj, const char *text, const GuiTextCut &cut,
-                                 const LcdTextInk &ink);
+using GuiTextObserver = void (*)(const GuiObject *obj, const char *text, const GuiTextCut &cut, const LcdTextInk &ink);
 void GUI_SetTextObserver(GuiTextObserver observer);
 // The first object of the screen list (the others follow through next).
 GuiObject *GUI_FirstObject();

@@ -12,16 +12,18 @@
 //
 // (W x H: the box the text would need at its place; w x h: the box it has).
 //
-//   textfit [-C ROOT] [--lang CODE]... [--quiet]
+//   textfit [-C ROOT] [--lang CODE]... [--shots DIR] [--quiet] [--verbose]
 //
 // ROOT: the file system (default filesystem/qovi6).  --lang: only these
 // languages ("en" is the built-in English, the others are named by their
-// files: language/lang_de.txt is "de").  --quiet: only the counts.
+// files: language/lang_de.txt is "de").  --shots: a PNG of each screen
+// walked, into DIR.  --quiet: only the counts.  --verbose: the screens.
 // Exit status: 0 every text fits, 1 some do not (or the start failed),
 // 2 bad arguments.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -48,17 +50,18 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int MAX_DEPTH = 3;     // Enter presses below a page
-constexpr int MAX_STOPS = 160;   // focus stops walked on one screen
-constexpr int MAX_VALUES = 48;   // values of one selector, each way of stepping
-constexpr int MAX_ITEMS = 64;    // items of one list
+constexpr int MAX_DEPTH = 3;      // Enter presses below a page
+constexpr int MAX_STOPS = 160;    // focus stops walked on one screen
+constexpr int MAX_VALUES = 48;    // values of one selector, each way of stepping
+constexpr int MAX_ITEMS = 64;     // items of one list
 constexpr uint32_t SETTLE = 250;  // ms of main loop after each step
 
 // ---- What is found ------------------------------------------------------------------
-std::map<std::string, std::set<std::string>> findings;  // language -> report lines
-std::string lang;                                       // being walked
-std::string screen;                                     // name of the screen being walked
-unsigned screen_page;                                   // the page it belongs to
+// language -> widget and text -> the report line of the first screen that showed it
+std::map<std::string, std::map<std::string, std::string>> findings;
+std::string lang;      // being walked
+std::string screen;    // name of the screen being walked
+unsigned screen_page;  // the page it belongs to
 
 const char *kind_name(GuiObjectType t)
 {
@@ -108,8 +111,11 @@ void report(const GuiObject *obj, const char *text, int need_w, int need_h, int 
     snprintf(sizes, sizeof(sizes), " needs %dx%d, has %dx%d", need_w, need_h, has_w, has_h);
     // A page that shows itself (a telemetry alarm) is named by its own name.
     const std::string where = PAGE_GetID() == screen_page ? screen : PAGE_GetNameReal(PAGE_GetID());
-    findings[lang].insert(where + " / " + widget_name(obj) + " / " + lang + ": \"" + one_line(text) + "\"" +
-                          sizes);
+    const std::string shown = widget_name(obj) + " / " + lang + ": \"" + one_line(text) + "\"" + sizes;
+    // Of the screens that show it, the one with the shortest name.
+    auto [it, fresh] = findings[lang].emplace(shown, where + " / " + shown);
+    if (!fresh && where.size() + 3 + shown.size() < it->second.size())
+        it->second = where + " / " + shown;
 }
 
 void observe(const GuiObject *obj, const char *text, const GuiTextCut &cut, const LcdTextInk &ink)
@@ -137,7 +143,7 @@ void observe(const GuiObject *obj, const char *text, const GuiTextCut &cut, cons
 // walker answers it as a pilot would: Enter twice, then Exit.
 uint32_t step_ms;  // the clock when the walker last stepped it
 bool nested;
-bool walking;      // off during the start-up, which waits for the clock itself
+bool walking;  // off during the start-up, which waits for the clock itself
 void check_nested()
 {
     if (!walking)
@@ -314,6 +320,23 @@ bool go(const Route &r)
 
 std::set<std::string> explored;
 bool verbose;
+std::string shots;  // directory for a picture of each screen, or empty
+int shot_count;
+
+// A picture of the screen as first drawn, named by language, number and screen.
+void take_shot()
+{
+    if (shots.empty())
+        return;
+    std::string name;
+    for (char c : screen)
+        name += isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    char prefix[32];
+    snprintf(prefix, sizeof(prefix), "%s-%03d-", lang.c_str(), shot_count++);
+    const std::string path = shots + "/" + prefix + name.substr(0, 80) + ".png";
+    if (!HEADLESS_WritePNG(path.c_str()))
+        printf("textfit: cannot write %s\n", path.c_str());
+}
 
 std::string stop_text(GuiObject *obj)
 {
@@ -384,10 +407,13 @@ void open_stop(const Route &route, const Stop &stop, const std::string &before, 
     if (GUI_IsModal() && GUI_IsModal()->type == GuiObjectType::Keyboard) {
         GUI_DrawScreen();
         GUI_RefreshScreen();
+        take_shot();
         screen = parent;
         return;
     }
     if (open_dialog()) {
+        GUI_RefreshScreen();
+        take_shot();
         close_dialogs();
         screen = parent;
         return;
@@ -398,8 +424,12 @@ void open_stop(const Route &route, const Stop &stop, const std::string &before, 
     const std::string layout = signature();
     const bool sub_screen = PAGE_GetID() == screen_page || PAGE_GetModal();
     if (verbose)
-        printf("textfit:   %s: %s\n", screen.c_str(), layout == before ? "same screen" : sub_screen ? "sub-screen" : "another page");
-    if (layout != before && sub_screen && depth < MAX_DEPTH && !explored.count(layout + "|" + what)) {
+        printf("textfit:   %s: %s\n", screen.c_str(),
+               layout == before ? "same screen"
+               : sub_screen     ? "sub-screen"
+                                : "another page");
+    if (layout != before && sub_screen && depth < MAX_DEPTH && !explored.count(layout) &&
+        !explored.count(layout + "|" + what)) {
         Route sub = route;
         sub.presses.push_back(stop);
         sub.name = screen;
@@ -413,8 +443,11 @@ void explore(const Route &route, int depth)
 {
     if (!go(route))
         return;
-    const std::string sig = signature() + (route.presses.empty() ? "" : "|" + route.opener);
-    if (explored.count(sig))
+    // A page is walked once; a sub-screen once for each stop that opens it,
+    // but not when it is a page walked already (a sub-page's way back).
+    const std::string layout = signature();
+    const std::string sig = layout + (route.presses.empty() ? "" : "|" + route.opener);
+    if (explored.count(sig) || explored.count(layout))
         return;
     explored.insert(sig);
     screen = route.name;
@@ -423,6 +456,7 @@ void explore(const Route &route, int depth)
         printf("textfit: screen %s\n", screen.c_str());
     GUI_DrawScreen();
     GUI_RefreshScreen();
+    take_shot();
     close_dialogs();
     // The focus stops: Down from the page's own start until the walk
     // comes round again.
@@ -514,12 +548,13 @@ void walk_language(const std::string &root, unsigned n)
 int main(int argc, char **argv)
 {
     constexpr char USAGE[] =
-        "usage: textfit [-C ROOT] [--lang CODE]... [--quiet]\n"
+        "usage: textfit [-C ROOT] [--lang CODE]... [--shots DIR] [--quiet] [--verbose]\n"
         "Walks every page, sub-page, dialog and keyboard in every shipped language and\n"
         "reports each text cut at its box or at the screen edge as\n"
         "  page / widget / language: \"text\" needs WxH, has wxh\n"
         "ROOT: the file system (default filesystem/qovi6); --lang: only these languages\n"
-        "(en, or the code of language/lang_CODE.txt); --quiet: only the counts.\n"
+        "(en, or the code of language/lang_CODE.txt); --shots: a PNG of each screen\n"
+        "walked into DIR; --quiet: only the counts; --verbose: the screens walked.\n"
         "Exit status: 0 every text fits, 1 some do not or the start failed, 2 bad arguments.\n";
     std::string root = "filesystem/qovi6";
     std::set<std::string> only;
@@ -530,9 +565,11 @@ int main(int argc, char **argv)
             fputs(USAGE, stdout);
             return 0;
         }
-        if ((a == "-C" || a == "--lang") && i + 1 < argc) {
+        if ((a == "-C" || a == "--lang" || a == "--shots") && i + 1 < argc) {
             if (a == "-C")
                 root = argv[i + 1];
+            else if (a == "--shots")
+                shots = fs::absolute(argv[i + 1]).string();
             else
                 only.insert(argv[i + 1]);
             i++;
@@ -574,7 +611,7 @@ int main(int argc, char **argv)
         findings[lang];
         walk_language(root, n);
         if (!quiet)
-            for (const std::string &line : findings[lang])
+            for (const auto &[key, line] : findings[lang])
                 printf("%s\n", line.c_str());
         total += findings[lang].size();
         counts += " " + code + " " + std::to_string(findings[lang].size());
