@@ -49,6 +49,8 @@ uint8_t FONT_GetFromString(const char *name);
 // be read the previous font is reopened; setting the current font again does
 // nothing.
 uint8_t LCD_SetFont(unsigned int idx);
+// The name font idx was registered with ("" for an empty or unknown slot).
+const char *FONT_GetName(unsigned int idx);
 uint8_t LCD_GetFont();
 void LCD_SetFontColor(uint16_t color);
 // Text origin and current position; a newline returns to the origin's x.

@@ -360,6 +360,11 @@ uint8_t LCD_SetFont(unsigned int idx)
     return previous;
 }
 
+const char *FONT_GetName(unsigned int idx)
+{
+    return idx >= 1 && idx <= NUM_FONT_SLOTS ? FontNames[idx - 1] : "";
+}
+
 uint8_t LCD_GetFont()
 {
     return cur_str.font;

@@ -12,12 +12,14 @@
 //
 // (W x H: the box the text would need at its place; w x h: the box it has).
 //
-//   textfit [-C ROOT] [--lang CODE]... [--shots DIR] [--quiet] [--verbose]
+//   textfit [-C ROOT] [--lang CODE]... [--shots DIR] [--boxes FILE] [--quiet] [--verbose]
 //
 // ROOT: the file system (default filesystem/qovi6).  --lang: only these
 // languages ("en" is the built-in English, the others are named by their
 // files: language/lang_de.txt is "de").  --shots: a PNG of each screen
-// walked, into DIR.  --quiet: only the counts.  --verbose: the screens.
+// walked, into DIR.  --boxes: each English text shown, with its font and the
+// narrowest box it was shown in, as "font<TAB>width<TAB>text" lines for
+// lang_check.  --quiet: only the counts.  --verbose: the screens.
 // Exit status: 0 every text fits, 1 some do not (or the start failed),
 // 2 bad arguments.
 #include <unistd.h>
@@ -118,10 +120,21 @@ void report(const GuiObject *obj, const char *text, int need_w, int need_h, int 
         it->second = where + " / " + shown;
 }
 
+// English texts and the boxes they are shown in (--boxes): text -> font and
+// the narrowest box width.
+std::map<std::string, std::pair<std::string, int>> boxes;
+
 void observe(const GuiObject *obj, const char *text, const GuiTextCut &cut, const LcdTextInk &ink)
 {
     if (ink.pixels == 0)
         return;
+    // A label that sizes itself to its text has no box of its own to fit.
+    const bool own_box = !(obj && obj->type == GuiObjectType::Label && static_cast<const GuiLabel *>(obj)->self_sized);
+    if (lang == "en" && *text && own_box) {
+        auto [it, fresh] = boxes.emplace(text, std::make_pair(std::string(FONT_GetName(LCD_GetFont())), cut.width));
+        if (!fresh && cut.width < it->second.second)
+            it->second = {FONT_GetName(LCD_GetFont()), cut.width};
+    }
     if (ink.cut) {
         const int x0 = std::min(ink.x0, cut.x), x1 = std::max(ink.x1 + 1, cut.x + cut.width);
         const int y0 = std::min(ink.y0, cut.y), y1 = std::max(ink.y1 + 1, cut.y + cut.height);
@@ -548,16 +561,19 @@ void walk_language(const std::string &root, unsigned n)
 int main(int argc, char **argv)
 {
     constexpr char USAGE[] =
-        "usage: textfit [-C ROOT] [--lang CODE]... [--shots DIR] [--quiet] [--verbose]\n"
+        "usage: textfit [-C ROOT] [--lang CODE]... [--shots DIR] [--boxes FILE] [--quiet] [--verbose]\n"
         "Walks every page, sub-page, dialog and keyboard in every shipped language and\n"
         "reports each text cut at its box or at the screen edge as\n"
         "  page / widget / language: \"text\" needs WxH, has wxh\n"
         "ROOT: the file system (default filesystem/qovi6); --lang: only these languages\n"
         "(en, or the code of language/lang_CODE.txt); --shots: a PNG of each screen\n"
-        "walked into DIR; --quiet: only the counts; --verbose: the screens walked.\n"
+        "walked into DIR; --boxes: each English text shown, with its font and the\n"
+        "narrowest box it has (for lang_check --boxes); --quiet: only the counts;\n"
+        "--verbose: the screens walked.\n"
         "Exit status: 0 every text fits, 1 some do not or the start failed, 2 bad arguments.\n";
     std::string root = "filesystem/qovi6";
     std::set<std::string> only;
+    std::string boxes_file;
     bool quiet = false;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
@@ -565,9 +581,11 @@ int main(int argc, char **argv)
             fputs(USAGE, stdout);
             return 0;
         }
-        if ((a == "-C" || a == "--lang" || a == "--shots") && i + 1 < argc) {
+        if ((a == "-C" || a == "--lang" || a == "--shots" || a == "--boxes") && i + 1 < argc) {
             if (a == "-C")
                 root = argv[i + 1];
+            else if (a == "--boxes")
+                boxes_file = fs::absolute(argv[i + 1]).string();
             else if (a == "--shots")
                 shots = fs::absolute(argv[i + 1]).string();
             else
@@ -618,6 +636,21 @@ int main(int argc, char **argv)
     }
     GUI_SetTextObserver(nullptr);
     fs::remove_all(work_root, ec);
+    if (!boxes_file.empty()) {
+        // One line per English text: font, box width, the text (newlines as \n).
+        FILE *f = fopen(boxes_file.c_str(), "w");
+        if (!f) {
+            printf("textfit: cannot write %s\n", boxes_file.c_str());
+            return 1;
+        }
+        for (const auto &[text, box] : boxes) {
+            std::string escaped;
+            for (char c : text)
+                escaped += c == '\n' ? std::string("\\n") : c == '\t' ? std::string("\\t") : std::string(1, c);
+            fprintf(f, "%s\t%d\t%s\n", box.first.c_str(), box.second, escaped.c_str());
+        }
+        fclose(f);
+    }
     printf("textfit: cut texts:%s\n", counts.c_str());
     fflush(stdout);
     _exit(total ? 1 : 0);
