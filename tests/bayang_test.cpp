@@ -108,8 +108,8 @@ class Bayang : public ::testing::Test {
     {
         BusRecorder bus;
         start();
-        uint32_t t0 = CLOCK_getms();
-        while (sent(bus).empty() && CLOCK_getms() - t0 < 3000)
+        const uint32_t begin = CLOCK_getms();
+        while (sent(bus).empty() && CLOCK_getms() - begin < 3000)
             VCLOCK_Advance(1);
         ASSERT_FALSE(sent(bus).empty());
         VCLOCK_Advance(3 * 450);

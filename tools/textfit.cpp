@@ -48,6 +48,7 @@
 #include "gui/lcd.h"
 #include "gui/widgets.h"
 #include "pages/pages.h"
+#include "tools/tool_version.h"
 
 namespace fs = std::filesystem;
 
@@ -560,6 +561,8 @@ void walk_language(const std::string &root, unsigned n)
 
 int main(int argc, char **argv)
 {
+    if (TOOL_Version(argc, argv, "textfit"))
+        return 0;
     constexpr char USAGE[] =
         "usage: textfit [-C ROOT] [--lang CODE]... [--shots DIR] [--boxes FILE] [--quiet] [--verbose]\n"
         "Walks every page, sub-page, dialog and keyboard in every shipped language and\n"
