@@ -57,7 +57,7 @@ constexpr int MAX_DEPTH = 3;      // Enter presses below a page
 constexpr int MAX_STOPS = 160;    // focus stops walked on one screen
 constexpr int MAX_VALUES = 48;    // values of one selector, each way of stepping
 constexpr int MAX_ITEMS = 64;     // items of one list
-constexpr uint32_t SETTLE = 250;  // ms of main loop after each step
+constexpr uint32_t SETTLE = 150;  // ms of main loop after each step: a refresh and a page event
 
 // ---- What is found ------------------------------------------------------------------
 // language -> widget and text -> the report line of the first screen that showed it
@@ -240,6 +240,7 @@ bool start(const std::string &root, unsigned language)
 struct Stop {
     GuiObject *obj;
     std::string where;  // the scroll positions around it
+    int taps;           // 0: Enter on obj; else taps on the down arrow of the scroll bar obj
 };
 struct Route {
     int page;
@@ -321,10 +322,31 @@ void show_page(int page)
 }
 
 // Goes to the screen of route; false when it cannot be reached again.
+// A touch at screen (x, y), as the pilot's finger gives it.
+void tap(int x, int y)
+{
+    EMU_TouchAt(x, y + EMU_IMAGE_YPOS);
+    run(60);
+    EMU_TouchRelease();
+    run(SETTLE);
+}
+
+void scroll_down(const GuiObject *bar, int taps)
+{
+    for (int i = 0; i < taps; i++)
+        tap(bar->box.x + bar->box.width / 2, bar->box.y + bar->box.height - 4);
+}
+
 bool go(const Route &r)
 {
     show_page(r.page);
     for (const Stop &stop : r.presses) {
+        if (stop.taps) {
+            if (!(stop.obj->flags & OBJF_LIVE) || stop.obj->type != GuiObjectType::Scrollbar)
+                return false;
+            scroll_down(stop.obj, stop.taps);
+            continue;
+        }
         if (!seek(stop))
             return false;
         key(BUT_ENTER);
@@ -333,6 +355,7 @@ bool go(const Route &r)
 }
 
 std::set<std::string> explored;
+std::vector<std::string> route_layouts;  // of the screens on the way to the one walked
 bool verbose;
 std::string shots;  // directory for a picture of each screen, or empty
 int shot_count;
@@ -442,7 +465,9 @@ void open_stop(const Route &route, const Stop &stop, const std::string &before, 
                layout == before ? "same screen"
                : sub_screen     ? "sub-screen"
                                 : "another page");
-    if (layout != before && sub_screen && depth < MAX_DEPTH && !explored.count(layout) &&
+    // A way back to a screen on the way here is no sub-screen.
+    const bool on_the_way = std::find(route_layouts.begin(), route_layouts.end(), layout) != route_layouts.end();
+    if (layout != before && sub_screen && !on_the_way && depth < MAX_DEPTH && !explored.count(layout) &&
         !explored.count(layout + "|" + what)) {
         Route sub = route;
         sub.presses.push_back(stop);
@@ -464,6 +489,10 @@ void explore(const Route &route, int depth)
     if (explored.count(sig) || explored.count(layout))
         return;
     explored.insert(sig);
+    route_layouts.push_back(layout);
+    struct Pop {
+        ~Pop() { route_layouts.pop_back(); }
+    } pop;
     screen = route.name;
     screen_page = PAGE_GetID();
     if (verbose)
@@ -496,7 +525,10 @@ void explore(const Route &route, int depth)
             opens = static_cast<GuiImage *>(obj)->press_cb != nullptr;
         if (obj->type == GuiObjectType::TextSelect)
             opens = static_cast<GuiTextSelect *>(obj)->select_cb != nullptr;
-        stops.push_back({{obj, where}, obj->type, opens});
+        stops.push_back({{obj, where, 0}, obj->type, opens});
+        if (verbose)
+            printf("textfit:     stop %s at %d,%d [%s]%s\n", kind_name(obj->type), obj->box.x, obj->box.y,
+                   where.c_str(), opens ? " opens" : "");
     }
     if (verbose)
         printf("textfit:   %zu stops\n", stops.size());
@@ -518,6 +550,25 @@ void explore(const Route &route, int depth)
             screen = route.name;
         }
     }
+    // The other positions of a scroll bar that pages the screen itself (one
+    // that belongs to no list or scrollable): each is the screen scrolled.
+    if (!go(route))
+        return;
+    std::vector<std::pair<GuiObject *, int>> bars;
+    for (GuiObject *o = GUI_FirstObject(); o; o = o->next)
+        if (o->type == GuiObjectType::Scrollbar && !(o->flags & OBJF_HIDDEN) && !static_cast<GuiScrollbar *>(o)->parent)
+            bars.emplace_back(o, GUI_GetScrollbarNumItems(static_cast<GuiScrollbar *>(o)));
+    if (!route.presses.empty() && route.presses.back().taps)
+        return;  // the screen is a scrolled one: its first screen walks the positions
+    for (const auto &[bar, positions] : bars)
+        for (int pos = 1; pos < positions && pos < MAX_ITEMS; pos++) {
+            Route sub = route;
+            sub.presses.push_back({bar, "", pos});
+            sub.name = route.name + " (scrolled " + std::to_string(pos) + ")";
+            sub.opener = "scroll " + std::to_string(pos);
+            explore(sub, depth);
+            screen = route.name;
+        }
 }
 
 std::string code_of(const std::string &file)
