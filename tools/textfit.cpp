@@ -445,6 +445,15 @@ void open_stop(const Route &route, const Stop &stop, const std::string &before, 
         GUI_DrawScreen();
         GUI_RefreshScreen();
         take_shot();
+        // The letter keyboards' other faces: capitals, then digits and signs
+        // (the keys at the left end of the two bottom rows).
+        if (static_cast<GuiKeyboard *>(GUI_IsModal())->layout != KEYBOARD_NUM) {
+            for (int y : {160, 212}) {
+                tap(22, y);
+                GUI_RefreshScreen();
+                take_shot();
+            }
+        }
         screen = parent;
         return;
     }
