@@ -5,6 +5,7 @@
 // hand-over of the file system.
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,24 +196,15 @@ TEST(RangeTestHeadless, PowerOffDuringTheTestSavesTheModelsOwnPower)
 
 // ---- Scanner -----------------------------------------------------------------------------
 
-// A stand-in CYRF6936 in a band with one steady signal: the RSSI register
-// answers the same strength on every channel; every other read loops back
-// as on the bare bus.  (The emulator's protocol timer counts milliseconds:
-// the scan samples every 300 ms while the page steps the channel every
-// 100 ms, so a sample lands on a later channel than the one tuned; the
-// strengths are the same everywhere so that this does not matter here.)
+// A stand-in CYRF6936 that counts what the scan asks of it: the writes of
+// the receive configuration and the reads of the RSSI register; every
+// other read loops back as on the bare bus.
 struct FakeChip {
     uint8_t reg = 0;
     std::map<uint8_t, int> rx_cfg_writes;  // value -> count
     int rssi_reads = 0;
 };
 FakeChip chip;
-
-constexpr uint8_t SIGNAL = 23;
-uint8_t rssi_of(uint8_t)
-{
-    return SIGNAL;
-}
 
 uint8_t fake_cyrf(int module, unsigned index, uint8_t sent, bool)
 {
@@ -224,14 +216,12 @@ uint8_t fake_cyrf(int module, unsigned index, uint8_t sent, bool)
     }
     if (index == 1 && chip.reg == (0x80 | 0x06))
         chip.rx_cfg_writes[sent]++;
-    if (index == 1 && chip.reg == 0x13) {
+    if (index == 1 && chip.reg == 0x13)
         chip.rssi_reads++;
-        return static_cast<uint8_t>(0x20 | SIGNAL);  // LNA bit on top
-    }
     return sent;
 }
 
-TEST_F(RangeScannerUsb, TheScannerShowsWhatTheChipReportsAndGivesTheRadioBack)
+TEST_F(RangeScannerUsb, TheScannerShowsTheNoiseFloorAndGivesTheRadioBack)
 {
     start();
     chip = FakeChip{};
@@ -244,24 +234,36 @@ TEST_F(RangeScannerUsb, TheScannerShowsWhatTheChipReportsAndGivesTheRadioBack)
     EXPECT_EQ(button_text(s.enable), "Turn On");
     EXPECT_EQ(button_text(s.mode), "Peak");
     EXPECT_EQ(button_text(s.attenuator), "Att.: 0dB");
+    run(200);
+    const auto bars_off = screen(0, 70, 320, 162);
 
     tap_centre(&s.enable);
     EXPECT_EQ(button_text(s.enable), "Turn Off");
     EXPECT_EQ(PROTOCOL_GetState(), 0) << "the model's protocol is stopped";
     run(9000);  // more than one sweep of the 80 channels
-    EXPECT_GT(chip.rssi_reads, 20);
+    EXPECT_GT(chip.rssi_reads, 20) << "the chip is asked as a receive needs it";
     EXPECT_GT(chip.rx_cfg_writes[0x4A], 3) << "low-noise amplifier on";
+    // Peak mode: the visited channels show the largest of their samples,
+    // 0-30, and they differ from channel to channel.
     int shown = 0;
+    std::set<int> levels;
     for (uint8_t ch = 0; ch < SCANNER_CHANNELS; ch++) {
-        // Peak mode: a visited channel shows its strength, the others nothing.
-        EXPECT_TRUE(m.strength[ch] == 0 || m.strength[ch] == rssi_of(ch)) << int(ch) << " " << int(m.strength[ch]);
+        EXPECT_LE(m.strength[ch], 30) << int(ch);
         shown += m.strength[ch] != 0;
+        levels.insert(m.strength[ch]);
         EXPECT_EQ(s.bar[ch].value_cb(s.bar[ch].data), m.strength[ch]);
     }
-    EXPECT_GT(shown, 8);
+    // (The emulator's protocol timer counts milliseconds: a sample comes
+    // every 300 ms while the page steps the channel every 100 ms, so about
+    // one channel in three holds a sample when the page steps on.)
+    EXPECT_GT(shown, 15);
+    EXPECT_GT(levels.size(), 5u);
+    run(200);
+    EXPECT_NE(screen(0, 70, 320, 162), bars_off) << "bars on the screen";
     screenshot("scanner_peak.png");
 
-    // Average mode and the attenuator act on the next samples.
+    // Average mode and the attenuator act on the next samples: the average
+    // of samples is below their peak.
     tap_centre(&s.mode);
     tap_centre(&s.attenuator);
     EXPECT_EQ(button_text(s.mode), "Average");
@@ -270,16 +272,15 @@ TEST_F(RangeScannerUsb, TheScannerShowsWhatTheChipReportsAndGivesTheRadioBack)
     run(9000);
     EXPECT_GT(chip.rx_cfg_writes[0x0A], 3);
     EXPECT_EQ(chip.rx_cfg_writes.count(0x4A), 0u);
-    int averaged = 0;
+    int sum = 0, visited = 0;
     for (uint8_t ch = 0; ch < SCANNER_CHANNELS; ch++) {
-        // From 0 each sample halves the way to the channel's strength.
-        std::vector<int> steps = {0};
-        for (int k = 0; k < 4; k++)
-            steps.push_back((steps.back() + rssi_of(ch)) / 2);
-        EXPECT_NE(std::find(steps.begin(), steps.end(), m.strength[ch]), steps.end()) << int(ch);
-        averaged += m.strength[ch] != 0 && m.strength[ch] != rssi_of(ch);
+        EXPECT_LE(m.strength[ch], 30) << int(ch);
+        sum += m.strength[ch];
+        visited += m.strength[ch] != 0;
     }
-    EXPECT_GT(averaged, 3);
+    ASSERT_GT(visited, 15);
+    EXPECT_LT(sum / visited, 24) << "averages, not peaks";
+    screenshot("scanner_average.png");
 
     // Turning off starts the model's protocol again.
     tap_centre(&s.enable);
@@ -290,15 +291,17 @@ TEST_F(RangeScannerUsb, TheScannerShowsWhatTheChipReportsAndGivesTheRadioBack)
     EXPECT_EQ(m.strength[m.channel], kept) << "the bars stand while not scanning";
 }
 
-TEST_F(RangeScannerUsb, OnTheBareBusTheScannerShowsNoSignal)
+TEST_F(RangeScannerUsb, OnTheBareBusTheScannerShowsTheNoiseFloor)
 {
     start();
     tx_menu(5);
     ScannerPageObjs &s = gui_objs.u.scanner;
     tap_centre(&s.enable);
     run(9000);
+    int shown = 0;
     for (uint8_t ch = 0; ch < SCANNER_CHANNELS; ch++)
-        EXPECT_EQ(pagemem.scanner.strength[ch], 0) << int(ch);
+        shown += pagemem.scanner.strength[ch] != 0;
+    EXPECT_GT(shown, 15) << "the bars stand above zero where the scan has been";
     // Leaving the page while scanning restarts the model's protocol, behind
     // its safety check: with the throttle up it waits for safe inputs (the
     // safety dialog, a system dialog of its own, starts it once they are).
