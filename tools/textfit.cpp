@@ -2,9 +2,10 @@
 // the transmitter from a scratch copy of a file system, in each language
 // that the file system ships, and walks the GUI as a pilot does: every page,
 // then on each screen every focus stop that Down reaches (which scrolls the
-// scrollables through all their rows), every value of each text selector,
-// every item of each list, and what Enter opens on a stop (sub-pages,
-// dialogs, keyboards), down to a few levels.  Each text the toolkit draws
+// scrollables through all their rows), every position of a scroll bar that
+// pages a screen, every value of each text selector, every item of each
+// list, and what Enter opens on a stop (sub-pages, dialogs, keyboards with
+// their capitals and digits faces), down to a few levels.  Each text the toolkit draws
 // is checked as it is drawn: where a set pixel of it is cut at its box or at
 // the screen edge, or its widget's box runs past the screen, one line:
 //
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
