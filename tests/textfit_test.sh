@@ -22,7 +22,9 @@ if ! "$build/tools/textfit" -C "$src/filesystem/qovi6" --boxes "$work/boxes.txt"
   grep -v '^stick\|^No sound' "$work/out.txt" || true
   fail "cut texts in the shipped file system"
 fi
-grep -q '^textfit: cut texts: en 0 de 0 fr 0$' "$work/out.txt" || fail "expected English, German and French: $(tail -1 "$work/out.txt")"
+counts=$(tail -1 "$work/out.txt")
+[[ $counts =~ ^textfit:\ cut\ texts:(\ [A-Za-z_]+\ 0)+$ && $counts == *" en 0"* && $counts == *" de 0"* &&
+  $counts == *" fr 0"* ]] || fail "expected no cut text in English, German and French: $counts"
 grep -q $'^regular\t[0-9]*\tHelicopter$' "$work/boxes.txt" || fail "the boxes lack the model type selector's \"Helicopter\""
 "$build/tools/lang_check" --boxes "$work/boxes.txt" "$src" "$src"/filesystem/qovi6/language/lang_*.txt >"$work/lang.txt" ||
   {
