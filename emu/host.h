@@ -10,7 +10,7 @@
 
 constexpr int LCD_WIDTH = 320;
 constexpr int LCD_HEIGHT = 240;
-constexpr int EMU_NUM_READOUTS = 31;  // 19 inputs, 12 channels
+constexpr int EMU_NUM_READOUTS = 35;  // 19 inputs, 16 channels
 constexpr int EMU_NUM_STICKS = 4;
 constexpr int EMU_NUM_KNOBS = 6;
 constexpr int EMU_NUM_SWITCHES = 9;
@@ -66,6 +66,15 @@ const HostBackend *HOST_Backend();
 // why); standard output is flushed.
 [[noreturn]] void HOST_Exit(int status);
 void HOST_SetStatsAtExit(bool on);
+bool HOST_StatsAtExit();
+
+// Window runs: the LCD zoom asked for on the command line (0: none), and
+// the channel trace (--channels-csv) the window writes as its read-outs
+// change (empty: none).  Headless runs ignore both.
+void HOST_SetZoom(int zoom);
+int HOST_Zoom();
+void HOST_SetWindowChannelsCsv(const std::string &path);
+const std::string &HOST_WindowChannelsCsv();
 
 // Input log (--input-log): one line per input change the host takes,
 // written in place as the run goes (readable while the window runs).
@@ -86,9 +95,19 @@ std::string HOST_AbsolutePath(const char *path);
 // values), shift whether Shift is held.
 void EMU_KeyDown(const char *text, int keycode, bool shift);
 void EMU_KeyUp(const char *text, int keycode, bool shift);
-// Mouse on the LCD: window coordinates; release ends the touch.
+// Mouse on the LCD: window coordinates of the unzoomed window (the LCD at
+// EMU_IMAGE_YPOS), or an LCD pixel; release ends the touch.
 void EMU_TouchAt(int window_x, int window_y);
+void EMU_TouchLcd(int x, int y);
 void EMU_TouchRelease();
+// A transmitter button held or let go by the mouse (index 0-17: button
+// index+1), logged as a key's is.
+void EMU_SetButton(int index, bool down);
+// Lets go every button a key holds (the window lost the keyboard focus:
+// the key-up goes elsewhere).  Buttons held by the mouse or a controller stay.
+void EMU_ReleaseKeys();
+// The power switch turned off (as the backslash key does).
+void EMU_PowerOff();
 // Image position of the LCD inside the window.
 constexpr int EMU_IMAGE_YPOS = (295 - 240) / 2;
 
@@ -140,21 +159,28 @@ const std::string &HOST_StartDir();
 // with the headless runner's PNG writer and says where (or why not) on
 // standard output.  The path is returned, empty on failure.
 std::string EMU_SaveScreenshot();
+// The same for a picture of the whole window ("qovi-window-...png").
+std::string EMU_SaveWindowShot(const uint8_t *rgb, int width, int height);
 
 // Frame buffer access for screenshots and tests.
 uint16_t EMU_PixelRGB565(int x, int y);
 
 // ---- Clock modes -------------------------------------------------------------
 // Real time: a host thread ticks every millisecond.  Virtual: time stands
-// still until the main thread advances it; each millisecond runs one tick.
+// still until the main thread advances it; each millisecond runs one tick,
+// and the protocol callbacks run at their own microsecond deadlines.
 enum class ClockMode { RealTime, Virtual };
 void CLOCK_SetMode(ClockMode mode);
 ClockMode CLOCK_GetMode();
-// Virtual clock: one millisecond passes and its tick runs.  The hook runs
-// first (script events) and tells whether an input event happened; Step
-// returns that answer.  Advance steps ms times.
+// Virtual clock: time moves to the next millisecond, running the protocol
+// callbacks due before it, and that millisecond's tick runs.  The hook runs
+// before the tick (script events) and tells whether an input event
+// happened; Step returns that answer.  Advance steps ms times.
 bool VCLOCK_Step();
 void VCLOCK_Advance(uint32_t ms);
+// Virtual clock: us microseconds pass; the ticks and protocol callbacks due
+// meanwhile run, the last callbacks those due by the new time itself.
+void VCLOCK_AdvanceUs(uint64_t us);
 void VCLOCK_SetHook(bool (*hook)(uint32_t now));
 // Time passes without ticks, as when the host stalls the timer thread.
 void VCLOCK_Stall(uint32_t ms);
@@ -169,9 +195,13 @@ void CLOCK_SetMixerObserver(void (*observer)(uint32_t now));
 // The armed protocol timer's callback, or null (benchmarks call it directly).
 using ProtocolTimerCallback = uint16_t (*)();
 ProtocolTimerCallback CLOCK_TimerCallback();
-// The CLOCK_getms() time of the armed protocol timer's next call (tests:
-// the first delay a protocol asked for).
-uint32_t CLOCK_TimerDeadline();
+// Tests and benchmarks that step a protocol by hand: runs cb now as a tick
+// would (its waits take no time, the clock stands), so that the armed timer
+// does not run the protocol again from inside it.
+uint16_t VCLOCK_RunAsTick(ProtocolTimerCallback cb);
+// The CLOCK_getus() time of the armed protocol timer's next call (tests:
+// the delays a protocol asked for).
+uint64_t CLOCK_TimerDeadline();
 // Stops the tick thread (real time) before the process ends.
 void CLOCK_Stop();
 // Priority of the tick thread in the real-time class (SCHED_FIFO), below the

@@ -19,6 +19,7 @@ struct EmuOptions {
     const char *joystick = nullptr;      // "list" or "off"
     const char *joystick_map = nullptr;  // window runs: the map file
     const char *keep_state = nullptr;    // positions kept across runs
+    int zoom = 0;                        // window: the LCD's scale, 0 as kept
 };
 
 // Returns -1 when the program should go on, otherwise its exit status

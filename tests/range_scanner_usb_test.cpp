@@ -66,7 +66,7 @@ std::vector<int> power_writes(const std::vector<TraceLine> &trace, uint32_t from
 {
     std::vector<int> out;
     for (const TraceLine &t : trace)
-        if (t.ms >= from && t.ms < to && t.bytes.size() == 2 && t.bytes[0] == 0x83)
+        if (t.us >= from * 1000ull && t.us < to * 1000ull && t.bytes.size() == 2 && t.bytes[0] == 0x83)
             out.push_back(t.bytes[1] & 0x07);
     return out;
 }
@@ -197,12 +197,16 @@ TEST(RangeTestHeadless, PowerOffDuringTheTestSavesTheModelsOwnPower)
 // ---- Scanner -----------------------------------------------------------------------------
 
 // A stand-in CYRF6936 that counts what the scan asks of it: the writes of
-// the receive configuration and the reads of the RSSI register; every
-// other read loops back as on the bare bus.
+// the receive configuration and the reads of the RSSI register, and those
+// reads of the scan made while the chip was tuned to another channel than
+// the one the page keeps the sample under; every other read loops back as
+// on the bare bus.
 struct FakeChip {
     uint8_t reg = 0;
+    uint8_t tuned = 0xFF;                  // the channel last written to CHANNEL (0x00)
     std::map<uint8_t, int> rx_cfg_writes;  // value -> count
     int rssi_reads = 0;
+    int off_channel = 0;
 };
 FakeChip chip;
 
@@ -216,8 +220,15 @@ uint8_t fake_cyrf(int module, unsigned index, uint8_t sent, bool)
     }
     if (index == 1 && chip.reg == (0x80 | 0x06))
         chip.rx_cfg_writes[sent]++;
-    if (index == 1 && chip.reg == 0x13)
+    if (index == 1 && chip.reg == (0x80 | 0x00))
+        chip.tuned = sent;
+    if (index == 1 && chip.reg == 0x13) {
         chip.rssi_reads++;
+        // The scan's own samples (the tick's); the set-up before it, on the
+        // main thread, searches channels of its own.
+        if (CLOCK_InTickContext())
+            chip.off_channel += chip.tuned != pagemem.scanner.channel;
+    }
     return sent;
 }
 
@@ -243,21 +254,19 @@ TEST_F(RangeScannerUsb, TheScannerShowsTheNoiseFloorAndGivesTheRadioBack)
     run(9000);  // more than one sweep of the 80 channels
     EXPECT_GT(chip.rssi_reads, 20) << "the chip is asked as a receive needs it";
     EXPECT_GT(chip.rx_cfg_writes[0x4A], 3) << "low-noise amplifier on";
+    EXPECT_EQ(chip.off_channel, 0) << "a sample read on another channel than the one it is kept under";
     // Peak mode: the visited channels show the largest of their samples,
-    // 0-30, and they differ from channel to channel.
-    int shown = 0;
-    std::set<int> levels;
+    // 0-30.  A visit of 100 ms takes some 250 of them (four every 1550 us),
+    // so nearly every channel shows the top of the range.
+    int shown = 0, top = 0;
     for (uint8_t ch = 0; ch < SCANNER_CHANNELS; ch++) {
         EXPECT_LE(m.strength[ch], 30) << int(ch);
         shown += m.strength[ch] != 0;
-        levels.insert(m.strength[ch]);
+        top += m.strength[ch] == 30;
         EXPECT_EQ(s.bar[ch].value_cb(s.bar[ch].data), m.strength[ch]);
     }
-    // (The emulator's protocol timer counts milliseconds: a sample comes
-    // every 300 ms while the page steps the channel every 100 ms, so about
-    // one channel in three holds a sample when the page steps on.)
-    EXPECT_GT(shown, 15);
-    EXPECT_GT(levels.size(), 5u);
+    EXPECT_GE(shown, 78) << "every channel but the one just stepped to";
+    EXPECT_GT(top, 70);
     run(200);
     EXPECT_NE(screen(0, 70, 320, 162), bars_off) << "bars on the screen";
     screenshot("scanner_peak.png");
@@ -278,7 +287,8 @@ TEST_F(RangeScannerUsb, TheScannerShowsTheNoiseFloorAndGivesTheRadioBack)
         sum += m.strength[ch];
         visited += m.strength[ch] != 0;
     }
-    ASSERT_GT(visited, 15);
+    EXPECT_EQ(chip.off_channel, 0) << "a sample read on another channel than the one it is kept under";
+    ASSERT_GT(visited, 70);
     EXPECT_LT(sum / visited, 24) << "averages, not peaks";
     screenshot("scanner_average.png");
 
@@ -330,11 +340,11 @@ TEST_F(RangeScannerUsb, WithTheThrottleUpTheProtocolComesBackOnlyOnceItIsLowered
         stick(2, 10);
         run(100);
         ASSERT_TRUE(RADIO_OpenLog(trace_path.c_str()));
-        const uint32_t t_off = CLOCK_getms();
         if (leave)
             tap(16, 15);
         else
             tap_centre(&s.enable);
+        const uint32_t t_off = CLOCK_getms();  // the scan has stopped
         EXPECT_EQ(PAGE_GetID(), leave ? PAGEID_MAIN : PAGEID_SCANNER);
         run(1000);
         ASSERT_TRUE(PAGE_DialogVisible());
@@ -358,9 +368,9 @@ TEST_F(RangeScannerUsb, WithTheThrottleUpTheProtocolComesBackOnlyOnceItIsLowered
         // The DSM start-up: the chip set up, its power register written.
         int waiting = 0, started = 0, power = 0;
         for (const TraceLine &t : read_trace(trace_path)) {
-            if (t.ms >= t_off + 50 && t.ms < t_low)
+            if (t.us >= t_off * 1000ull && t.us < t_low * 1000ull)
                 waiting++;
-            if (t.ms >= t_low && t.module == "CYRF6936") {
+            if (t.us >= t_low * 1000ull && t.module == "CYRF6936") {
                 started++;
                 power += t.bytes.size() == 2 && t.bytes[0] == 0x83;
             }
@@ -403,7 +413,7 @@ TEST_F(RangeScannerUsb, WithoutTheRadioChipTheScannerSaysSoAndChangesNothing)
     ASSERT_TRUE(RADIO_CloseLog());
     int cc2500 = 0, cyrf = 0;
     for (const TraceLine &t : read_trace(trace_path)) {
-        if (t.ms < t_on)
+        if (t.us < t_on * 1000ull)
             continue;
         cc2500 += t.module == "CC2500";
         cyrf += t.module == "CYRF6936";
