@@ -1,0 +1,174 @@
+// The receiver models against the transmitter's protocols on the emulated
+// air: bind from a normal start or Bind press, stick positions to pulse
+// widths, damaged packets not heard, hops followed for a minute, link loss to
+// failsafe and back, telemetry through the transmitter's own decoder.
+#include <cstdlib>
+
+#include "support/air_fixture.h"
+
+namespace {
+struct Format {
+    const char *name;
+    Protocols protocol;
+    intptr_t (*cmds)(ProtoCmds);
+    bool bind_press;       // a Bind press (else the start binds)
+    uint64_t bind_us;      // by when it must be bound and flying
+    int width[5];          // -100, -50, 0, +50, +100 %
+    int tol;
+    int servo[4];          // the servo of output channels 1..4
+};
+
+constexpr int16_t STICK[5] = {-10000, -5000, 0, 5000, 10000};
+
+const Format FORMATS[] = {
+    {"DSMX", PROTOCOL_DSMX, DSM2_Cmds, true, 8000000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
+    {"DSM2", PROTOCOL_DSM2, DSM2_Cmds, true, 9000000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
+    {"Flysky", PROTOCOL_FLYSKY, FLYSKY_Cmds, false, 1000000, {1000, 1249, 1497, 1745, 1994}, 0, {0, 1, 2, 3}},
+    {"Bayang", PROTOCOL_BAYANG, Bayang_Cmds, false, 1000000, {1000, 1250, 1500, 1750, 2000}, 1, {0, 1, 2, 3}},
+};
+
+class Receivers : public AirFixture, public ::testing::WithParamInterface<Format> {
+  protected:
+    void fly()
+    {
+        const Format &f = GetParam();
+        start(f.protocol, f.cmds, 8, f.bind_press);
+        ASSERT_TRUE(wait_bound(f.bind_us)) << f.name << ": not bound";
+        ASSERT_TRUE(wait_packets(20, f.bind_us)) << f.name << ": bound but no data";
+    }
+    void set_sticks(int shift)
+    {
+        for (int k = 0; k < 4; k++)
+            Channels[k] = STICK[(shift + k) % 5];
+    }
+    bool outputs_follow(int shift)
+    {
+        const Format &f = GetParam();
+        for (int k = 0; k < 4; k++)
+            if (std::abs(RX_Status().servo_us[f.servo[k]] - f.width[(shift + k) % 5]) > f.tol)
+                return false;
+        return true;
+    }
+};
+
+TEST_P(Receivers, BindsAndGivesThePulseWidthsOfEveryStickPosition)
+{
+    fly();
+    for (int shift = 0; shift < 5; shift++) {
+        set_sticks(shift);
+        run_for(100000);
+        for (int k = 0; k < 4; k++) {
+            const int want = GetParam().width[(shift + k) % 5];
+            EXPECT_NEAR(RX_Status().servo_us[GetParam().servo[k]], want, GetParam().tol)
+                << GetParam().name << " channel " << k + 1 << " at " << STICK[(shift + k) % 5] / 100 << " %";
+        }
+    }
+    EXPECT_EQ(RX_Status().bad, 0u);
+}
+
+TEST_P(Receivers, FollowsTheHopsForAMinuteWithoutLoss)
+{
+    fly();
+    const RxStatus before = RX_Status();
+    for (int s = 0; s < 60; s++) {
+        set_sticks(s);
+        run_for(1000000);
+        ASSERT_TRUE(outputs_follow(s)) << GetParam().name << " at second " << s;
+    }
+    EXPECT_EQ(RX_Status().lost, before.lost);
+    EXPECT_FALSE(RX_Status().failsafe);
+    EXPECT_GT(RX_Status().packets - before.packets, 60u * 40);
+}
+
+TEST_P(Receivers, DamagedPacketIsNotHeard)
+{
+    fly();
+    set_sticks(0);
+    run_for(100000);
+    ASSERT_TRUE(outputs_follow(0));
+    // Each byte of the next packets in turn: none may move a servo.
+    for (int byte = 0; byte < 12; byte++) {
+        const uint32_t bad = RX_Status().bad;
+        AIR_CorruptNext(byte);
+        run_for(30000);
+        EXPECT_TRUE(outputs_follow(0)) << GetParam().name << " byte " << byte;
+        EXPECT_LE(RX_Status().bad, bad + 1);
+    }
+    EXPECT_GE(RX_Status().bad, 1u);
+}
+
+TEST_P(Receivers, LinkLossGoesToFailsafeAndBack)
+{
+    fly();
+    set_sticks(1);
+    run_for(200000);
+    AIR_SetLink(false);
+    run_for(500000);
+    EXPECT_FALSE(RX_Status().failsafe) << "too early";
+    run_for(700000);
+    EXPECT_TRUE(RX_Status().failsafe) << GetParam().name;
+    AIR_SetLink(true);
+    set_sticks(3);
+    bool back = false;
+    for (int i = 0; i < 400 && !back; i++) {
+        run_for(10000);
+        back = !RX_Status().failsafe && outputs_follow(3);
+    }
+    EXPECT_TRUE(back) << GetParam().name << ": outputs do not follow again";
+}
+
+TEST_P(Receivers, HalfThePacketsLostStillFlies)
+{
+    fly();
+    AIR_SetLoss(50);
+    set_sticks(2);
+    run_for(3000000);
+    EXPECT_TRUE(outputs_follow(2)) << GetParam().name;
+    EXPECT_GT(RX_Status().lost, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Air, Receivers, ::testing::ValuesIn(FORMATS),
+                         [](const ::testing::TestParamInfo<Format> &i) { return std::string(i.param.name); });
+
+class ReceiverTelemetry : public AirFixture {};
+
+TEST_F(ReceiverTelemetry, DsmVoltageReachesTheDecoder)
+{
+    Model.proto_opts[0] = 1;  // Telemetry On
+    start(PROTOCOL_DSMX, DSM2_Cmds, 7, true);
+    ASSERT_TRUE(wait_bound(2000000));
+    ASSERT_TRUE(wait_packets(20, 8000000));
+    TELEMFEED_SetRaw(TELEM_DSM_VOLT1, 612);
+    EXPECT_NE(Telemetry.value[TELEM_DSM_VOLT1], 612) << "stored directly, not sent";
+    run_for(500000);
+    EXPECT_EQ(Telemetry.value[TELEM_DSM_VOLT1], 612);
+    EXPECT_GT(Telemetry.value[TELEM_DSM_LOSS], -1);
+}
+
+TEST_F(ReceiverTelemetry, BayangVoltageReachesTheDecoder)
+{
+    Model.proto_opts[0] = 1;  // Telemetry On
+    start(PROTOCOL_BAYANG, Bayang_Cmds, 8, false);
+    ASSERT_TRUE(wait_bound(1000000));
+    ASSERT_TRUE(wait_packets(20, 1000000));
+    TELEMFEED_SetRaw(TELEM_DSM_VOLT1, 377);
+    run_for(200000);
+    EXPECT_EQ(Telemetry.value[TELEM_DSM_VOLT1], 377);
+}
+
+// Tuned to another id: the receiver bound to one transmitter does not fly
+// from another.
+TEST_F(ReceiverTelemetry, AnotherTransmitterIsNotHeard)
+{
+    start(PROTOCOL_FLYSKY, FLYSKY_Cmds, 8, false);
+    ASSERT_TRUE(wait_packets(20, 1000000));
+    Channels[0] = 10000;
+    run_for(50000);
+    ASSERT_EQ(RX_Status().servo_us[0], 1994);
+    Model.fixed_id = 0x123456;  // another transmitter
+    press(false);
+    Channels[0] = -10000;
+    run_for(500000);
+    EXPECT_EQ(RX_Status().servo_us[0], 1994);
+}
+}  // namespace
