@@ -28,6 +28,8 @@
 #include "common/telemetry.h"
 #include "common/telemetry_feed.h"
 #include "config/config.h"
+#include "emu/air/air.h"
+#include "emu/air/receiver_csv.h"
 #include "emu/host.h"
 #include "emu/options.h"
 #include "emu/sound.h"
@@ -245,6 +247,14 @@ bool apply(const ScriptEvent &e)
             return true;
         }
         case ScriptOp::TelemetryStop: TELEMFEED_Stop(); return true;
+        case ScriptOp::Link:
+            if (e.a <= 1)
+                AIR_SetLink(e.a == 1);
+            else if (e.a == 2)
+                AIR_SetLoss(e.b);
+            else
+                AIR_SetRange(e.b);
+            return true;
     }
     return false;
 }
@@ -254,6 +264,7 @@ bool clock_hook(uint32_t now)
 {
     if (wav_on)
         wav_pull(now);
+    AIR_Poll();
     bool any = false;
     while (next_event < events.size() && events[next_event].ms <= now) {
         if (events[next_event].ms == 0 && !started)
@@ -279,6 +290,8 @@ void at_start_positions()
 
 int headless_exit(int status)
 {
+    if (!RXCSV_Close())
+        status = 1;
     if (csv_on) {
         csv_flush();
         csv_on = false;
@@ -456,6 +469,15 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
             e.path = w[3];
             for (size_t i = 4; i < w.size(); i++)
                 e.path += " " + w[i];  // a GPS time with its date
+        } else if (cmd == "link") {
+            long pct = 0;
+            const bool onoff = want(1) && (w[2] == "on" || w[2] == "off");
+            const bool level = want(2) && (w[2] == "loss" || w[2] == "range") && parse_int(w[3], 0, 100, &pct);
+            if (!onoff && !level)
+                return fail("usage: link off|on, link loss <0-100>, link range <0-100>");
+            e.op = ScriptOp::Link;
+            e.a = onoff ? (w[2] == "on" ? 1 : 0) : (w[2] == "loss" ? 2 : 3);
+            e.b = static_cast<int>(pct);
         } else if (cmd == "telemetry-stop") {
             if (!want(0))
                 return fail("telemetry-stop takes no arguments");

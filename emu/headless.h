@@ -28,6 +28,7 @@ enum class ScriptOp {
     CloseNoSave,
     Telemetry,
     TelemetryStop,
+    Link,  // a: 0 off, 1 on, 2 loss, 3 range; b: percent
 };
 
 struct ScriptEvent {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/common.h"
+#include "emu/air/receiver_csv.h"
 #include "emu/headless.h"
 #include "emu/host.h"
 #include "emu/options.h"
@@ -24,6 +25,10 @@ const char HELP[] =
     "  --input-log FILE     write every input change the host takes (buttons, sticks,\n"
     "                       switches, touch, power key), one line each\n"
     "  --radio-log FILE     write every radio bus transaction, one line each\n"
+    "  --receiver off       no receiver at the other end of the air: the radio bus\n"
+    "                       loops back and the protocols feed their stand-in\n"
+    "                       telemetry (by default a receiver model of the model's\n"
+    "                       protocol binds, flies and answers telemetry)\n"
     "  --stats              print the tick's counts at exit (ticks, late, lost,\n"
     "                       catch-up runs of the slots)\n"
     "  --joystick list      print the joysticks and game controllers seen, with their\n"
@@ -39,6 +44,8 @@ const char HELP[] =
     "  --script FILE        headless: timed input events (see below)\n"
     "  --until MS           headless: end at this virtual time, as 'close nosave' would\n"
     "  --channels-csv FILE  headless: the 16 output channels after every mixer run\n"
+    "  --receiver-csv FILE  headless: the receiver's 16 servo pulse widths (us) and\n"
+    "                       link state at every servo update\n"
     "  --wav FILE           headless: the buzzer's samples as the sound card gets them\n"
     "                       (WAV, 44100 Hz, stereo, 32-bit float)\n"
     "  --help               show this text\n"
@@ -60,6 +67,10 @@ const char HELP[] =
     "                              the unit the main page shows (12.3, 25, 77 when\n"
     "                              Fahrenheit is set; On/Off; degrees; hh:mm:ss)\n"
     "  telemetry-stop              the receiver goes quiet: values go stale in 5-10 s\n"
+    "  link off|on                 the link between transmitter and receiver\n"
+    "  link loss <0-100>           percent of packets lost on the way, both ways\n"
+    "  link range <0-100>          the range test's power: below 60 % packets are\n"
+    "                              lost as at the edge of the range\n"
     "\n"
     "Example:\n"
     "  0    key Return down        # hold Enter during start-up\n"
@@ -129,6 +140,16 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
         } else if (!strcmp(a, "--wav")) {
             if (!value(o->wav))
                 return 2;
+        } else if (!strcmp(a, "--receiver")) {
+            if (!value(o->receiver))
+                return 2;
+            if (strcmp(o->receiver, "off") != 0) {
+                printf("qovi-emu: --receiver takes 'off', not '%s'\n", o->receiver);
+                return 2;
+            }
+        } else if (!strcmp(a, "--receiver-csv")) {
+            if (!value(o->receiver_csv))
+                return 2;
         } else if (!strcmp(a, "--radio-log")) {
             if (!value(o->radio_log))
                 return 2;
@@ -158,6 +179,10 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
         printf("qovi-emu: --realtime, --script, --until, --channels-csv and --wav need --headless\n");
         return 2;
     }
+    if (o->receiver_csv && (!o->headless || o->receiver)) {
+        printf("qovi-emu: --receiver-csv needs --headless and a receiver on the air\n");
+        return 2;
+    }
     if (o->headless && o->joystick_map) {
         printf("qovi-emu: --joystick-map needs the window: headless runs take no joystick\n");
         return 2;
@@ -175,6 +200,9 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
     if (o.input_log && !HOST_OpenInputLog(o.input_log))
         return false;
     if (o.radio_log && !RADIO_OpenLog(o.radio_log))
+        return false;
+    RADIO_SetAir(!o.receiver);
+    if (o.receiver_csv && !RXCSV_Open(HOST_AbsolutePath(o.receiver_csv).c_str()))
         return false;
     if (o.headless) {
         if (!HEADLESS_Start(o))

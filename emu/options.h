@@ -17,6 +17,8 @@ struct EmuOptions {
     const char *joystick = nullptr;      // "list" or "off"
     const char *joystick_map = nullptr;  // window runs: the map file
     const char *keep_state = nullptr;    // positions kept across runs
+    const char *receiver = nullptr;      // "off": no receiver on the air
+    const char *receiver_csv = nullptr;  // headless: the receiver's servo trace
 };
 
 // Returns -1 when the program should go on, otherwise its exit status

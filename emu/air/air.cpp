@@ -276,6 +276,14 @@ bool AIR_Enabled()
     return enabled;
 }
 
+void AIR_Poll()
+{
+    if (!enabled)
+        return;
+    if (const RxModel *rx = RX_Current())
+        rx->poll(AIR_Now());
+}
+
 void AIR_Reset()
 {
     link_on = true;

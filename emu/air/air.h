@@ -89,5 +89,8 @@ void AIR_CorruptNext(int byte_index);
 // on the air (the emulator does so at start); off: the bus loops back.
 void AIR_Enable(bool on);
 bool AIR_Enabled();
+// Runs the receiver's time-outs up to now (the host calls it as time passes,
+// so that a receiver that hears nothing still goes to failsafe).
+void AIR_Poll();
 // Back to the state at start: link on, no loss, receiver unbound.
 void AIR_Reset();
