@@ -1,0 +1,145 @@
+// The receiver as a pilot meets it: a headless run of a model whose
+// protocol binds by itself, a script that moves the throttle and cuts the
+// link, and the receiver CSV that must follow: bound, the servo at low then
+// at full throttle, failsafe while the link is off, and back.  The same
+// script gives the same CSV.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+struct Row {
+    uint64_t us;
+    int servo[16];
+    std::string link;
+};
+
+std::vector<Row> read_rows(const std::string &text)
+{
+    std::vector<Row> rows;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        std::string v;
+        Row r{};
+        std::getline(f, v, ',');
+        r.us = std::stoull(v);
+        for (int &s : r.servo) {
+            std::getline(f, v, ',');
+            s = std::stoi(v);
+        }
+        std::getline(f, r.link);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// The last row at or before us.
+const Row *at(const std::vector<Row> &rows, uint64_t us)
+{
+    const Row *last = nullptr;
+    for (const Row &r : rows)
+        if (r.us <= us)
+            last = &r;
+    return last;
+}
+
+class ReceiverHeadless : public ::testing::TestWithParam<const char *> {
+  protected:
+    void SetUp() override
+    {
+#ifndef QOVI_EMU
+        GTEST_SKIP() << "built without the emulator";
+#endif
+        dir = TEST_TempDir();
+        TEST_CopyTree(std::string(QOVI_SOURCE_DIR) + "/filesystem/qovi6", dir + "/fs");
+        // The shipped DSMX model with another protocol: Ch1 is the throttle.
+        std::string model = TEST_ReadFile(dir + "/fs/models/model1.ini");
+        const size_t p = model.find("protocol=DSMX");
+        model.replace(p, 13, std::string("protocol=") + GetParam());
+        const size_t o = model.find("[protocol_opts]");
+        const size_t end = model.find("\n[", o + 1);
+        model.erase(o, end - o);
+        TEST_WriteFile(dir + "/fs/models/model1.ini", model);
+        TEST_WriteFile(dir + "/fs/tx.ini", "current_model=1\n");
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+    }
+    std::string run(const std::string &csv)
+    {
+        TEST_WriteFile(dir + "/script.txt",
+                       "0 stick 3 0\n"
+                       "4000 stick 3 10\n"
+                       "6000 link off\n"
+                       "9000 link on\n"
+                       "9000 stick 3 5\n");
+        std::string out;
+        EXPECT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until 12000 --receiver-csv " + csv, &out, dir),
+                  0)
+            << out;
+        return TEST_ReadFile(dir + "/" + csv);
+    }
+    std::string dir;
+};
+
+// Needs the protocol timer in microseconds (packets at their real rate).
+TEST_P(ReceiverHeadless, DISABLED_CsvFollowsTheThrottleAndTheLink)
+{
+    const std::string text = run("rx.csv");
+    const std::vector<Row> rows = read_rows(text);
+    ASSERT_GT(rows.size(), 50u) << GetParam();
+    const Row *low = at(rows, 3900000), *high = at(rows, 5900000), *cut = at(rows, 8900000),
+              *back = at(rows, 11900000);
+    ASSERT_TRUE(low && high && cut && back) << GetParam();
+    EXPECT_EQ(low->link, "bound");
+    EXPECT_LT(low->servo[0], 1150) << GetParam();
+    EXPECT_GT(high->servo[0], 1850) << GetParam();
+    EXPECT_EQ(cut->link, "failsafe") << GetParam();
+    EXPECT_EQ(back->link, "bound") << GetParam();
+    EXPECT_NEAR(back->servo[0], 1500, 60) << GetParam();
+    EXPECT_EQ(run("rx2.csv"), text) << "the same script, another CSV";
+}
+
+// A saved trace decoded by qovi-radio gives the receiver's view: a bind, then
+// data whose first servo follows the throttle.
+TEST_P(ReceiverHeadless, DISABLED_RadioToolDecodesTheTrace)
+{
+    TEST_WriteFile(dir + "/script.txt", "0 stick 3 0\n4000 stick 3 10\n");
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until 6000 --radio-log radio.txt", &out, dir), 0)
+        << out;
+    const std::string tool = std::string(QOVI_BINARY_DIR) + "/tools/qovi-radio";
+    ASSERT_EQ(TEST_RunCommand(tool + " decode " + dir + "/radio.txt --protocol " + GetParam(), &out), 0) << out;
+    std::istringstream in(out);
+    std::string line;
+    bool bind = false;
+    int low = 0, high = 0;
+    while (std::getline(in, line)) {
+        std::istringstream f(line);
+        uint64_t us;
+        std::string kind;
+        int servo1 = 0;
+        f >> us >> kind >> servo1;
+        bind |= kind == "bind";
+        if (kind == "data" && us < 3900000 && servo1 < 1150)
+            low++;
+        if (kind == "data" && us > 4200000 && servo1 > 1850)
+            high++;
+    }
+    EXPECT_TRUE(bind) << out.substr(0, 400);
+    EXPECT_GT(low, 20);
+    EXPECT_GT(high, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(AutoBinding, ReceiverHeadless, ::testing::Values("Flysky", "Bayang", "Hubsan4"));
+}  // namespace
