@@ -3,8 +3,6 @@
 // asks for on a clock of the test's own, which is also the air's.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 
@@ -19,7 +17,7 @@
 #include "protocol/protocols.h"
 #include "support/radio_bus.h"
 
-class AirFixture : public ::testing::Test {
+class AirDrive {
   public:
     static uint64_t &now()
     {
@@ -27,8 +25,7 @@ class AirFixture : public ::testing::Test {
         return t;
     }
 
-  protected:
-    void SetUp() override
+    void open_air()
     {
         TEST_ResetRadio();
         memset(&Telemetry, 0, sizeof Telemetry);
@@ -44,7 +41,7 @@ class AirFixture : public ::testing::Test {
         Transmitter.module_enable[CC2500] = {0xBBBBBBBB, 1 << 14};
         Transmitter.module_enable[NRF24L01] = {0xBBBBBBBB, 1 << 15};
     }
-    void TearDown() override
+    void close_air()
     {
         CLOCK_StopTimer();
         if (cmds)
@@ -130,3 +127,4 @@ class AirFixture : public ::testing::Test {
     ProtocolTimerCallback cb = nullptr;
     uint64_t next = 0;
 };
+
