@@ -4,17 +4,9 @@
 // failsafe and back, telemetry through the transmitter's own decoder.
 #include <cstdlib>
 
-#include <gtest/gtest.h>
-
-#include "support/air_fixture.h"
+#include "support/air_gtest.h"
 
 namespace {
-class AirFixture : public ::testing::Test, public AirDrive {
-  protected:
-    void SetUp() override { open_air(); }
-    void TearDown() override { close_air(); }
-};
-
 struct Format {
     const char *name;
     Protocols protocol;
