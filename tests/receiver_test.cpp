@@ -25,6 +25,7 @@ const Format FORMATS[] = {
     {"DSM2", PROTOCOL_DSM2, DSM2_Cmds, true, 9000000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
     {"Flysky", PROTOCOL_FLYSKY, FLYSKY_Cmds, false, 1000000, {1000, 1249, 1497, 1745, 1994}, 0, {0, 1, 2, 3}},
     {"Bayang", PROTOCOL_BAYANG, Bayang_Cmds, false, 1000000, {1000, 1250, 1500, 1750, 2000}, 1, {0, 1, 2, 3}},
+    {"QOVI", PROTOCOL_QOVI, QOVI_Cmds, false, 1000000, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
     {"AFHDS2A", PROTOCOL_AFHDS2A, AFHDS2A_Cmds, true, 1000000, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
     {"Hubsan", PROTOCOL_HUBSAN, HUBSAN_Cmds, false, 2000000, {1000, 1250, 1500, 1750, 1996}, 1, {0, 1, 2, 3}},
 };
@@ -175,6 +176,15 @@ TEST_F(ReceiverTelemetry, HubsanBatteryReachesTheDecoder)
     TELEMFEED_SetRaw(TELEM_QOVI_VOLT1, 37);
     run_for(500000);
     EXPECT_EQ(Telemetry.value[TELEM_QOVI_VOLT1], 37);
+}
+
+TEST_F(ReceiverTelemetry, QoviVoltageReachesTheDecoder)
+{
+    start(PROTOCOL_QOVI, QOVI_Cmds, 8, false);
+    ASSERT_TRUE(wait_packets(20, 1000000));
+    TELEMFEED_SetRaw(TELEM_QOVI_VOLT2, 118);
+    run_for(300000);
+    EXPECT_EQ(Telemetry.value[TELEM_QOVI_VOLT2], 118);
 }
 
 // Tuned to another id: the receiver bound to one transmitter does not fly

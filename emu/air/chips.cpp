@@ -14,6 +14,9 @@
 #include "protocol/spi/cyrf6936.h"
 #include "protocol/spi/nrf24l01.h"
 
+const uint8_t CHIPS_CYRF_POWERUP_DATA_CODE[16] = {0x02, 0xF9, 0x93, 0x97, 0x02, 0xFA, 0x5C, 0xE3,
+                                                  0x01, 0x2B, 0xF1, 0xDB, 0x01, 0x32, 0xBE, 0x6F};
+
 namespace {
 int selected = -1;
 unsigned index_in_frame;
@@ -40,6 +43,7 @@ constexpr uint8_t CYRF_MFG_ID[6] = {0x4C, 0x9B, 0x07, 0x31, 0xE2, 0x1A};
 void cyrf_reset()
 {
     memset(&cyrf, 0, sizeof cyrf);
+    memcpy(cyrf.data_code, CHIPS_CYRF_POWERUP_DATA_CODE, 16);
     cyrf.reg[CYRF_03_TX_CFG] = 0x05;
     cyrf.reg[CYRF_10_FRAMING_CFG] = 0xA5;
     cyrf.reg[CYRF_1E_RX_OVERRIDE] = 0x00;

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// The CYRF6936's data code as the chip model powers up (the protocols that
+// never write one send with it).
+extern const uint8_t CHIPS_CYRF_POWERUP_DATA_CODE[16];
+
 // One chip select: module is the Radio number (CYRF6936 … NRF24L01).
 void CHIPS_Select(int module, bool active);
 // A byte clocked out to the selected chip; returns the byte clocked in.
