@@ -16,8 +16,6 @@ extern volatile uint8_t priority_ready;
 
 void CLOCK_Init();
 uint32_t CLOCK_getms();
-// µs since clock start; inside a protocol callback, that callback's deadline.
-uint64_t CLOCK_getus();
 void CLOCK_SetMsecCallback(int slot, int period_ms);
 void CLOCK_ClearMsecCallback(int slot);
 void CLOCK_StartTimer(int delay, uint16_t (*cb)());

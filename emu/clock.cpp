@@ -547,11 +547,6 @@ uint32_t CLOCK_getms()
     return monotonic_ms();
 }
 
-uint64_t CLOCK_getus()
-{
-    return uint64_t(CLOCK_getms()) * 1000;
-}
-
 void CLOCK_SetMsecCallback(int slot, int period_ms)
 {
     msec_cbtime[slot] = CLOCK_getms() + period_ms;
