@@ -16,9 +16,16 @@ extern volatile uint8_t priority_ready;
 
 void CLOCK_Init();
 uint32_t CLOCK_getms();
+// Microseconds since the clock started, on the same scale as CLOCK_getms
+// (which is this value in milliseconds, cut to 32 bits).  Inside a protocol
+// callback both give that callback's deadline.
+uint64_t CLOCK_getus();
 void CLOCK_SetMsecCallback(int slot, int period_ms);
 void CLOCK_ClearMsecCallback(int slot);
-void CLOCK_StartTimer(int delay, uint16_t (*cb)());
+// The protocol timer: cb runs delay_us microseconds from now, and each
+// result it returns schedules its next run that many microseconds after the
+// deadline it ran for (0: at the next tick).
+void CLOCK_StartTimer(int delay_us, uint16_t (*cb)());
 void CLOCK_StopTimer();
 void CLOCK_StartWatchdog();
 void CLOCK_ResetWatchdog();

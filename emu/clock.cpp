@@ -1,6 +1,16 @@
 // The millisecond clock and the tick: two priority slots (mixer every 5 ms,
 // 100-ms services) and the protocol timer, on a real-time or virtual clock.
 //
+// The protocol timer counts microseconds, as on the transmitter: a callback
+// armed for d us after now runs d us later, and each result schedules the
+// next run that many microseconds after the previous deadline (not after the
+// moment the callback ran).  The tick is the only place callbacks run: each
+// tick runs every callback whose deadline has come, in deadline order, so a
+// callback that returns 100 runs about ten times per tick.  While one runs,
+// CLOCK_getus (and CLOCK_getms) give its deadline, so what it sends carries
+// the time a microsecond timer would have given it, whatever the tick's own
+// lateness.  A result of 0 asks for the first tick after the deadline.
+//
 // Real time.  Ticks fall half-way through the milliseconds of the monotonic
 // clock, and a host thread sleeps to the next one that has work: a
 // millisecond in which neither slot nor the protocol timer is due would run
@@ -45,7 +55,10 @@
 //
 // Virtual time.  Time stands still until the main thread advances it (sleep,
 // busy-wait turns, microsecond waits); each millisecond then runs one tick on
-// the main thread itself.  Runs are deterministic and as fast as the machine.
+// the main thread itself, and between ticks the clock steps to each protocol
+// deadline on its way and runs that callback there (the same runs in the
+// same order as ticks would give, each at its deadline).  Runs are
+// deterministic and as fast as the machine.
 #include <linux/futex.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -70,21 +83,33 @@
 volatile uint8_t priority_ready;
 
 namespace {
+// Slot deadlines on the millisecond clock (index 2 is unused: the protocol
+// timer keeps microseconds in timer_deadline).
 volatile uint32_t msec_cbtime[3];
 volatile uint8_t timer_enable;
 uint16_t (*volatile timer_callback)();
+// The protocol timer's next call, on the CLOCK_getus scale.  Armed from the
+// main thread with the tick held off; read and advanced by the tick.
+volatile uint64_t timer_deadline;
+// Bumped by every CLOCK_StartTimer: a callback that restarts the timer keeps
+// the deadline it armed instead of having its result added.
+volatile uint32_t timer_generation;
+// While a protocol callback runs: its deadline, the time it sees.
+volatile bool in_callback;
+volatile uint64_t callback_time;
+// The time of the tick being run (its deadline), for ALARMhandler.
+uint64_t tick_now_us;
 
 ClockMode mode = ClockMode::RealTime;
 
-// Virtual clock.
-uint32_t vnow;
+// Virtual clock, in microseconds since VCLOCK_Reset.
+uint64_t vnow_us;
 bool vstarted;  // CLOCK_Init ran: each step now runs a tick
 bool vin_tick;
 bool (*vhook)(uint32_t now);
 bool vpaced;
 timespec vpace_start;
-uint32_t vpace_base;
-uint32_t vusec_carry;
+uint64_t vpace_base_us;
 
 // Real-time tick.
 constexpr int SIG_TICK = SIGUSR2;
@@ -139,6 +164,13 @@ uint32_t monotonic_ms()
     return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
 }
 
+uint64_t monotonic_us()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000 + static_cast<uint64_t>(ts.tv_nsec / 1000);
+}
+
 void add_ns(timespec &t, long ns)
 {
     t.tv_nsec += ns;
@@ -162,6 +194,37 @@ int64_t mono_ns()
 timespec to_timespec(int64_t ns)
 {
     return timespec{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+}
+
+// The time of the first tick after t: ticks fall on the milliseconds of the
+// virtual clock, and half-way through those of the monotonic clock.
+uint64_t tick_after(uint64_t t)
+{
+    const uint64_t phase = mode == ClockMode::Virtual ? 0 : 500;
+    return t < phase ? phase : ((t - phase) / 1000 + 1) * 1000 + phase;
+}
+
+// Runs, in deadline order, every protocol callback due by `until`, each
+// seeing its deadline as the time.  A result of 0 moves the deadline to the
+// first tick after it.
+void run_protocol_timer(uint64_t until)
+{
+    while (timer_callback && (timer_enable & (1 << 2)) && timer_deadline <= until) {
+        uint32_t generation = timer_generation;
+        uint64_t at = timer_deadline;
+        callback_time = at;
+        in_callback = true;
+        uint16_t us = timer_callback();
+        in_callback = false;
+        if (timer_generation != generation) {
+            // Restarted from inside: its own deadline stands, but never one
+            // that would run it again at the same moment.
+            if (timer_deadline <= at)
+                timer_deadline = tick_after(at);
+            continue;
+        }
+        timer_deadline = us ? at + us : tick_after(at);
+    }
 }
 
 void cpu_relax()
@@ -294,17 +357,26 @@ int64_t tick_time(int64_t ms)
     return ms * 1000000 + TICK_PHASE_NS;
 }
 
+// The first tick (millisecond) whose time has reached the protocol deadline
+// us.
+int64_t tick_ms_for_us(uint64_t us)
+{
+    return static_cast<int64_t>((us + (1000 - TICK_PHASE_NS / 1000 - 1)) / 1000);
+}
+
 // The next millisecond after ms at which a slot or the protocol timer is due.
 int64_t next_due_ms(int64_t ms)
 {
     int64_t next = ms + IDLE_ROUND_MS;
     uint8_t on = timer_enable;
-    for (int i = 0; i < 3; i++) {
-        if (!(on & 1 << i) || (i == 2 && !timer_callback))
+    for (int i = 0; i < 2; i++) {
+        if (!(on & 1 << i))
             continue;
         int32_t ahead = static_cast<int32_t>(msec_cbtime[i] - static_cast<uint32_t>(ms + 1));
         next = std::min(next, ms + 1 + std::max(ahead, 0));
     }
+    if ((on & 1 << 2) && timer_callback)
+        next = std::min(next, std::max(ms + 1, tick_ms_for_us(timer_deadline)));
     return next;
 }
 
@@ -323,6 +395,10 @@ int64_t run_due_ticks(int64_t ms, int64_t covered)
         ms += skipped;
         covered = ms - 1;
         late -= skipped * 1000;
+        // The protocol's time was given up with them: it goes on where it
+        // stood, without a burst of the calls it missed.
+        if (timer_enable & (1 << 2))
+            timer_deadline = timer_deadline + static_cast<uint64_t>(skipped) * 1000;
     }
     while (true) {
         stat_ticks += static_cast<uint64_t>(ms - covered);
@@ -331,6 +407,7 @@ int64_t run_due_ticks(int64_t ms, int64_t covered)
             stat_late++;
         if (auto obs = lateness_observer)
             obs(late);
+        tick_now_us = static_cast<uint64_t>(tick_time(ms) / 1000);
         ALARMhandler();
         int64_t next = next_due_ms(ms);
         int64_t now = mono_ns();
@@ -478,15 +555,15 @@ bool due(uint32_t now, uint32_t at)
     return static_cast<int32_t>(now - at) >= 0;
 }
 
-// The main thread armed a deadline (at, on the millisecond clock): a tick
-// thread asleep past it is woken.
-void wake_tick_for(uint32_t at)
+// The main thread armed a deadline for the tick of millisecond want_ms
+// (of the monotonic clock): a tick thread asleep past it is woken.
+void wake_tick_at(int64_t want_ms)
 {
     if (mode != ClockMode::RealTime || !tick_running || pthread_equal(pthread_self(), tick_thread))
         return;                                           // the tick plans its next run itself once its handler is done
     std::atomic_thread_fence(std::memory_order_seq_cst);  // the armed slot first
     int64_t now = mono_ns() / 1000000;
-    int64_t want = std::max(now + std::max(static_cast<int32_t>(at - static_cast<uint32_t>(now)), 0), first_tick_ms);
+    int64_t want = std::max({want_ms, now, first_tick_ms});
     int64_t planned = next_tick_ms.load();
     while (want < planned) {
         if (next_tick_ms.compare_exchange_weak(planned, want)) {
@@ -494,6 +571,13 @@ void wake_tick_for(uint32_t at)
             return;
         }
     }
+}
+
+// The same for a slot deadline at, on the 32-bit millisecond clock.
+void wake_tick_for(uint32_t at)
+{
+    int64_t now = mono_ns() / 1000000;
+    wake_tick_at(now + static_cast<int32_t>(at - static_cast<uint32_t>(now)));
 }
 
 void set_signal_blocked(bool blocked)
@@ -504,13 +588,31 @@ void set_signal_blocked(bool blocked)
     pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
+// Paced virtual time: the step waits for its moment of the wall clock, and
+// a step that comes more than a millisecond after it counts as late, as a
+// real-time tick does.
 void vpace()
 {
     if (!vpaced)
         return;
     timespec target = vpace_start;
-    add_ns(target, static_cast<long>(vnow - vpace_base) * 1000000L);
+    add_ns(target, static_cast<long>(vnow_us - vpace_base_us) * 1000L);
     sleep_until(target);
+    int64_t late = (mono_ns() - (static_cast<int64_t>(target.tv_sec) * 1000000000LL + target.tv_nsec)) / 1000;
+    if (late > LATE_US)
+        stat_late++;
+    if (auto obs = lateness_observer)
+        obs(late);
+}
+
+// Virtual clock: the protocol callbacks due by until run on the way.
+void vrun_protocol(uint64_t until)
+{
+    if (!vstarted || vin_tick)
+        return;
+    vin_tick = true;
+    run_protocol_timer(until);
+    vin_tick = false;
 }
 }  // namespace
 
@@ -540,11 +642,31 @@ void CLOCK_Init()
     start_realtime();
 }
 
+namespace {
+// Inside a protocol callback (on the tick's side), the clock reads its
+// deadline.
+bool callback_clock()
+{
+    return in_callback && (mode == ClockMode::Virtual || pthread_equal(pthread_self(), tick_thread));
+}
+}  // namespace
+
 uint32_t CLOCK_getms()
 {
+    if (callback_clock())
+        return static_cast<uint32_t>(callback_time / 1000);
     if (mode == ClockMode::Virtual)
-        return vnow;
+        return static_cast<uint32_t>(vnow_us / 1000);
     return monotonic_ms();
+}
+
+uint64_t CLOCK_getus()
+{
+    if (callback_clock())
+        return callback_time;
+    if (mode == ClockMode::Virtual)
+        return vnow_us;
+    return monotonic_us();
 }
 
 void CLOCK_SetMsecCallback(int slot, int period_ms)
@@ -559,12 +681,17 @@ void CLOCK_ClearMsecCallback(int slot)
     timer_enable = timer_enable & ~(1 << slot);
 }
 
-void CLOCK_StartTimer(int delay, uint16_t (*cb)())
+void CLOCK_StartTimer(int delay_us, uint16_t (*cb)())
 {
-    timer_callback = cb;
-    msec_cbtime[2] = CLOCK_getms() + delay;
-    timer_enable = timer_enable | 1 << 2;
-    wake_tick_for(msec_cbtime[2]);
+    uint64_t at = CLOCK_getus() + static_cast<uint64_t>(std::max(delay_us, 0));
+    {
+        ClockAtomic hold_tick_off;  // callback, deadline and enable change together
+        timer_callback = cb;
+        timer_deadline = at;
+        timer_generation = timer_generation + 1;
+        timer_enable = timer_enable | 1 << 2;
+    }
+    wake_tick_at(tick_ms_for_us(at));
 }
 
 void CLOCK_StopTimer()
@@ -577,9 +704,9 @@ ProtocolTimerCallback CLOCK_TimerCallback()
     return (timer_enable & (1 << 2)) ? timer_callback : nullptr;
 }
 
-uint32_t CLOCK_TimerDeadline()
+uint64_t CLOCK_TimerDeadline()
 {
-    return msec_cbtime[2];
+    return timer_deadline;
 }
 
 void CLOCK_StartWatchdog() {}
@@ -594,13 +721,8 @@ void CLOCK_ResetWatchdog()
 
 void ALARMhandler()
 {
+    run_protocol_timer(tick_now_us);
     uint32_t now = CLOCK_getms();
-    if (timer_callback && (timer_enable & (1 << 2)) && due(now, msec_cbtime[2])) {
-        uint16_t us = timer_callback();
-        if (us)
-            msec_cbtime[2] = msec_cbtime[2] + us;
-    }
-    now = CLOCK_getms();
     if ((timer_enable & (1 << 0)) && due(now, msec_cbtime[0])) {
         if (now - msec_cbtime[0] >= 5)
             stat_catchup++;
@@ -759,17 +881,20 @@ void VCLOCK_SetPaced(bool paced)
 {
     vpaced = paced;
     clock_gettime(CLOCK_MONOTONIC, &vpace_start);
-    vpace_base = vnow;
+    vpace_base_us = vnow_us;
 }
 
 bool VCLOCK_Step()
 {
     if (vin_tick)
         return false;
-    vnow++;
-    bool event = vhook ? vhook(vnow) : false;
+    uint64_t next = (vnow_us / 1000 + 1) * 1000;
+    vrun_protocol(next - 1);
+    vnow_us = next;
+    bool event = vhook ? vhook(static_cast<uint32_t>(next / 1000)) : false;
     if (vstarted) {
         vin_tick = true;
+        tick_now_us = next;
         ALARMhandler();
         vin_tick = false;
         stat_ticks++;
@@ -780,7 +905,7 @@ bool VCLOCK_Step()
 
 void VCLOCK_Stall(uint32_t ms)
 {
-    vnow += ms;
+    vnow_us += static_cast<uint64_t>(ms) * 1000;
 }
 
 void VCLOCK_Advance(uint32_t ms)
@@ -789,32 +914,45 @@ void VCLOCK_Advance(uint32_t ms)
         VCLOCK_Step();
 }
 
+void VCLOCK_AdvanceUs(uint64_t us)
+{
+    if (vin_tick)
+        return;
+    uint64_t target = vnow_us + us;
+    while ((vnow_us / 1000 + 1) * 1000 <= target)
+        VCLOCK_Step();
+    vrun_protocol(target);
+    vnow_us = target;
+}
+
 void VCLOCK_Reset()
 {
-    vnow = 0;
+    vnow_us = 0;
     vstarted = false;
     vin_tick = false;
-    vusec_carry = 0;
+    in_callback = false;
     priority_ready = 0;
     timer_enable = 0;
     timer_callback = nullptr;
+    timer_deadline = 0;
     msec_cbtime[0] = 0;
     msec_cbtime[1] = 0;
     msec_cbtime[2] = 0;
 }
 
-// Microsecond waits: on the virtual clock, whole milliseconds of the waited
-// time pass on the main thread; inside a tick the clock stands still.
+// Microsecond waits: on the virtual clock the waited time passes on the main
+// thread (ticks and protocol callbacks on the way run); inside a tick the
+// clock stands still.  In real time the tick's waits are skipped as well:
+// they are settling times of chips that are not attached, and a tick that
+// slept through them would run its callbacks late.
 void _usleep(uint32_t usec)
 {
     if (mode == ClockMode::Virtual) {
-        if (vin_tick)
-            return;
-        uint64_t total = static_cast<uint64_t>(vusec_carry) + usec;
-        VCLOCK_Advance(static_cast<uint32_t>(total / 1000));
-        vusec_carry = static_cast<uint32_t>(total % 1000);
+        VCLOCK_AdvanceUs(usec);
         return;
     }
+    if (CLOCK_InTickContext())
+        return;
     timespec ts{static_cast<time_t>(usec / 1000000), static_cast<long>(usec % 1000000) * 1000};
     bool was_idle = CLOCK_IsIdle();
     CLOCK_IdleBegin();

@@ -146,15 +146,20 @@ uint16_t EMU_PixelRGB565(int x, int y);
 
 // ---- Clock modes -------------------------------------------------------------
 // Real time: a host thread ticks every millisecond.  Virtual: time stands
-// still until the main thread advances it; each millisecond runs one tick.
+// still until the main thread advances it; each millisecond runs one tick,
+// and the protocol callbacks run at their own microsecond deadlines.
 enum class ClockMode { RealTime, Virtual };
 void CLOCK_SetMode(ClockMode mode);
 ClockMode CLOCK_GetMode();
-// Virtual clock: one millisecond passes and its tick runs.  The hook runs
-// first (script events) and tells whether an input event happened; Step
-// returns that answer.  Advance steps ms times.
+// Virtual clock: time moves to the next millisecond, running the protocol
+// callbacks due before it, and that millisecond's tick runs.  The hook runs
+// before the tick (script events) and tells whether an input event
+// happened; Step returns that answer.  Advance steps ms times.
 bool VCLOCK_Step();
 void VCLOCK_Advance(uint32_t ms);
+// Virtual clock: us microseconds pass; the ticks and protocol callbacks due
+// meanwhile run, the last callbacks those due by the new time itself.
+void VCLOCK_AdvanceUs(uint64_t us);
 void VCLOCK_SetHook(bool (*hook)(uint32_t now));
 // Time passes without ticks, as when the host stalls the timer thread.
 void VCLOCK_Stall(uint32_t ms);
@@ -169,9 +174,9 @@ void CLOCK_SetMixerObserver(void (*observer)(uint32_t now));
 // The armed protocol timer's callback, or null (benchmarks call it directly).
 using ProtocolTimerCallback = uint16_t (*)();
 ProtocolTimerCallback CLOCK_TimerCallback();
-// The CLOCK_getms() time of the armed protocol timer's next call (tests:
-// the first delay a protocol asked for).
-uint32_t CLOCK_TimerDeadline();
+// The CLOCK_getus() time of the armed protocol timer's next call (tests:
+// the delays a protocol asked for).
+uint64_t CLOCK_TimerDeadline();
 // Stops the tick thread (real time) before the process ends.
 void CLOCK_Stop();
 // Priority of the tick thread in the real-time class (SCHED_FIFO), below the

@@ -42,10 +42,10 @@ bool telemetry_stand_in = true;
 bool tracing;
 AtomicFile trace_file;
 
-// The transaction being traced: "<ms> <module>" then " XX" per byte.  Longer
+// The transaction being traced: "<ms>.<us> <module>" then " XX" per byte.  Longer
 // transfers than any chip's FIFO plus address are cut and marked.
 constexpr size_t MAX_TRACED_BYTES = 320;
-constexpr size_t LINE_SIZE = 32 + MAX_TRACED_BYTES * 3 + 8;
+constexpr size_t LINE_SIZE = 48 + MAX_TRACED_BYTES * 3 + 8;
 char line[LINE_SIZE];
 size_t line_len;
 size_t line_bytes;
@@ -126,13 +126,40 @@ void emit_line()
     selected = false;
 }
 
+// "<ms>.<us> <name>": the time of the transaction in milliseconds with
+// three decimals (the protocol's own deadline when a protocol callback
+// sends it), written without the formatter, since this runs per
+// transaction.
+size_t stamp_line(const char *name)
+{
+    uint64_t us = CLOCK_getus();
+    char digits[24];
+    size_t n = 0;
+    uint64_t ms = us / 1000;
+    do {
+        digits[n++] = static_cast<char>('0' + ms % 10);
+        ms /= 10;
+    } while (ms);
+    size_t len = 0;
+    while (n)
+        line[len++] = digits[--n];
+    unsigned frac = static_cast<unsigned>(us % 1000);
+    line[len++] = '.';
+    line[len++] = static_cast<char>('0' + frac / 100);
+    line[len++] = static_cast<char>('0' + frac / 10 % 10);
+    line[len++] = static_cast<char>('0' + frac % 10);
+    line[len++] = ' ';
+    for (const char *c = name; *c && len < 48; c++)
+        line[len++] = *c;
+    return len;
+}
+
 void begin_line(int module)
 {
     if (selected)  // a select without its release: keep what was sent
         emit_line();
     line_bytes = 0;
-    line_len = tfp_snprintf(line, LINE_SIZE, "%u %s", CLOCK_getms(),
-                            module >= 0 && module < TX_MODULE_LAST ? MODULE_NAME[module] : "?");
+    line_len = stamp_line(module >= 0 && module < TX_MODULE_LAST ? MODULE_NAME[module] : "?");
     selected = true;
 }
 
@@ -153,7 +180,7 @@ void begin_output_line(const char *module)
     if (selected)
         emit_line();
     line_bytes = 0;
-    line_len = tfp_snprintf(line, LINE_SIZE, "%u %s", CLOCK_getms(), module);
+    line_len = stamp_line(module);
     selected = true;
 }
 
@@ -311,7 +338,7 @@ int CYRF_Reset()
 
 // ---- Outputs without a device ---------------------------------------------------------
 
-// "<ms> PPM <notch> <pulse>...": the widths in microseconds, as the pulse
+// "<ms>.<us> PPM <notch> <pulse>...": the widths in microseconds, as the pulse
 // generator would get them.
 void PPM_Enable(unsigned low_time, volatile uint16_t *pulses, uint8_t num_pulses)
 {
@@ -325,7 +352,7 @@ void PPM_Enable(unsigned low_time, volatile uint16_t *pulses, uint8_t num_pulses
     emit_line();
 }
 
-// "<ms> USBHID <report bytes in hex>".
+// "<ms>.<us> USBHID <report bytes in hex>".
 void HID_Write(int8_t *packet, uint8_t num_channels)
 {
     if (!tracing)

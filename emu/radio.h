@@ -1,5 +1,6 @@
 // The radio trace of the emulator (--radio-log): one line per chip-select
-// framed bus transaction, "<ms> <module name> <bytes written in hex>".
+// framed bus transaction, "<ms>.<us> <module name> <bytes written in hex>":
+// the time in milliseconds with three decimals, so microseconds.
 #pragma once
 
 #include <cstdint>

@@ -40,9 +40,11 @@ uint8_t take_sample()
 }
 
 // The protocol timer's callback while scanning: tune, then four samples.
+// A channel the page has just stepped to is tuned before its first sample,
+// so that no sample of the previous channel is kept under it.
 uint16_t scan_cb()
 {
-    if (mp->sample == 0) {
+    if (mp->sample == 0 || !mp->tuned) {
         if (!mp->tuned) {
             CYRF_ConfigRFChannel(mp->channel);
             CYRF_WriteRegister(CYRF_06_RX_CFG, mp->attenuator ? RX_CFG_ATTENUATED : RX_CFG_LNA);
@@ -160,6 +162,7 @@ void PAGE_ScannerEvent()
         return;
     GUI_Redraw(&gui->bar[mp->channel]);
     const uint8_t next = static_cast<uint8_t>(mp->channel + 1u < SCANNER_CHANNELS ? mp->channel + 1 : 0);
+    ClockAtomic hold_scan_off;  // the callback sees the step whole
     mp->strength[next] = 0;
     mp->channel = next;
     mp->tuned = 0;

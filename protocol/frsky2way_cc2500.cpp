@@ -270,40 +270,40 @@ uint16_t frsky2way_cb()
             CC2500_WriteReg(CC2500_0A_CHANNR, 0);
             CC2500_WriteData(packet, PACKET_LEN);
             state++;
-            return 90;
+            return FRSKY_Delay(90);
         case FRSKY_BIND_DONE:
             PROTOCOL_SetBindState(0);
             frsky2way_init(false);
             counter = 0;
             send_data_packet();
             state = FRSKY_DATA3;
-            return 90;
+            return FRSKY_Delay(90);
         case FRSKY_DATA1:
             receive_frames();
             CC2500_SetTxRxMode(TX_EN);
             CC2500_SetPower(static_cast<uint8_t>(Model.tx_power));
             send_data_packet();
             state = FRSKY_DATA2;
-            return 90;
+            return FRSKY_Delay(90);
         case FRSKY_DATA2:
             send_data_packet();
             state = FRSKY_DATA3;
-            return 90;
+            return FRSKY_Delay(90);
         case FRSKY_DATA3:
             send_data_packet();
             state = FRSKY_DATA4;
-            return 75;
+            return FRSKY_Delay(75);
         case FRSKY_DATA4:
             counter = (counter + 1) % HOP_STEPS;
             CC2500_SetTxRxMode(RX_EN);
             CC2500_Strobe(CC2500_SIDLE);
             tune_hop();
             state = FRSKY_DATA5;
-            return 13;
+            return FRSKY_Delay(13);
         case FRSKY_DATA5:
             CC2500_Strobe(CC2500_SRX);
             state = FRSKY_DATA1;
-            return 92;
+            return FRSKY_Delay(92);
     }
 }
 
@@ -325,7 +325,7 @@ void initialize(bool bind)
     } else {
         state = FRSKY_BIND_DONE;
     }
-    CLOCK_StartTimer(100, frsky2way_cb);
+    CLOCK_StartTimer(FRSKY_Delay(100), frsky2way_cb);
 }
 
 void store(int id, int32_t value)

@@ -7,6 +7,17 @@
 
 #include <cstdint>
 
+// Both FrSky protocols state their timer delays in units of 100 us.  Their
+// receivers expect a packet every 9 ms, which a frame's delays give as 90
+// units; read as microseconds those 90 would end a frame before its packet
+// has even left the chip (4.3 to 6.7 ms on air at these chip settings).
+// Every delay the two hand to the protocol timer passes through here.
+constexpr uint16_t FRSKY_TIMER_UNIT_US = 100;
+constexpr uint16_t FRSKY_Delay(uint16_t units)
+{
+    return static_cast<uint16_t>(units * FRSKY_TIMER_UNIT_US);
+}
+
 // The 32-bit radio id: FRSKY_ID_SEED fed with the 12 serial-number bytes and
 // the four bytes of Model.fixed_id (low byte first).  Same transmitter and
 // fixed id, same id.

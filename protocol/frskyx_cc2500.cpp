@@ -473,13 +473,13 @@ uint16_t frskyx_cb()
             CC2500_Strobe(CC2500_SIDLE);
             CC2500_WriteData(packet, static_cast<uint8_t>(packet[0] + 1));
             state++;
-            return 90;
+            return FRSKY_Delay(90);
         case FRSKYX_BIND_DONE:
             PROTOCOL_SetBindState(0);
             initialize_data(false);
             channr = 0;
             state = FRSKYX_DATA1;
-            return 1;
+            return FRSKY_Delay(1);
         case FRSKYX_DATA1:
             if (option_fine() != fine) {
                 fine = option_fine();
@@ -494,16 +494,16 @@ uint16_t frskyx_cb()
             CC2500_WriteData(packet, static_cast<uint8_t>(packet[0] + 1));
             channr = (channr + chanskip) % FRSKYX_HOPS;
             state = FRSKYX_DATA2;
-            return 52;
+            return FRSKY_Delay(52);
         case FRSKYX_DATA2:
             CC2500_SetTxRxMode(RX_EN);
             CC2500_Strobe(CC2500_SIDLE);
             state = FRSKYX_DATA3;
-            return 2;
+            return FRSKY_Delay(2);
         case FRSKYX_DATA3:
             CC2500_Strobe(CC2500_SRX);
             state = FRSKYX_DATA4;
-            return 31;
+            return FRSKY_Delay(31);
         case FRSKYX_DATA4: {
             const uint8_t len = CC2500_ReadStatus(CC2500_3B_RXBYTES);
             // The number this slot's packet was sent with is spent; a restart
@@ -512,7 +512,7 @@ uint16_t frskyx_cb()
                 seq_tx_send = (seq_tx_send + 1) % 4;
             receive_frame(len);
             state = FRSKYX_DATA1;
-            return 5;
+            return FRSKY_Delay(5);
         }
     }
 }
@@ -556,7 +556,7 @@ void initialize(bool bind)
         state = FRSKYX_DATA1;
         initialize_data(false);
     }
-    CLOCK_StartTimer(100, frskyx_cb);
+    CLOCK_StartTimer(FRSKY_Delay(100), frskyx_cb);
 }
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "emu/radio.h"
 #include "protocol/protocols.h"
 #include "support/radio_bus.h"
+#include "support/radio_trace.h"
 #include "support/test_support.h"
 
 namespace {
@@ -39,11 +40,12 @@ struct Row {
     std::set<uint16_t> delays;              // every delay of the first 2000 callbacks
     // Headless run (started by PROTO_CMD_INIT): the intervals between
     // packets, and the packet bytes that may change when channel 1 moves at
-    // move_ms (the channel's field and the checks over it).
+    // move_us (the channel's field and the checks over it); microseconds
+    // from the protocol's start (START_US on the trace's clock).
     std::set<uint32_t> intervals;
     unsigned packet_len;
     std::set<unsigned> field;
-    uint32_t move_ms, until_ms;
+    uint32_t move_us, until_us;
 };
 
 // clang-format off
@@ -193,7 +195,7 @@ TEST_P(AirProtocol, AnswersChannelsAndOptions)
     EXPECT_EQ(PROTOCOL_NumChannels(), 16);
     BusRecorder bus;
     PROTOCOL_Init(1);
-    VCLOCK_Advance(60000);
+    VCLOCK_AdvanceUs(60000);
     EXPECT_TRUE(bus.all().empty()) << bus.all().size() << " transactions";
 }
 
@@ -204,7 +206,7 @@ TEST_P(AirProtocol, FirstDelayAndCallbackDelays)
     entry.cmds(row.bind ? PROTO_CMD_BIND : PROTO_CMD_INIT);
     ProtocolTimerCallback cb = CLOCK_TimerCallback();
     ASSERT_NE(cb, nullptr) << "no timer armed";
-    EXPECT_EQ(CLOCK_TimerDeadline() - CLOCK_getms(), row.first_delay);
+    EXPECT_EQ(CLOCK_TimerDeadline() - CLOCK_getus(), row.first_delay);
     std::vector<uint16_t> first;
     std::set<uint16_t> all;
     for (int i = 0; i < 2000; i++) {
@@ -256,7 +258,7 @@ TEST_P(AirProtocol, PowerFollowsTheModel)
 #ifdef QOVI_EMU
 namespace {
 struct TracePacket {
-    uint32_t ms;
+    uint64_t us;
     std::vector<uint8_t> bytes;
 };
 
@@ -271,8 +273,9 @@ std::vector<TracePacket> trace_packets(const std::string &trace)
     while (std::getline(in, line)) {
         std::istringstream words(line);
         TracePacket p;
-        std::string module, hex;
-        words >> p.ms >> module;
+        std::string stamp, module, hex;
+        words >> stamp >> module;
+        p.us = trace_stamp_us(stamp);
         std::vector<uint8_t> bytes;
         while (words >> hex)
             bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
@@ -293,6 +296,9 @@ std::vector<TracePacket> trace_packets(const std::string &trace)
     return out;
 }
 
+// The model's protocol starts after the first 100-ms tick.
+constexpr uint32_t START_US = 100000;
+
 class AirProtocolTrace : public ::testing::TestWithParam<Row> {
   protected:
     // Runs the emulator on a model of the row's protocol whose channel 1 is
@@ -312,8 +318,8 @@ class AirProtocolTrace : public ::testing::TestWithParam<Row> {
         TEST_WriteFile(dir.path + "/models/model1.ini", model);
         TEST_WriteFile(dir.path + "/script.txt", script);
         std::string out;
-        EXPECT_EQ(TEST_RunEmu("--headless --fs . --script script.txt --until " + std::to_string(row.until_ms) +
-                                  " --radio-log radio.txt",
+        EXPECT_EQ(TEST_RunEmu("--headless --fs . --script script.txt --until " +
+                                  std::to_string((START_US + row.until_us) / 1000) + " --radio-log radio.txt",
                               &out, dir.path),
                   0)
             << out;
@@ -326,22 +332,22 @@ TEST_P(AirProtocolTrace, PacketsAtTheirIntervalsAndOnlyTheMovedChannelChanges)
 {
     const Row &row = GetParam();
     auto still = run("");
-    auto moved = run(std::to_string(row.move_ms) + " stick 1 10\n");
+    auto moved = run(std::to_string((START_US + row.move_us) / 1000) + " stick 1 10\n");
     ASSERT_GE(still.size(), 4u);
     ASSERT_EQ(still.size(), moved.size());
     for (size_t i = 1; i < still.size(); i++)
-        EXPECT_TRUE(row.intervals.count(still[i].ms - still[i - 1].ms))
-            << "packet " << i << " at " << still[i].ms << " after " << still[i - 1].ms;
+        EXPECT_TRUE(row.intervals.count(still[i].us - still[i - 1].us))
+            << "packet " << i << " at " << still[i].us << " after " << still[i - 1].us;
     int changed = 0;
     for (size_t i = 0; i < still.size(); i++) {
-        ASSERT_EQ(still[i].ms, moved[i].ms);
+        ASSERT_EQ(still[i].us, moved[i].us);
         ASSERT_EQ(still[i].bytes.size(), row.packet_len) << "packet " << i;
         ASSERT_EQ(moved[i].bytes.size(), row.packet_len) << "packet " << i;
         for (unsigned b = 0; b < row.packet_len; b++) {
             if (still[i].bytes[b] == moved[i].bytes[b])
                 continue;
             changed++;
-            EXPECT_GE(still[i].ms, row.move_ms) << "packet " << i << " byte " << b << " before the move";
+            EXPECT_GE(still[i].us, START_US + row.move_us) << "packet " << i << " byte " << b << " before the move";
             EXPECT_TRUE(row.field.count(b)) << "packet " << i << " byte " << b << " is not channel 1's";
         }
     }

@@ -57,7 +57,7 @@ Identity identity(uint32_t fixed_id, bool dhd)
 }
 
 struct Sent {
-    uint32_t ms;
+    uint64_t us;
     uint8_t channel;  // the last RF_CH written before it
     Bytes air;        // the payload written, without its command byte
 };
@@ -70,7 +70,7 @@ std::vector<Sent> sent(const BusRecorder &bus)
         if (t.bytes.size() == 2 && t.bytes[0] == 0x25)
             channel = t.bytes[1];
         if (t.bytes[0] == 0xA0)
-            out.push_back({t.ms, channel, Bytes(t.bytes.begin() + 1, t.bytes.end())});
+            out.push_back({t.us, channel, Bytes(t.bytes.begin() + 1, t.bytes.end())});
     }
     return out;
 }
@@ -108,22 +108,22 @@ class Bayang : public ::testing::Test {
     {
         BusRecorder bus;
         start();
-        uint32_t t0 = CLOCK_getms();
-        while (sent(bus).empty() && CLOCK_getms() - t0 < 3000)
-            VCLOCK_Advance(1);
+        uint64_t t0 = CLOCK_getus();
+        while (sent(bus).empty() && CLOCK_getus() - t0 < 3000)
+            VCLOCK_AdvanceUs(1);
         ASSERT_FALSE(sent(bus).empty());
-        VCLOCK_Advance(3 * 450);
+        VCLOCK_AdvanceUs(3 * 450);
         Bayang_Cmds(PROTO_CMD_DEINIT);
     }
     void start()
     {
         Bayang_Cmds(PROTO_CMD_INIT);
-        t0 = CLOCK_getms();
+        t0 = CLOCK_getus();
     }
-    void run_to(uint32_t ms) { VCLOCK_Advance(t0 + ms - CLOCK_getms()); }
+    void run_to(uint64_t us) { VCLOCK_AdvanceUs(t0 + us - CLOCK_getus()); }
     // Callbacks run at 500 (start), then every 450: bind slot k at 950 + 450 k.
     static uint32_t slot(int k) { return 950 + 450 * static_cast<uint32_t>(k); }
-    uint32_t t0 = 0;
+    uint64_t t0 = 0;
 };
 }  // namespace
 
@@ -149,7 +149,7 @@ TEST_F(Bayang, BindsOnTheBindChannelThenHopsWithTheBoundAddress)
     Bytes bind = {0xA4,       id.addr[0], id.addr[1], id.addr[2], id.addr[3], id.addr[4], id.hops[0], id.hops[1],
                   id.hops[2], id.hops[3], id.txid[0], id.txid[1], id.txid[2], 0x0A,       0};
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(s[i].ms, t0 + slot(4 * i));
+        EXPECT_EQ(s[i].us, t0 + slot(4 * i));
         EXPECT_EQ(s[i].channel, 0) << "the bind channel of the regular format";
         EXPECT_EQ(s[i].air, on_air(zeros, bind)) << "bind packet " << i;
     }
@@ -170,7 +170,7 @@ TEST_F(Bayang, BindsOnTheBindChannelThenHopsWithTheBoundAddress)
         EXPECT_EQ(s[i].channel, id.hops[(i - 3) % 4]) << i;
         EXPECT_EQ(s[i].air, on_air(id.addr, data)) << "data packet " << i - 3;
         if (i > 3) {
-            EXPECT_EQ(s[i].ms - s[i - 1].ms, 900u);
+            EXPECT_EQ(s[i].us - s[i - 1].us, 900u);
         }
     }
 }
@@ -231,7 +231,7 @@ TEST_F(Bayang, SticksAndSwitchBits)
         run_to(slot(9) + 4 * 450);
         auto s = sent(bus);
         ASSERT_GE(s.size(), 1u);
-        ASSERT_GT(s.back().ms, t0 + slot(9)) << "a data packet";
+        ASSERT_GT(s.back().us, t0 + slot(9)) << "a data packet";
         // Decode the last data packet through the air model: find the byte
         // value whose encoding matches.
         const Bytes &air_bytes = s.back().air;
@@ -355,7 +355,7 @@ TEST_F(Bayang, TelemetryListensBetweenPacketsAndChecksWhatArrives)
         f[14] = static_cast<uint8_t>(sum(f) + (what[0] == 'c'));
         frame = air::xn297_plain(Bytes(id.addr, id.addr + 5), f, true, false, 0);
         Telemetry.value[TELEM_DSM_VOLT1] = 5;
-        VCLOCK_Advance(5 * 450);
+        VCLOCK_AdvanceUs(5 * 450);
         EXPECT_EQ(Telemetry.value[TELEM_DSM_VOLT1], 5) << "a frame with a wrong " << what << " changes nothing";
     }
 }
@@ -373,7 +373,7 @@ TEST_F(Bayang, HostsWithoutARadioTakeRecordedFrames)
 
     // Link quality: after 1000 slots the count of frames taken (four of
     // every five slots listen).
-    VCLOCK_Advance(1000 * 450);
+    VCLOCK_AdvanceUs(1000 * 450);
     EXPECT_GE(Telemetry.value[TELEM_DSM_LOSS], 799);
     EXPECT_LE(Telemetry.value[TELEM_DSM_LOSS], 801);
 }
@@ -403,7 +403,7 @@ TEST_F(Bayang, ResetAnswersPresentAndStopsTheTimer)
     start();
     BusRecorder bus;
     EXPECT_EQ(Bayang_Cmds(PROTO_CMD_RESET), 1);
-    VCLOCK_Advance(5000);
+    VCLOCK_AdvanceUs(5000);
     EXPECT_TRUE(sent(bus).empty());
     EXPECT_EQ(bus.all().front().bytes, (Bytes{0xE1}));
     EXPECT_EQ(Bayang_Cmds(PROTO_CMD_CHECK_AUTOBIND), 1);

@@ -14,7 +14,7 @@
 
 namespace {
 std::vector<uint32_t> mixer_runs;
-std::vector<uint32_t> cb_calls;
+std::vector<uint64_t> cb_calls;  // CLOCK_getus() inside each call
 std::vector<uint16_t> cb_results;
 
 void record_mixer(uint32_t now)
@@ -24,7 +24,7 @@ void record_mixer(uint32_t now)
 
 uint16_t protocol_cb()
 {
-    cb_calls.push_back(CLOCK_getms());
+    cb_calls.push_back(CLOCK_getus());
     if (cb_results.empty())
         return 1;
     uint16_t r = cb_results.front();
@@ -77,8 +77,8 @@ TEST_F(VirtualClock, SlotsKeepTheirPeriodsAcrossTheMillisecondWrap)
     VCLOCK_Stall(UINT32_MAX - 250);  // 250 ms before the clock wraps to 0
     CLOCK_SetMsecCallback(1, 100);
     CLOCK_SetMsecCallback(0, 5);
-    cb_results = {};
-    CLOCK_StartTimer(200, protocol_cb);
+    cb_results = std::vector<uint16_t>(1000, 1000);
+    CLOCK_StartTimer(200000, protocol_cb);
     int slow = 0;
     for (int ms = 1; ms <= 1000; ms++) {
         VCLOCK_Step();
@@ -89,24 +89,107 @@ TEST_F(VirtualClock, SlotsKeepTheirPeriodsAcrossTheMillisecondWrap)
     }
     EXPECT_EQ(slow, 10);
     EXPECT_EQ(mixer_runs.size(), 200u);
-    EXPECT_EQ(cb_calls.size(), 801u) << "the protocol timer runs once per ms from its start";
+    ASSERT_EQ(cb_calls.size(), 801u) << "a protocol timer of 1000 us runs once per ms from its start";
+    for (size_t i = 1; i < cb_calls.size(); i++)
+        ASSERT_EQ(cb_calls[i] - cb_calls[i - 1], 1000u) << "the microsecond clock goes on through the wrap";
     CLOCK_StopTimer();
 }
 
 TEST_F(VirtualClock, ProtocolTimerAddsResultsAndRepeatsOnZero)
 {
-    cb_results = {3, 0, 0, 10, 1};
+    VCLOCK_AdvanceUs(300);  // the timer starts in the middle of a millisecond
+    cb_results = {3, 0, 0, 700, 400};
+    cb_results.resize(20, 100);
     CLOCK_StartTimer(2, protocol_cb);
-    VCLOCK_Advance(20);
-    // Starts at 2; +3 -> 5; 0 -> again at 6 and 7 (the deadline stays 5);
-    // +10 -> 15; then +1 each time.
-    std::vector<uint32_t> want = {2, 5, 6, 7, 15, 16, 17, 18, 19, 20};
+    VCLOCK_Advance(4);
+    // Each call sees its deadline: starts at 302; +3 -> 305; 0 -> again at
+    // the first tick after it (1000) and the one after that (2000); +700 ->
+    // 2700; +400 -> 3100; then +100 each time.
+    std::vector<uint64_t> want = {302,  305,  1000, 2000, 2700, 3100, 3200, 3300,
+                                  3400, 3500, 3600, 3700, 3800, 3900, 4000};
     EXPECT_EQ(cb_calls, want);
 
     CLOCK_StopTimer();
     size_t n = cb_calls.size();
     VCLOCK_Advance(10);
     EXPECT_EQ(cb_calls.size(), n) << "a stopped timer is not called";
+}
+
+namespace {
+uint64_t tick_seen;  // CLOCK_getus() in the mixer, the tick's own time
+std::vector<std::pair<uint64_t, uint64_t>> calls_and_ticks;
+}  // namespace
+
+// Several calls fall into one tick: they run there in deadline order, each
+// with its deadline as the time, and none before it; a result of 0 moves it
+// to the next tick; a callback that restarts the timer keeps its own delay.
+TEST_F(VirtualClock, EveryDueCallbackRunsInItsTickAtItsDeadline)
+{
+    for (bool stepped : {false, true}) {
+        SCOPED_TRACE(stepped ? "stepped by the microsecond" : "stepped by the millisecond");
+        SetUp();
+        calls_and_ticks.clear();
+        CLOCK_SetMixerObserver([](uint32_t) { tick_seen = CLOCK_getus(); });
+        CLOCK_SetMsecCallback(0, 5);
+        static int n;
+        n = 0;
+        CLOCK_StartTimer(1234, [] {
+            calls_and_ticks.push_back({CLOCK_getus(), CLOCK_getms()});
+            n++;
+            if (n == 10)
+                return static_cast<uint16_t>(0);
+            if (n == 20) {
+                CLOCK_StartTimer(5000, CLOCK_TimerCallback());  // restarts: 5 ms from this deadline
+                return static_cast<uint16_t>(7);
+            }
+            return static_cast<uint16_t>(n % 3 ? 100 : 350);
+        });
+        const uint64_t start = CLOCK_getus();
+        while (CLOCK_getus() - start < 20000) {
+            if (stepped)
+                VCLOCK_AdvanceUs(37);
+            else
+                VCLOCK_Step();
+            for (const auto &[at, ms] : calls_and_ticks)
+                ASSERT_LE(at, CLOCK_getus()) << "a call ran before its deadline";
+        }
+        CLOCK_StopTimer();
+        ASSERT_GE(calls_and_ticks.size(), 22u);
+        uint64_t want = start + 1234;
+        for (size_t i = 0; i < calls_and_ticks.size(); i++) {
+            const int k = static_cast<int>(i) + 1;
+            EXPECT_EQ(calls_and_ticks[i].first, want) << "call " << k;
+            EXPECT_EQ(calls_and_ticks[i].second, want / 1000) << "CLOCK_getms agrees, call " << k;
+            if (k == 10)
+                want = (want / 1000 + 1) * 1000;  // the first tick after it
+            else if (k == 20)
+                want += 5000;
+            else
+                want += k % 3 ? 100 : 350;
+        }
+        EXPECT_EQ(tick_seen % 1000, 0u) << "outside a callback the clock reads the tick's own time";
+        CLOCK_SetMixerObserver(record_mixer);
+    }
+}
+
+// Virtual runs are deterministic: the same start gives the same calls.
+TEST_F(VirtualClock, TwoRunsGiveTheSameCalls)
+{
+    std::vector<uint64_t> first;
+    for (int run = 0; run < 2; run++) {
+        SetUp();
+        cb_results.assign(500, 0);
+        for (size_t i = 0; i < cb_results.size(); i++)
+            cb_results[i] = static_cast<uint16_t>(1 + (i * 7919) % 3000);
+        CLOCK_StartTimer(10, protocol_cb);
+        VCLOCK_Advance(300);
+        VCLOCK_AdvanceUs(12345);
+        CLOCK_StopTimer();
+        if (run == 0)
+            first = cb_calls;
+    }
+    EXPECT_EQ(cb_calls, first);
+    EXPECT_GT(first.size(), 200u);
 }
 
 TEST_F(VirtualClock, StallCatchesUpOneRunPerTick)
@@ -181,10 +264,10 @@ TEST(RealTimeTick, RunsEveryMillisecondAndHonoursAtomicSections)
     // Code the tick shares with the main thread takes sections too; in the
     // tick they must not wait for the (idle or parked) main thread.
     static std::atomic<int> tick_sections;
-    CLOCK_StartTimer(1, [] {
+    CLOCK_StartTimer(1000, [] {
         ClockAtomic hold;
         tick_sections++;
-        return static_cast<uint16_t>(1);
+        return static_cast<uint16_t>(1000);
     });
     uint32_t begin = CLOCK_getms();
     while (CLOCK_getms() - begin < 50)
@@ -250,7 +333,7 @@ TEST(RealTimeTick, BusyMainThreadGetsEveryTickAndWholeSections)
         while (monotonic_us() < until) {
         }
         tick_inside = false;
-        return static_cast<uint16_t>(1);
+        return static_cast<uint16_t>(1000);
     });
     CLOCK_SetLatenessObserver(record_deadline);
     TickStats s0 = CLOCK_GetStats();
@@ -350,12 +433,12 @@ TEST(RealTimeTick, SleepsThroughIdleMillisecondsAndKeepsArmedDeadlines)
     // Only the 100-ms slot is left: the tick thread sleeps towards it.
     sleep_ms(30);
     uint32_t armed_from = CLOCK_getms() + 3;
-    CLOCK_StartTimer(3, [] {
+    CLOCK_StartTimer(3000, [] {
         if (timer_tick_ms < 0)
             timer_tick_ms = tick_ms.load();
         return static_cast<uint16_t>(0);
     });
-    uint32_t armed_to = CLOCK_getms() + 3;
+    uint32_t armed_to = CLOCK_getms() + 4;
     sleep_ms(150);
     CLOCK_StopTimer();
     CLOCK_ClearMsecCallback(1);
@@ -430,7 +513,7 @@ TEST(RealTimeTick, WakesTheWaitingMainThreadForItsBitsOnly)
     CLOCK_IdleEnd();
     EXPECT_FALSE(woken);
 
-    CLOCK_StartTimer(20, [] {
+    CLOCK_StartTimer(20000, [] {
         CLOCK_WakeMain();
         return static_cast<uint16_t>(0);
     });

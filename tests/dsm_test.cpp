@@ -28,7 +28,7 @@ constexpr uint8_t ID[4] = {0x5A, 0x3C, 0xB0, 0x67};
 enum Opt { TELEMETRY, ORANGERX, HIGHSPEED, FLOG };
 
 struct Packet {
-    uint32_t ms;
+    uint64_t us;
     Bytes bytes;
     uint16_t slot(int i) const { return static_cast<uint16_t>(bytes[2 + 2 * i] << 8 | bytes[3 + 2 * i]); }
 };
@@ -38,7 +38,7 @@ std::vector<Packet> packets(const BusRecorder &bus)
 {
     std::vector<Packet> out;
     for (const auto &t : bus.starting_with(0x80 | 0x20))
-        out.push_back({t.ms, Bytes(t.bytes.begin() + 1, t.bytes.end())});
+        out.push_back({t.us, Bytes(t.bytes.begin() + 1, t.bytes.end())});
     return out;
 }
 
@@ -74,12 +74,12 @@ class Dsm : public ::testing::Test {
         Model.protocol = protocol;
         Model.num_channels = static_cast<uint8_t>(channels);
         DSM2_Cmds(bind ? PROTO_CMD_BIND : PROTO_CMD_INIT);
-        t0 = CLOCK_getms();
+        t0 = CLOCK_getus();
     }
     // Runs the protocol up to and including ms after the start.
-    void run_to(uint32_t ms) { VCLOCK_Advance(t0 + ms - CLOCK_getms()); }
-    uint32_t at(uint32_t ms) const { return t0 + ms; }
-    uint32_t t0 = 0;
+    void run_to(uint64_t us) { VCLOCK_AdvanceUs(t0 + us - CLOCK_getus()); }
+    uint64_t at(uint64_t us) const { return t0 + us; }
+    uint64_t t0 = 0;
 };
 
 // Expected bind packet from the identity, by the packet layout.
@@ -104,12 +104,16 @@ TEST_F(Dsm, BindPacketOfDsmxWithEightChannels)
 {
     BusRecorder bus;
     start(PROTOCOL_DSMX, 8, true);
+    const int32_t length = PROTOCOL_Binding();
+    ASSERT_GT(length, 10);
     run_to(10000);
     auto p = packets(bus);
     ASSERT_EQ(p.size(), 1u);
-    EXPECT_EQ(p[0].ms, at(10000));
+    EXPECT_EQ(p[0].us, at(10000));
     Bytes want = {0xA5, 0xC3, 0x4F, 0x98, 0xA5, 0xC3, 0x4F, 0x98, 0x06, 0x0E, 0x01, 0x08, 0xB2, 0x00, 0x06, 0xDD};
     EXPECT_EQ(p[0].bytes, want);
+    EXPECT_EQ(PROTOCOL_Binding(), length - 10) << "the bind counts the 10 ms its first packet took";
+    run_to(static_cast<uint64_t>(length) * 1000 + 10000);
     EXPECT_EQ(PROTOCOL_Binding(), 1) << "an expired bind keeps reporting 1 ms";
 }
 
@@ -160,7 +164,7 @@ TEST_F(Dsm, BindSetsUpTheBindChannelAndEndsWhenTheSticksMove)
     run_to(30000);
     auto p = packets(bus);
     ASSERT_EQ(p.size(), 2u);
-    EXPECT_EQ(p[1].ms, at(30000));
+    EXPECT_EQ(p[1].us, at(30000));
     EXPECT_EQ(p[1].slot(4), 0 << 11 | (1024 + 50 * 682 / 100));  // ch_map7 slot 4 is channel 1
     EXPECT_NE(PROTOCOL_Binding(), 0);
 
@@ -239,7 +243,7 @@ TEST_F(Dsm, ChannelTablesAboveSevenChannels)
         auto p = packets(bus);
         ASSERT_EQ(p.size(), 3u);  // A, A again, B
         EXPECT_EQ(p[0].bytes, p[1].bytes);
-        EXPECT_EQ(p[2].ms, at(31000));
+        EXPECT_EQ(p[2].us, at(31000));
         for (int s = 0; s < 7; s++) {
             uint16_t want_a = c.a[s] == X ? X : static_cast<uint16_t>(c.a[s] << 11 | 1024);
             uint16_t want_b = c.b[s] == X ? X : static_cast<uint16_t>(c.b[s] << 11 | 1024);
@@ -383,10 +387,10 @@ TEST_F(Dsm, FrameTiming)
         start(PROTOCOL_DSMX, c.channels);
         run_to(20000 + 3 * 22000);
         // Every callback touches the bus: its distinct times are the calls.
-        std::vector<uint32_t> calls;
+        std::vector<uint64_t> calls;
         for (const auto &t : bus.all())
-            if (calls.empty() || calls.back() != t.ms)
-                calls.push_back(t.ms);
+            if (calls.empty() || calls.back() != t.us)
+                calls.push_back(t.us);
         ASSERT_GE(calls.size(), 2 + 3 * c.delays.size());
         EXPECT_EQ(calls[0], at(0));      // start-up: chip set-up
         EXPECT_EQ(calls[1], at(10000));  // channel set-up
@@ -402,7 +406,7 @@ TEST_F(Dsm, FrameTiming)
         EXPECT_EQ(total, 22000u);
         auto p = packets(bus);
         ASSERT_GE(p.size(), 4u);
-        EXPECT_EQ(p[1].ms - p[0].ms, 1550u + 2460u) << "the same packet again on the next hop";
+        EXPECT_EQ(p[1].us - p[0].us, 1550u + 2460u) << "the same packet again on the next hop";
     }
 }
 

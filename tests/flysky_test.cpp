@@ -44,10 +44,10 @@ class A7105Protocol : public ::testing::Test {
     void start(ProtoCmdHandler cmds, bool bind)
     {
         cmds(bind ? PROTO_CMD_BIND : PROTO_CMD_INIT);
-        t0 = CLOCK_getms();
+        t0 = CLOCK_getus();
     }
-    void run_to(uint32_t ms) { VCLOCK_Advance(t0 + ms - CLOCK_getms()); }
-    uint32_t t0 = 0;
+    void run_to(uint64_t us) { VCLOCK_AdvanceUs(t0 + us - CLOCK_getus()); }
+    uint64_t t0 = 0;
 };
 using Flysky = A7105Protocol;
 using Afhds2a = A7105Protocol;
@@ -172,7 +172,7 @@ TEST_F(Flysky, BindThenDataOnTheHops)
     Bytes bind = data;
     bind[0] = 0xAA;
     for (int i = 0; i < 6; i++) {
-        EXPECT_EQ(p[i].ms, t0 + 2400 + 1510 * i);
+        EXPECT_EQ(p[i].us, t0 + 2400 + 1510 * i);
         EXPECT_EQ(p[i].bytes, i < 3 ? bind : data) << i;
         EXPECT_EQ(p[i].channel, i < 3 ? 1 : hops[i]) << "the hop index runs through the bind too";
     }
@@ -183,7 +183,7 @@ TEST_F(Flysky, BindThenDataOnTheHops)
     bus.clear();
     Model.tx_power = 6;
     Model.proto_opts[FLY_FREQ] = 300;
-    VCLOCK_Advance(1510);
+    VCLOCK_AdvanceUs(1510);
     auto w = a7105_writes(bus);
     std::vector<std::pair<uint8_t, uint8_t>> want = {
         {0x0F, hops[6]}, {0x28, 0x1F}, {0x11, 0x4B}, {0x12, 0x02}, {0x13, 0x66}};
@@ -267,7 +267,7 @@ TEST_F(Flysky, V912SequenceAndCx20Frame)
     ASSERT_EQ(p.size(), 3u);
     const Bytes cx20_hops = {60, 85, 75, 40};
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(p[i].ms, t0 + 2400 + 3984 * i);
+        EXPECT_EQ(p[i].us, t0 + 2400 + 3984 * i);
         EXPECT_EQ(word(p[i].bytes, 9), 3000 - 1994);
         EXPECT_EQ(p[i].bytes[20], (i << 4) | 0x0A);
         EXPECT_EQ(p[i].channel, cx20_hops[i]);
@@ -369,7 +369,7 @@ TEST_F(Afhds2a, StickPacketsOnTheHopsWithTheStoredReceiverId)
     ASSERT_EQ(p.size(), 4u);
     const AfIds ids = afhds2a_ids(0);
     for (size_t i = 0; i < p.size(); i++) {
-        EXPECT_EQ(p[i].ms, t0 + 50000 + 3850 * i) << "1700 to send, 2150 to listen";
+        EXPECT_EQ(p[i].us, t0 + 50000 + 3850 * i) << "1700 to send, 2150 to listen";
         EXPECT_EQ(p[i].channel, ids.hops[i]);
         EXPECT_EQ(p[i].bytes.size(), 38u);
         EXPECT_EQ(Bytes(p[i].bytes.begin() + 1, p[i].bytes.begin() + 9),
@@ -468,7 +468,7 @@ TEST_F(Afhds2a, BindHandshakeLearnsTheReceiverId)
     chip.fifo = Bytes(51, 0);
     chip.fifo[0] = 0xBB;
     chip.fifo[5] = 0x77;
-    VCLOCK_Advance(3850);
+    VCLOCK_AdvanceUs(3850);
     EXPECT_EQ(Model.proto_opts[RXID], 0);
 
     // The receiver answers with its id, then confirms (byte 9 = 1).
@@ -480,11 +480,11 @@ TEST_F(Afhds2a, BindHandshakeLearnsTheReceiverId)
     chip.fifo[8] = 0x67;
     chip.fifo[9] = 0x01;
     bus.clear();
-    VCLOCK_Advance(3850);
+    VCLOCK_AdvanceUs(3850);
     EXPECT_EQ(Model.proto_opts[RXID], 0x1234);
     EXPECT_EQ(Model.proto_opts[RXID2], static_cast<int16_t>(0xC567));
     reply = false;
-    VCLOCK_Advance(3850 * 5);
+    VCLOCK_AdvanceUs(3850 * 5);
     p = a7105_packets(bus);
     ASSERT_EQ(p.size(), 6u);
     for (int i = 1; i <= 4; i++) {
@@ -606,11 +606,11 @@ TEST_F(Afhds2a, TelemetryFrameInTheReceiveHalf)
     run_to(50000);
     EXPECT_EQ(Telemetry.value[TELEM_FRSKY_VOLT1], 0x123);
     // A receiver asking for the settings gets them next.
-    VCLOCK_Advance(3850);
+    VCLOCK_AdvanceUs(3850);
     chip.fifo[9] = 0xFC;
-    VCLOCK_Advance(3850);
+    VCLOCK_AdvanceUs(3850);
     chip.fifo[0] = 0x00;
-    VCLOCK_Advance(3850 * 2);
+    VCLOCK_AdvanceUs(3850 * 2);
     auto p = a7105_packets(bus);
     ASSERT_EQ(p.size(), 5u);
     const uint8_t want[5] = {0x58, 0xAA, 0x58, 0xAA, 0x58};

@@ -64,10 +64,12 @@ class Frsky2Way : public ::testing::Test {
     void start(bool bind = false)
     {
         FRSKY2WAY_Cmds(bind ? PROTO_CMD_BIND : PROTO_CMD_INIT);
-        t0 = CLOCK_getms();
+        t0 = CLOCK_getus();
     }
-    void run_to(uint32_t ms) { VCLOCK_Advance(t0 + ms - CLOCK_getms()); }
-    uint32_t t0 = 0;
+    // Times count the protocol's units of 100 us from the start.
+    void run_to(uint64_t units) { VCLOCK_AdvanceUs(t0 + units * UNIT - CLOCK_getus()); }
+    static constexpr uint64_t UNIT = FRSKY_TIMER_UNIT_US;
+    uint64_t t0 = 0;
 };
 
 // A telemetry frame of our receiver: analog values, RSSI, then the stream
@@ -179,11 +181,14 @@ TEST_F(Frsky2Way, SlotTimingAndHopCounter)
     // Callback times: every one touches the bus.
     std::vector<uint32_t> calls;
     for (const auto &t : bus.all())
-        if (t.ms >= t0 + 100 && (calls.empty() || calls.back() != t.ms - t0))
-            calls.push_back(t.ms - t0);
+        if (t.us >= t0 + 100 * UNIT && (calls.empty() || calls.back() != (t.us - t0) / UNIT)) {
+            EXPECT_EQ((t.us - t0) % UNIT, 0u) << "a call between two units";
+            calls.push_back((t.us - t0) / UNIT);
+        }
     ASSERT_GE(calls.size(), 10u);
     const std::vector<uint32_t> first = {100, 190, 265, 278, 370, 460, 550, 625, 638, 730};
     EXPECT_EQ(std::vector<uint32_t>(calls.begin(), calls.begin() + 10), first);
+    EXPECT_EQ((first[9] - first[4]) * UNIT, 4 * 9000u) << "four packet slots of 9 ms, as the receivers expect";
     // Packets carry the counter; tuning follows it through 188 steps, the
     // fourth step of each round being the receive slot.
     auto p = packets(bus);
@@ -200,7 +205,7 @@ TEST_F(Frsky2Way, SlotTimingAndHopCounter)
     }
     std::vector<uint8_t> tuned;
     for (const auto &t : bus.starting_with(CC2500_0A_CHANNR))
-        if (t.ms > t0 + 100 || (t.ms == t0 + 100 && t.bytes[1] != 0))
+        if (t.us > t0 + 100 * UNIT || (t.us == t0 + 100 * UNIT && t.bytes[1] != 0))
             tuned.push_back(t.bytes[1]);
     ASSERT_GE(tuned.size(), 190u);
     for (size_t i = 0; i < tuned.size(); i++)

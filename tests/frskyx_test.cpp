@@ -71,13 +71,16 @@ class FrskyX : public ::testing::Test {
     void start(bool bind = false)
     {
         FRSKYX_Cmds(bind ? PROTO_CMD_BIND : PROTO_CMD_INIT);
-        t0 = CLOCK_getms();
+        t0 = CLOCK_getus();
     }
     // Runs the protocol up to and including ms after the start.
-    void run_to(uint32_t ms) { VCLOCK_Advance(t0 + ms - CLOCK_getms()); }
-    // The first data packet goes out 100 after the start, then one per 90.
+    // Times count the protocol's units of 100 us from the start.
+    void run_to(uint64_t units) { VCLOCK_AdvanceUs(t0 + units * UNIT - CLOCK_getus()); }
+    static constexpr uint64_t UNIT = FRSKY_TIMER_UNIT_US;
+    // The first data packet goes out 100 units (10 ms) after the start, then
+    // one per 90 (9 ms).
     void run_packets(int n) { run_to(100 + 90 * (n - 1)); }
-    uint32_t t0 = 0;
+    uint64_t t0 = 0;
 };
 
 // A telemetry frame from our receiver: sequence byte, stream bytes, with its CRC.
@@ -164,7 +167,7 @@ TEST_F(FrskyX, BindSendsFiftyPacketsOnChannelZeroThenData)
     EXPECT_EQ(Bytes(p[9].begin() + 5, p[9].begin() + 11), (Bytes{45, 52, 27, 0, 0, 0}));
     EXPECT_EQ(p[19], p[9]);
     for (const auto &t : bus.starting_with(CC2500_0A_CHANNR)) {
-        if (t.bytes.size() == 2 && t.ms >= t0 + 100) {
+        if (t.bytes.size() == 2 && t.us >= t0 + 100 * UNIT) {
             EXPECT_EQ(t.bytes[1], 0) << "bind packets go out on channel 0";
         }
     }
@@ -348,11 +351,14 @@ TEST_F(FrskyX, FrameTimingPerState)
     run_to(100 + 3 * 90);
     std::vector<uint32_t> calls;
     for (const auto &t : bus.all())
-        if (t.ms >= t0 + 100 && (calls.empty() || calls.back() != t.ms - t0))
-            calls.push_back(t.ms - t0);
+        if (t.us >= t0 + 100 * UNIT && (calls.empty() || calls.back() != (t.us - t0) / UNIT)) {
+            EXPECT_EQ((t.us - t0) % UNIT, 0u) << "a call between two units";
+            calls.push_back((t.us - t0) / UNIT);
+        }
     // send 52, receive mode 2, receive 31, frame 5: 90 per packet.
     const std::vector<uint32_t> want = {100, 152, 154, 185, 190, 242, 244, 275, 280, 332, 334, 365, 370};
     EXPECT_EQ(calls, want);
+    EXPECT_EQ((want[4] - want[0]) * UNIT, 9000u) << "a packet every 9 ms, as the receivers expect";
     // The return slot reads RXBYTES with the burst bit.
     EXPECT_EQ(bus.starting_with(0xFB).size(), 3u);
 }
@@ -371,7 +377,7 @@ TEST_F(FrskyX, FineTuningFollowsTheOption)
     run_packets(4);
     ASSERT_EQ(fine().size(), writes + 1) << "written once, before the next packet";
     EXPECT_EQ(fine().back().bytes[1], 0x07);
-    EXPECT_EQ(fine().back().ms, t0 + 100 + 2 * 90);
+    EXPECT_EQ(fine().back().us, t0 + (100 + 2 * 90) * UNIT);
 }
 
 // ---- Telemetry frames ---------------------------------------------------------------

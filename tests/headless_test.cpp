@@ -14,6 +14,7 @@
 #include "common/common.h"
 #include "emu/headless.h"
 #include "emu/host.h"
+#include "support/radio_trace.h"
 #include "support/test_support.h"
 
 TEST(Script, TapsExpandAndKeysMapLikeTheWindow)
@@ -191,11 +192,12 @@ TEST(Headless, RadioTraceOfTheShippedDsmxModel)
     std::string dir = TEST_TempDir();
     TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs");
     std::string out;
-    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --until 60000 --radio-log radio.txt", &out, dir), 0) << out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --until 2000 --radio-log radio.txt", &out, dir), 0) << out;
     std::istringstream in(TEST_ReadFile(dir + "/radio.txt"));
     std::string line;
     int lines = 0;
     std::vector<std::string> packets;
+    std::vector<uint64_t> packet_us;
     // Module detection asks each fitted chip whether it answers.  The host
     // answers for the CYRF6936, A7105 and CC2500 without the bus; the
     // nRF24L01 has no such stand-in, so its reset (flush both FIFOs, read
@@ -206,9 +208,9 @@ TEST(Headless, RadioTraceOfTheShippedDsmxModel)
     while (std::getline(in, line)) {
         lines++;
         std::istringstream words(line);
-        unsigned ms;
-        std::string module, reg;
-        ASSERT_TRUE(words >> ms >> module >> reg) << line;
+        std::string stamp, module, reg;
+        ASSERT_TRUE(words >> stamp >> module >> reg) << line;
+        ASSERT_NE(trace_stamp_us(stamp), UINT64_MAX) << line;
         if (module != "CYRF6936" && lines <= static_cast<int>(nrf_reset.size())) {
             EXPECT_EQ(module, "NRF24l01") << line;
             other.push_back(line.substr(line.find(module) + module.size() + 1));
@@ -216,15 +218,20 @@ TEST(Headless, RadioTraceOfTheShippedDsmxModel)
         }
         EXPECT_EQ(module, "CYRF6936") << line;
         EXPECT_EQ(reg.size(), 2u) << line;
-        if (reg == "A0")  // the transmit buffer: one packet
+        if (reg == "A0") {  // the transmit buffer: one packet
             packets.push_back(line.substr(line.find(" A0 ") + 4));
+            packet_us.push_back(trace_stamp_us(stamp));
+        }
     }
     EXPECT_EQ(other, nrf_reset) << "the nRF24L01 is probed once, at start-up";
     EXPECT_GT(lines, 20) << "the chip is set up before the first packet";
-    // A frame lasts 22 ms on the air, 22 s on the emulator's clock.
-    ASSERT_GE(packets.size(), 2u);
+    // Two packets per frame of 22 ms, on the emulator's clock as on the air:
+    // some 170 in the 1.9 s after the start.
+    ASSERT_GE(packets.size(), 150u);
     for (const std::string &p : packets)
         EXPECT_EQ(p.size(), 16u * 3 - 1) << "16 bytes: " << p;
+    for (size_t i = 2; i < packet_us.size(); i++)
+        ASSERT_EQ(packet_us[i] - packet_us[i - 2], 22000u) << "packet " << i;
 }
 #endif
 

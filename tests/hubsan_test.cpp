@@ -68,10 +68,10 @@ class Hubsan : public ::testing::Test {
     void start(bool bind = false)
     {
         HUBSAN_Cmds(bind ? PROTO_CMD_BIND : PROTO_CMD_INIT);
-        t0 = CLOCK_getms();
+        t0 = CLOCK_getus();
     }
-    void run_to(uint32_t ms) { VCLOCK_Advance(t0 + ms - CLOCK_getms()); }
-    uint32_t t0 = 0;
+    void run_to(uint64_t us) { VCLOCK_AdvanceUs(t0 + us - CLOCK_getus()); }
+    uint64_t t0 = 0;
 };
 }  // namespace
 
@@ -103,7 +103,7 @@ TEST_F(Hubsan, BindHandshakeThenDataOnTheSessionChannel)
         want.insert(want.end(), tail.begin(), tail.end());
         EXPECT_EQ(p[i].bytes, with_checksum(want)) << "bind step " << 2 * i;
         EXPECT_EQ(p[i].channel, s.channel);
-        EXPECT_EQ(p[i].ms, t0 + 10000 + 8000 * i);
+        EXPECT_EQ(p[i].us, t0 + 10000 + 8000 * i);
     }
     // The model's session id became the chip id at step 3.
     auto ids = bus.starting_with(0x06);
@@ -119,7 +119,7 @@ TEST_F(Hubsan, BindHandshakeThenDataOnTheSessionChannel)
         EXPECT_EQ(sum(p[i].bytes), 0) << i;
         EXPECT_EQ(p[i].channel, (i - 4) % 5 == 4 ? s.channel + 0x23 : s.channel) << i;
         if (i > 4) {
-            EXPECT_EQ(p[i].ms - p[i - 1].ms, 10000u);
+            EXPECT_EQ(p[i].us - p[i - 1].us, 10000u);
             EXPECT_EQ(p[i].bytes[0], 0x20);
             EXPECT_EQ(p[i].bytes[9], 0x0E) << "the first 100 packets";
             EXPECT_EQ(Bytes(p[i].bytes.begin() + 10, p[i].bytes.begin() + 15), (Bytes{0x64, 0xDB, 0x04, 0x26, 0x79}));
@@ -216,7 +216,7 @@ TEST_F(Hubsan, H301DataVideoPacketsAndFlags)
     // A new video frequency goes out with the next packet.
     Model.proto_opts[VTX] = 5905;
     bus.clear();
-    VCLOCK_Advance(10000 * 2);
+    VCLOCK_AdvanceUs(10000 * 2);
     p = a7105_packets(bus);
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(p[0].bytes, with_checksum({0x40, 0x17, 0x11, 0x82}));
@@ -291,13 +291,13 @@ TEST_F(Hubsan, BatteryTelemetryInTheDataSlot)
 
     Telemetry.value[TELEM_QOVI_VOLT1] = 0;
     chip.fifo[14] ^= 1;  // the bytes no longer add up to 0
-    VCLOCK_Advance(10000);
+    VCLOCK_AdvanceUs(10000);
     EXPECT_EQ(Telemetry.value[TELEM_QOVI_VOLT1], 0);
 
     // With "Telemetry" "Off" the slot does not listen.
     Model.proto_opts[TELEMETRY] = 1;
     bus.clear();
-    VCLOCK_Advance(10000);
+    VCLOCK_AdvanceUs(10000);
     EXPECT_TRUE(bus.starting_with(0x45).empty());
     EXPECT_EQ(HUBSAN_Cmds(PROTO_CMD_TELEMETRY_STATE), 0);
 

@@ -461,6 +461,9 @@ TEST_F(ModelPage, PpmInputMapsChannelsOrSticks)
 
 TEST_F(ModelPage, LoadingAnotherModelSavesTheOldOneAndStartsTheNewBehindTheSafetyCheck)
 {
+    // No stand-in telemetry: the glider's FrSky frames would set its ground
+    // level within milliseconds, a change of the model of its own.
+    RADIO_SetTelemetryStandIn(false);
     start();
     open();
     right(page.type);  // an unsaved change: Multirotor
@@ -505,6 +508,7 @@ TEST_F(ModelPage, LoadingAnotherModelSavesTheOldOneAndStartsTheNewBehindTheSafet
     tap_list_ok();
     EXPECT_EQ(file("models/model4.ini"), model4);
     EXPECT_EQ(Transmitter.current_model, 4);
+    RADIO_SetTelemetryStandIn(true);
 }
 
 TEST_F(ModelPage, TheModelListCountsUpToTheFirstGapAndNamesWhatItReads)

@@ -8,6 +8,7 @@
 
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "emu/radio.h"
 #include "page_fixture.h"
 #include "pages/page_storage.h"
 #include "protocol/interface.h"
@@ -299,8 +300,11 @@ TEST_F(Pages, TheTelemetryStateTextTellsWhyThereIsNone)
 TEST_F(Pages, OnTheTelemetryMonitorALongUpClearsTheValues)
 {
     // The shipped FrSky X model: quick page 2 is the telemetry monitor, and
-    // its protocol's reset forgets the altitude's ground level.
+    // its protocol's reset forgets the altitude's ground level.  No stand-in
+    // frames: at the protocol's rate their first altitude after the reset
+    // would set the ground level again within milliseconds.
     set_file("tx.ini", "current_model=3\nsplash_delay=0\n");
+    RADIO_SetTelemetryStandIn(false);
     start(false);
     step(BUT_RIGHT);
     step(BUT_RIGHT);
@@ -311,6 +315,7 @@ TEST_F(Pages, OnTheTelemetryMonitorALongUpClearsTheValues)
     long_key(BUT_UP);
     EXPECT_EQ(Model.ground_level, 0);
     EXPECT_EQ(PAGE_GetID(), PAGEID_TELEMMON);
+    RADIO_SetTelemetryStandIn(true);
 }
 
 TEST_F(Pages, PageChangesRunTheOldPagesExitAndClearTheWidgetStore)

@@ -14,6 +14,7 @@
 #include "protocol/protocols.h"
 #include "support/air_formats.h"
 #include "support/radio_bus.h"
+#include "support/radio_trace.h"
 #include "support/test_support.h"
 
 namespace {
@@ -76,11 +77,11 @@ TEST_F(Outputs, PpmPulseListWithTheDefaults)
     EXPECT_EQ(Model.proto_opts[FRAME], 22500);
     EXPECT_EQ(PROTOCOL_NumChannels(), 11) << "(22500 - 400) / 1900";
     EXPECT_EQ(PROTOCOL_DefaultNumChannels(), 6);
-    VCLOCK_Advance(4000);
+    VCLOCK_AdvanceUs(4000);
     auto lines = trace();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "1000 PPM 400 1500 700 1100 1200 1000 1100 1100 1100");
-    EXPECT_EQ(lines[1].substr(0, 9), "4000 PPM ") << "every 3000";
+    EXPECT_EQ(lines[0], "1.000 PPM 400 1500 700 1100 1200 1000 1100 1100 1100");
+    EXPECT_EQ(lines[1].substr(0, 10), "4.000 PPM ") << "every 3000 us";
 }
 
 TEST_F(Outputs, PpmChannelCountOptionsAndTrainerInput)
@@ -92,19 +93,19 @@ TEST_F(Outputs, PpmChannelCountOptionsAndTrainerInput)
     Channels[0] = -3333;  // 1500 - 166.65: toward zero
     start(PROTOCOL_PPM, 16);
     EXPECT_EQ(PROTOCOL_NumChannels(), 8) << "(20000 - 300) / 2300";
-    VCLOCK_Advance(1000);
+    VCLOCK_AdvanceUs(1000);
     PROTOCOL_DeInit();
-    VCLOCK_Advance(6000);
+    VCLOCK_AdvanceUs(6000);
 
     // With the socket used as a trainer input nothing is sent.
     RADIO_CloseLog();
     auto lines = lines_of(TEST_ReadFile(path));
     ASSERT_EQ(lines.size(), 1u) << "stopped by the deinit";
-    EXPECT_EQ(lines[0], "1000 PPM 300 1334 1500 1500 1500 1500 1500 1500 1500") << "cut to the 8 that fit";
+    EXPECT_EQ(lines[0], "1.000 PPM 300 1334 1500 1500 1500 1500 1500 1500 1500") << "cut to the 8 that fit";
     ASSERT_TRUE(RADIO_OpenLog(path.c_str()));
     Model.ppmin_mode = PPM_IN_TRAIN1;
     start(PROTOCOL_PPM, 6);
-    VCLOCK_Advance(10000);
+    VCLOCK_AdvanceUs(10000);
     EXPECT_TRUE(trace().empty());
 }
 
@@ -123,18 +124,18 @@ TEST_F(Outputs, UsbReports)
     EXPECT_EQ(PROTOCOL_NumChannels(), 12);
     EXPECT_EQ(PROTOCOL_DefaultNumChannels(), 6);
     EXPECT_EQ(PROTOCOL_AutoBindEnabled(), 1);
-    VCLOCK_Advance(51000);
+    VCLOCK_AdvanceUs(51000);
     PROTOCOL_DeInit();
-    VCLOCK_Advance(60000);
+    VCLOCK_AdvanceUs(60000);
     auto lines = trace();
     ASSERT_EQ(lines.size(), 2u) << "every 50000, none after the deinit";
-    EXPECT_EQ(lines[0], "1000 USBHID 7F 81 31 FF 00 00 00 00 05");
-    EXPECT_EQ(lines[1], "51000 USBHID 7F 81 31 FF 00 00 00 00 05");
+    EXPECT_EQ(lines[0], "1.000 USBHID 7F 81 31 FF 00 00 00 00 05");
+    EXPECT_EQ(lines[1], "51.000 USBHID 7F 81 31 FF 00 00 00 00 05");
 
     // Buttons count only below the channel count.
     ASSERT_TRUE(RADIO_OpenLog(path.c_str()));
     start(PROTOCOL_USBHID, 2);
-    VCLOCK_Advance(1000);
+    VCLOCK_AdvanceUs(1000);
     lines = trace();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(lines[0].find("USBHID")), "USBHID 7F 81 00 00 00 00 00 00 01");
@@ -218,16 +219,16 @@ TEST(ProtocolRuns, HeadlessTraceCarriesTheThrottle)
             model += "\n[channel" + std::to_string(c + 1) + "]\ntemplate=simple\n[mixer]\nsrc=" + sources[c] +
                      "\ndest=Ch" + std::to_string(c + 1) + "\n";
         TEST_WriteFile(dir + "/fs/models/model1.ini", model);
-        TEST_WriteFile(dir + "/run.txt", "0 stick 2 0\n60000 stick 2 10\n");
+        TEST_WriteFile(dir + "/run.txt", "0 stick 2 0\n600 stick 2 10\n");
         std::string out;
-        ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script run.txt --until 130000 --radio-log radio.txt", &out, dir), 0)
+        ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script run.txt --until 1300 --radio-log radio.txt", &out, dir), 0)
             << out;
         int low = 0, full = 0;
         for (const std::string &line : lines_of(TEST_ReadFile(dir + "/radio.txt"))) {
             std::istringstream words(line);
-            unsigned ms;
-            std::string module, w;
-            words >> ms >> module;
+            std::string stamp, module, w;
+            words >> stamp >> module;
+            const uint64_t us = trace_stamp_us(stamp);
             if (module != r.module)
                 continue;
             std::vector<unsigned> bytes;
@@ -236,10 +237,10 @@ TEST(ProtocolRuns, HeadlessTraceCarriesTheThrottle)
             int t = r.throttle(bytes);
             if (t < 0 && module != "USBHID")
                 continue;
-            if (ms < 60000) {
+            if (us < 600000) {
                 EXPECT_EQ(t, r.low) << r.protocol << ": " << line;
                 low++;
-            } else if (ms > 60010) {
+            } else if (us > 610000) {  // the mixer has run
                 EXPECT_EQ(t, r.full) << r.protocol << ": " << line;
                 full++;
             }

@@ -22,6 +22,7 @@
 #include "protocol/protocols.h"
 #include "support/protocol_answers.h"
 #include "support/radio_bus.h"
+#include "support/radio_trace.h"
 #include "support/test_support.h"
 
 namespace {
@@ -125,26 +126,23 @@ class Nrf : public ::testing::Test {
     void start(bool bind = false) { cmd(bind ? PROTO_CMD_BIND : PROTO_CMD_INIT); }
 
     // Runs the protocol timer through n more callbacks; the delays each
-    // returned.  Time between callbacks passes without ticks.
+    // returned.  The clock steps to each deadline (ticks on the way run).
     std::vector<uint32_t> run_callbacks(size_t n)
     {
         std::vector<uint32_t> delays;
         while (delays.size() < n) {
             if (!CLOCK_TimerCallback())
                 break;
-            uint32_t deadline = CLOCK_TimerDeadline();
-            uint32_t wait = deadline - CLOCK_getms();
-            if (wait > 1)
-                VCLOCK_Stall(wait - 1);
-            VCLOCK_Step();
+            uint64_t deadline = CLOCK_TimerDeadline();
+            VCLOCK_AdvanceUs(deadline > CLOCK_getus() ? deadline - CLOCK_getus() : 0);
             if (!CLOCK_TimerCallback())
                 break;
             if (CLOCK_TimerDeadline() != deadline)
-                delays.push_back(CLOCK_TimerDeadline() - deadline);
+                delays.push_back(static_cast<uint32_t>(CLOCK_TimerDeadline() - deadline));
         }
         return delays;
     }
-    uint32_t first_delay() { return CLOCK_TimerDeadline() - CLOCK_getms(); }
+    uint32_t first_delay() { return static_cast<uint32_t>(CLOCK_TimerDeadline() - CLOCK_getus()); }
     // Runs callbacks until the bind is over (at most `limit`).
     size_t run_until_bound(size_t limit)
     {
@@ -804,7 +802,7 @@ std::string model_file(const RunCase &c)
 }
 
 struct TracedPacket {
-    uint32_t ms;
+    uint64_t us;
     Bytes bytes;
 };
 
@@ -815,16 +813,15 @@ std::vector<TracedPacket> traced_packets(const std::string &trace, uint8_t comma
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
-        uint32_t ms;
-        std::string module;
+        std::string stamp, module;
         unsigned first;
-        if (!(words >> ms >> module >> std::hex >> first) || first != command)
+        if (!(words >> stamp >> module >> std::hex >> first) || first != command)
             continue;
         Bytes b;
         unsigned v;
         while (words >> v)
             b.push_back(static_cast<uint8_t>(v));
-        out.push_back({ms, b});
+        out.push_back({trace_stamp_us(stamp), b});
     }
     return out;
 }
@@ -840,29 +837,32 @@ TEST_P(NrfHeadless, TraceShowsPacketsAndTheStick)
     std::string dir = TEST_TempDir();
     TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs");
     TEST_WriteFile(dir + "/fs/models/model1.ini", model_file(c));
-    const uint32_t move = c.steady_from + 200000;
-    const uint32_t until = move + 200000;
-    TEST_WriteFile(dir + "/script.txt", std::to_string(move) + " stick 1 0\n");
+    // The script counts milliseconds, the trace microseconds; the protocol
+    // starts after the first 100-ms tick.
+    const uint64_t steady_from = 100000 + c.steady_from;
+    const uint64_t move = steady_from + 200000;
+    const uint64_t until = move + 200000;
+    TEST_WriteFile(dir + "/script.txt", std::to_string(move / 1000) + " stick 1 0\n");
     std::string out;
-    ASSERT_EQ(TEST_RunEmu(
-                  "--headless --fs fs --script script.txt --until " + std::to_string(until) + " --radio-log radio.txt",
-                  &out, dir),
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until " + std::to_string(until / 1000) +
+                              " --radio-log radio.txt",
+                          &out, dir),
               0)
         << out;
     std::vector<TracedPacket> all = traced_packets(TEST_ReadFile(dir + "/radio.txt"), c.command);
     std::vector<TracedPacket> packets;
     for (const TracedPacket &p : all)
-        if (p.ms >= c.steady_from)
+        if (p.us >= steady_from)
             packets.push_back(p);
     ASSERT_GT(packets.size(), 20u);
     for (size_t i = 1; i < packets.size(); i++)
-        ASSERT_TRUE(c.intervals.count(packets[i].ms - packets[i - 1].ms))
-            << "packets at " << packets[i - 1].ms << " and " << packets[i].ms;
+        ASSERT_TRUE(c.intervals.count(packets[i].us - packets[i - 1].us))
+            << "packets at " << packets[i - 1].us << " and " << packets[i].us;
     const TracedPacket *before = nullptr, *after = nullptr;
     for (const TracedPacket &p : packets) {
-        if (p.ms < move)
+        if (p.us < move)
             before = &p;
-        else if (!after && p.ms >= move + 10)  // the mixer has run
+        else if (!after && p.us >= move + 10000)  // the mixer has run
             after = &p;
     }
     ASSERT_TRUE(before && after);
@@ -879,9 +879,8 @@ TEST_P(NrfHeadless, TraceShowsPacketsAndTheStick)
     }
 }
 
-// Data flows from these times on (ms): the binds of the auto-binding
-// protocols last a second or two on the air, that many thousand seconds on
-// the emulator's clock.
+// Data flows from these times on (us after the protocol's start): the binds
+// of the auto-binding protocols last a second or two.
 const RunCase RUNS[] = {
     {"V202", "", false, 60000, {4000}, {3}, {15}},
     {"SLT", "", false, 2600000, {1000, 20000}, {0, 4}, {}},

@@ -25,6 +25,7 @@
 #include "support/air_formats.h"
 #include "support/protocol_answers.h"
 #include "support/radio_bus.h"
+#include "support/radio_trace.h"
 #include "support/test_support.h"
 
 namespace {
@@ -233,7 +234,7 @@ const Case &case_of(Protocols p)
 }
 
 struct Sent {
-    uint32_t ms;
+    uint64_t us;
     uint8_t channel;
     Bytes air;      // bytes written to the FIFO
     Bytes payload;  // decoded
@@ -241,9 +242,9 @@ struct Sent {
 
 // The radio's story of one run: callback times and the packets.
 struct Story {
-    uint32_t t0 = 0;        // the start
-    uint32_t bind_end = 0;  // the millisecond whose callback ended the bind (t0: no bind)
-    std::vector<uint32_t> calls;
+    uint64_t t0 = 0;        // the start
+    uint64_t bind_end = 0;  // the deadline of the callback that ended the bind (t0: no bind)
+    std::vector<uint64_t> calls;
     std::vector<Sent> packets;
     uint8_t rf_setup = 0;   // last RF_SETUP written at the start
     size_t first_data = 0;  // index of the first data packet
@@ -254,19 +255,19 @@ struct Story {
         for (const auto &t : log) {
             if (t.module != NRF24L01 || t.bytes.empty())
                 continue;
-            if (t.ms <= t0 && t.bytes[0] == 0x26 && t.bytes.size() == 2)
+            if (t.us <= t0 && t.bytes[0] == 0x26 && t.bytes.size() == 2)
                 rf_setup = t.bytes[1];
-            if (t.ms > t0 && (calls.empty() || calls.back() != t.ms))
-                calls.push_back(t.ms);
+            if (t.us > t0 && (calls.empty() || calls.back() != t.us))
+                calls.push_back(t.us);
             if (t.bytes[0] == 0x25 && t.bytes.size() == 2)
                 channel = t.bytes[1];
             if (t.bytes[0] == 0xA0) {
                 Bytes air(t.bytes.begin() + 1, t.bytes.end());
-                packets.push_back({t.ms, channel, air, decode(link, air)});
+                packets.push_back({t.us, channel, air, decode(link, air)});
             }
         }
         first_data = 0;
-        while (first_data < packets.size() && packets[first_data].ms < bind_end)
+        while (first_data < packets.size() && packets[first_data].us < bind_end)
             first_data++;
     }
 };
@@ -311,20 +312,23 @@ class Xn297Protocols : public ::testing::Test {
         start(c, bind);
         // The start may wait for the chip (a waiting main loop lets virtual
         // time pass); the timer counts from its end.
-        s.t0 = CLOCK_getms();
-        const uint32_t limit = s.t0 + 5000000;
-        while (PROTOCOL_Binding() && CLOCK_getms() < limit)
-            VCLOCK_Step();
-        s.bind_end = CLOCK_getms();
+        s.t0 = CLOCK_getus();
+        const uint64_t limit = s.t0 + 5000000;
+        while (PROTOCOL_Binding() && CLOCK_getus() < limit) {
+            // To the next callback's deadline, so that the bind ends on it.
+            const uint64_t next = CLOCK_TimerCallback() ? CLOCK_TimerDeadline() : CLOCK_getus() + 1000;
+            VCLOCK_AdvanceUs(next > CLOCK_getus() ? next - CLOCK_getus() : 0);
+        }
+        s.bind_end = CLOCK_getus();
         // Then data_packets data packets.
         auto sent_since_bind = [&] {
             int n = 0;
             for (const auto &t : bus.all())
-                n += t.ms >= s.bind_end && !t.bytes.empty() && t.bytes[0] == 0xA0;
+                n += t.us >= s.bind_end && !t.bytes.empty() && t.bytes[0] == 0xA0;
             return n;
         };
-        while (sent_since_bind() < data_packets && CLOCK_getms() < limit)
-            VCLOCK_Advance(20000);
+        while (sent_since_bind() < data_packets && CLOCK_getus() < limit)
+            VCLOCK_AdvanceUs(20000);
         s.read(bus.all(), c.link);
         return s;
     }
@@ -386,7 +390,7 @@ std::vector<Sent> sent_since(const BusRecorder &bus, size_t from, const Link &l)
             channel = t.bytes[1];
         if (i >= from && !t.bytes.empty() && t.bytes[0] == 0xA0) {
             Bytes air(t.bytes.begin() + 1, t.bytes.end());
-            out.push_back({t.ms, channel, air, decode(l, air)});
+            out.push_back({t.us, channel, air, decode(l, air)});
         }
     }
     return out;
@@ -445,17 +449,17 @@ TEST_F(Xn297Protocols, CommandAnswersChannelCountsAndOptions)
         // Stopping and the module check: the timer stops, the chip is reset
         // (it always counts as present).
         PROTOCOL_Init(1);
-        VCLOCK_Advance(600);
+        VCLOCK_AdvanceUs(600);
         BusRecorder bus;
         EXPECT_EQ(PROTOCOL_Entry(a.protocol).cmds(PROTO_CMD_RESET), 1) << name;
         ASSERT_FALSE(bus.starting_with(0xE1).empty()) << name << ": flushes the FIFOs";
         bus.clear();
-        VCLOCK_Advance(20000);
+        VCLOCK_AdvanceUs(20000);
         EXPECT_TRUE(bus.all().empty()) << name << ": nothing is sent after the reset";
         PROTOCOL_Init(1);
         PROTOCOL_DeInit();
         bus.clear();
-        VCLOCK_Advance(20000);
+        VCLOCK_AdvanceUs(20000);
         EXPECT_TRUE(bus.all().empty()) << name << ": nothing is sent after the stop";
     }
 }
@@ -469,7 +473,7 @@ TEST_F(Xn297Protocols, MissingChipSendsNothing)
         start(c, !c.autobind);
         EXPECT_TRUE(bus.starting_with(0xA0).empty()) << c.label;
         bus.clear();
-        VCLOCK_Advance(20000);
+        VCLOCK_AdvanceUs(20000);
         EXPECT_TRUE(bus.all().empty()) << c.label;
         EXPECT_EQ(PROTOCOL_NumChannels(), 16) << c.label << ": the answers without a handler";
     }
@@ -498,7 +502,7 @@ TEST_F(Xn297Protocols, TimerRhythmsBindCountsRatesAndHops)
                 first_data_call++;
             int wrong = 0;
             for (size_t i = 0; i + 1 < s.calls.size() && wrong < 3; i++) {
-                const uint32_t delay = s.calls[i + 1] - s.calls[i];
+                const uint32_t delay = static_cast<uint32_t>(s.calls[i + 1] - s.calls[i]);
                 const bool bind_call = i < first_data_call;
                 const Steps &steps = bind_call ? c.bind_steps : c.data_steps;
                 const size_t k = bind_call ? i : i - first_data_call;
@@ -594,7 +598,7 @@ TEST_F(Xn297Protocols, StickAndFlagFields)
                 PROTOCOL_Bind();
             while (PROTOCOL_Binding())
                 VCLOCK_Step();
-            VCLOCK_Advance(80000);
+            VCLOCK_AdvanceUs(80000);
             auto sent = sent_since(bus, 0, c.link);
             ASSERT_FALSE(sent.empty());
             EXPECT_EQ(sent.back().payload[r.byte] & r.mask, 0) << "beyond the channel count";
@@ -615,7 +619,7 @@ TEST_F(Xn297Protocols, IdentityFollowsFixedIdElseSerialNumber)
         Transmitter.txid = txid;
         BusRecorder bus;
         start(c, false);
-        VCLOCK_Advance(501);
+        VCLOCK_AdvanceUs(501);
         PROTOCOL_DeInit();
         auto sent = sent_since(bus, 0, c.link);
         EXPECT_EQ(sent.size(), 1u);
@@ -636,15 +640,15 @@ TEST_F(Xn297Protocols, ChangedPowerIsAppliedAtTheNextCallback)
 {
     const Case &c = case_of(PROTOCOL_E016H);
     start(c, false);
-    VCLOCK_Advance(501);
+    VCLOCK_AdvanceUs(501);
     BusRecorder bus;
     Model.tx_power = TXPOWER_1mW;
-    VCLOCK_Advance(4080);
+    VCLOCK_AdvanceUs(4080);
     auto w = bus.starting_with(0x26);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].bytes[1], 0x01) << "1 Mbit/s, lowest chip power";
     bus.clear();
-    VCLOCK_Advance(4080);
+    VCLOCK_AdvanceUs(4080);
     EXPECT_TRUE(bus.starting_with(0x26).empty()) << "applied once";
 }
 
@@ -696,21 +700,21 @@ TEST_F(Xn297Protocols, TwoWayBindsTakeTheReceiversAnswer)
         StandIn chip;
         BusRecorder bus(chip.model());
         start(c, !c.autobind);
-        VCLOCK_Advance(501);
+        VCLOCK_AdvanceUs(501);
         auto sent = sent_since(bus, 0, c.link);
         ASSERT_EQ(sent.size(), 1u);
         const Bytes bind = sent[0].payload;
         chip.put(c.link, a.answer(bind, false));
         for (int i = 0; i < 4; i++)
-            VCLOCK_Advance(static_cast<uint32_t>(c.bind_steps[0] + c.bind_steps.back()));
+            VCLOCK_AdvanceUs(static_cast<uint32_t>(c.bind_steps[0] + c.bind_steps.back()));
         EXPECT_NE(PROTOCOL_Binding(), 0) << "an answer for another transmitter";
         chip.put(c.link, a.answer(bind, true));
         size_t from = bus.all().size();
         for (int i = 0; i < 3 && PROTOCOL_Binding(); i++)
-            VCLOCK_Advance(static_cast<uint32_t>(c.bind_steps[0] + c.bind_steps.back()));
+            VCLOCK_AdvanceUs(static_cast<uint32_t>(c.bind_steps[0] + c.bind_steps.back()));
         EXPECT_EQ(PROTOCOL_Binding(), 0) << "the answer ends the bind";
         chip.pending = false;
-        VCLOCK_Advance(static_cast<uint32_t>(c.data_steps[0] * 4));
+        VCLOCK_AdvanceUs(static_cast<uint32_t>(c.data_steps[0] * 4));
         sent = sent_since(bus, from, c.link);
         ASSERT_FALSE(sent.empty());
         const Sent &data = sent.back();
@@ -734,7 +738,7 @@ TEST_F(Xn297Protocols, Bugs3MiniStartsWithTheStoredReceiver)
     BusRecorder bus;
     start(c, false);
     EXPECT_EQ(PROTOCOL_Binding(), 0);
-    VCLOCK_Advance(501);
+    VCLOCK_AdvanceUs(501);
     auto sent = sent_since(bus, 0, c.link);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].payload[0], 0xB3) << "a data packet";
@@ -793,7 +797,7 @@ TEST_F(Xn297Protocols, TelemetryFramesAreDecodedAndMalformedOnesDropped)
         start(c, false);
         while (PROTOCOL_Binding())
             VCLOCK_Step();
-        VCLOCK_Advance(frame_ms);
+        VCLOCK_AdvanceUs(frame_ms);
         auto sent = sent_since(bus, 0, c.link);
         ASSERT_FALSE(sent.empty());
         const Bytes good = f.frame(sent.back().payload);
@@ -807,11 +811,11 @@ TEST_F(Xn297Protocols, TelemetryFramesAreDecodedAndMalformedOnesDropped)
         for (const Bytes &bad : {wrong_kind, wrong_id, wrong_check}) {
             memset(&Telemetry, 0, sizeof(Telemetry));
             chip.put(c.link, bad);
-            VCLOCK_Advance(frame_ms);
+            VCLOCK_AdvanceUs(frame_ms);
             EXPECT_FALSE(any_updated()) << "malformed frame taken";
         }
         chip.put(c.link, good);
-        VCLOCK_Advance(frame_ms);
+        VCLOCK_AdvanceUs(frame_ms);
         for (auto [id, value] : f.values) {
             EXPECT_EQ(Telemetry.value[id], value) << "value " << id;
             EXPECT_TRUE(updated(id)) << "value " << id;
@@ -834,7 +838,7 @@ TEST_F(Xn297Protocols, HostsWithoutRadioPlayRecordedTelemetry)
             VCLOCK_Step();
         std::set<int32_t> volts;
         for (int frame = 0; frame < 6; frame++) {
-            VCLOCK_Advance(static_cast<uint32_t>(c.data_steps[0] + c.data_steps[1]) * 5);
+            VCLOCK_AdvanceUs(static_cast<uint32_t>(c.data_steps[0] + c.data_steps[1]) * 5);
             EXPECT_TRUE(updated(TELEM_FRSKY_VOLT1));
             EXPECT_TRUE(updated(TELEM_FRSKY_RSSI));
             volts.insert(Telemetry.value[TELEM_FRSKY_VOLT1]);
@@ -860,7 +864,7 @@ TEST_F(Xn297Protocols, LoliSendsOutputModesAndSwitches)
     Model.protocol = c.protocol;
     Model.num_channels = 8;
     PROTOCOL_Init(1);
-    VCLOCK_Advance(501 + 10000 * 5);
+    VCLOCK_AdvanceUs(501 + 10000 * 5);
     auto sent = sent_since(bus, 0, c.link);
     ASSERT_EQ(sent.size(), 6u);
     for (int i = 0; i < 5; i++) {
@@ -875,7 +879,7 @@ TEST_F(Xn297Protocols, LoliSendsOutputModesAndSwitches)
     EXPECT_EQ((data[5] >> 1 | (data[6] & 0x0F) << 7), 1023) << "channel 4 a servo in the middle";
     set_channels({{0, -30}});
     bus.clear();
-    VCLOCK_Advance(10000);
+    VCLOCK_AdvanceUs(10000);
     sent = sent_since(bus, 0, c.link);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].payload[1] | (sent[0].payload[2] & 0x07) << 8, 0) << "channel 1 off";
@@ -883,7 +887,7 @@ TEST_F(Xn297Protocols, LoliSendsOutputModesAndSwitches)
     Model.proto_opts[1] = 2;  // "Chan 2": "PWM"
     PROTOCOL_SetOptions();
     bus.clear();
-    VCLOCK_Advance(10000 * 6);
+    VCLOCK_AdvanceUs(10000 * 6);
     sent = sent_since(bus, 0, c.link);
     ASSERT_EQ(sent.size(), 6u);
     EXPECT_EQ(sent[0].payload[0], 0x02);
@@ -905,7 +909,9 @@ TEST_P(Xn297Headless, TraceShowsTheRhythmAndTheAileronField)
 {
     const Case &c = GetParam();
     const char *const *format = PROTOCOL_Option(PROTOCOL_Entry(c.protocol).options, 0);
-    constexpr uint32_t MOVE = 2200000, UNTIL = 2400000;
+    // Milliseconds of the script (the protocol starts at 100); the trace
+    // counts microseconds.
+    constexpr uint32_t MOVE = 2300, UNTIL = 2500;
 
     std::string dir = TEST_TempDir();
     TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs");
@@ -931,35 +937,35 @@ TEST_P(Xn297Headless, TraceShowsTheRhythmAndTheAileronField)
 
     std::istringstream in(TEST_ReadFile(dir + "/radio.txt"));
     std::string line;
-    std::vector<uint32_t> times;  // distinct times of the chip's transactions
+    std::vector<uint64_t> times;  // distinct times of the chip's transactions
     std::vector<Sent> packets;
     uint8_t channel = 0;
     while (std::getline(in, line)) {
         std::istringstream words(line);
-        uint32_t ms;
-        std::string module;
-        ASSERT_TRUE(words >> ms >> module) << line;
+        std::string stamp, module;
+        ASSERT_TRUE(words >> stamp >> module) << line;
+        uint64_t us = trace_stamp_us(stamp);
         if (module != "NRF24l01")
             continue;
         Bytes bytes;
         for (std::string hex; words >> hex;)
             bytes.push_back(static_cast<uint8_t>(std::stoul(hex, nullptr, 16)));
         ASSERT_FALSE(bytes.empty()) << line;
-        if (times.empty() || times.back() != ms)
-            times.push_back(ms);
+        if (times.empty() || times.back() != us)
+            times.push_back(us);
         if (bytes[0] == 0x25 && bytes.size() == 2)
             channel = bytes[1];
         if (bytes[0] == 0xA0) {
             Bytes air(bytes.begin() + 1, bytes.end());
             ASSERT_EQ(air.size(), air_size(c.link)) << line;
-            packets.push_back({ms, channel, air, decode(c.link, air)});
+            packets.push_back({us, channel, air, decode(c.link, air)});
         }
     }
     ASSERT_GT(times.size(), 10u);
     // The set-up takes a few milliseconds (the chip's settling waits); the
     // first callback follows its end by 500.
     size_t first = 1;
-    while (first < times.size() && times[first] - times[first - 1] < 100)
+    while (first < times.size() && times[first] - times[first - 1] < 300)  // settling waits: 130
         first++;
     ASSERT_LT(first, times.size());
     EXPECT_EQ(times[first] - times[first - 1], 500u);
@@ -972,11 +978,11 @@ TEST_P(Xn297Headless, TraceShowsTheRhythmAndTheAileronField)
     // The last packet before the move and the first one after it at the
     // same place of the content cycle.
     size_t before = 0;
-    while (before + 1 < packets.size() && packets[before + 1].ms < MOVE)
+    while (before + 1 < packets.size() && packets[before + 1].us < MOVE * 1000)
         before++;
     ASSERT_GT(before, static_cast<size_t>(c.autobind ? c.bind_packets : 0) + 5) << "data before the move";
     size_t after = before + 1;
-    while (after < packets.size() && (packets[after].ms < MOVE + 10 || (after - before) % c.content_cycle))
+    while (after < packets.size() && (packets[after].us < MOVE * 1000 + 10000 || (after - before) % c.content_cycle))
         after++;
     ASSERT_LT(after, packets.size());
     std::set<int> changed;

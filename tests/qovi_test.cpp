@@ -94,12 +94,12 @@ class Qovi : public ::testing::Test {
     void start()
     {
         QOVI_Cmds(PROTO_CMD_INIT);
-        t0 = CLOCK_getms();
+        t0 = CLOCK_getus();
     }
     // Runs to the n-th packet (1-based); slots are 2400 apart from 2400 on.
-    void run_packets(int n) { VCLOCK_Advance(t0 + 2400 * n - CLOCK_getms()); }
-    void run_to(uint32_t ms) { VCLOCK_Advance(t0 + ms - CLOCK_getms()); }
-    uint32_t t0 = 0;
+    void run_packets(int n) { VCLOCK_AdvanceUs(t0 + 2400 * n - CLOCK_getus()); }
+    void run_to(uint64_t us) { VCLOCK_AdvanceUs(t0 + us - CLOCK_getus()); }
+    uint64_t t0 = 0;
 };
 }  // namespace
 
@@ -133,8 +133,8 @@ TEST_F(Qovi, AutoBindPacketsAndDerivedId)
     ASSERT_EQ(sops.size(), 2u);
     EXPECT_EQ(sops[0].bytes, (Bytes{0xA2, 0x3C, 0x37, 0xCC, 0x91, 0xE2, 0xF8, 0xCC, 0x91}));
     EXPECT_EQ(sops[1].bytes, (Bytes{0xA2, 0x66, 0xCD, 0x7C, 0x50, 0xDD, 0x26, 0x7C, 0x50}));
-    EXPECT_GT(sops[1].ms, t0 + 4 * 2400);
-    EXPECT_LT(sops[1].ms, t0 + 5 * 2400);
+    EXPECT_GT(sops[1].us, t0 + 4 * 2400);
+    EXPECT_LT(sops[1].us, t0 + 5 * 2400);
     auto seeds = bus.starting_with(0x80 | 0x15);
     ASSERT_FALSE(seeds.empty());
     EXPECT_EQ(seeds.back().bytes[1], 0x44);
@@ -305,8 +305,8 @@ TEST_F(Qovi, SlotTiming)
         run_to(12000);
         std::vector<uint32_t> calls;
         for (const auto &t : bus.all())
-            if (t.ms >= t0 + 2400 && (calls.empty() || calls.back() != t.ms - t0))
-                calls.push_back(t.ms - t0);
+            if (t.us >= t0 + 2400 && (calls.empty() || calls.back() != t.us - t0))
+                calls.push_back(t.us - t0);
         EXPECT_EQ(calls, c.calls) << c.telemetry;
     }
     // While binding there is no receive window.
@@ -364,7 +364,7 @@ TEST_F(Qovi, TransmitErrorResetsTheChipWithinTheSlot)
     EXPECT_EQ(inits(), at_start + 1) << "set up again";
     EXPECT_EQ(bus.starting_with(0x04).size(), 20u) << "the poll is bounded";
     const BusTransaction tune = bus.starting_with(0x80).back();
-    EXPECT_EQ(tune.ms, t0 + 2400 + 900);
+    EXPECT_EQ(tune.us, t0 + 2400 + 900);
     EXPECT_EQ(tune.bytes[1], 4) << "back on the current hop";
     EXPECT_EQ(bus.starting_with(0x07).size(), 0u) << "no receive window after an error";
 }
@@ -418,13 +418,13 @@ TEST_F(Qovi, OptionChangeRestartsWithTheOtherSlot)
     Chip chip;
     BusRecorder bus(chip.model());
     PROTOCOL_Init(1);
-    VCLOCK_Advance(2400 + 900 + 1300);
+    VCLOCK_AdvanceUs(2400 + 900 + 1300);
     ASSERT_EQ(bus.starting_with(0x07).size(), 1u) << "telemetry on: a receive window";
     Model.proto_opts[0] = OFF;
     PROTOCOL_SetOptions();
     EXPECT_EQ(PROTOCOL_GetTelemetryState(), 0);
     bus.clear();
-    VCLOCK_Advance(3 * 2400);
+    VCLOCK_AdvanceUs(3 * 2400);
     EXPECT_TRUE(bus.starting_with(0x07).empty());
     EXPECT_EQ(packets(bus).size(), 3u);
     PROTOCOL_DeInit();

@@ -39,10 +39,12 @@ std::map<uint32_t, std::vector<int>> read_channels(const std::string &path)
 
 // The channels a packet sent at ms was built from: the last mixer run
 // before it (in a millisecond the protocol timer runs before the mixer).
-const std::vector<int> &channels_before(const std::map<uint32_t, std::vector<int>> &rows, uint32_t ms)
+// The mixer output a packet sent at `us` was built from: the last row of a
+// millisecond before it (a tick runs the protocol before the mixer).
+const std::vector<int> &channels_before(const std::map<uint32_t, std::vector<int>> &rows, uint64_t us)
 {
     static const std::vector<int> none(16, 0);
-    auto it = rows.lower_bound(ms);
+    auto it = rows.lower_bound(static_cast<uint32_t>((us + 999) / 1000));
     return it == rows.begin() ? none : std::prev(it)->second;
 }
 
@@ -82,7 +84,7 @@ class RadioE2E : public ::testing::Test {
         std::vector<TraceLine> out;
         for (const TraceLine &t : trace)
             if (!t.bytes.empty() && t.bytes[0] == reg)
-                out.push_back({t.ms, t.module, Bytes(t.bytes.begin() + 1, t.bytes.end())});
+                out.push_back({t.us, t.module, Bytes(t.bytes.begin() + 1, t.bytes.end())});
         return out;
     }
 
@@ -132,13 +134,13 @@ TEST_F(RadioE2E, QoviPacketsCarryTheSticks)
         Bytes d = t.bytes;
         for (int i = 0; i < 15; i++)
             d[i + 1] ^= mfg[i & 3];
-        const std::vector<int> &ch = channels_before(rows, t.ms);
+        const std::vector<int> &ch = channels_before(rows, t.us);
         for (int i = 0; i < 4; i++) {
             const int v = ch[i] * 1600 / 10000;
-            EXPECT_EQ(d[1 + 2 * i] | d[2 + 2 * i] << 8, std::abs(v)) << t.ms << " channel " << i + 1;
-            EXPECT_EQ((d[9] >> (7 - i)) & 1, v < 0 ? 1 : 0) << t.ms << " sign of channel " << i + 1;
+            EXPECT_EQ(d[1 + 2 * i] | d[2 + 2 * i] << 8, std::abs(v)) << t.us << " channel " << i + 1;
+            EXPECT_EQ((d[9] >> (7 - i)) & 1, v < 0 ? 1 : 0) << t.us << " sign of channel " << i + 1;
         }
-        if (t.ms > 8000 && t.ms < 16000) {
+        if (t.us > 8000000 && t.us < 16000000) {
             EXPECT_EQ(d[5] | d[6] << 8, 1600) << "throttle full";
             EXPECT_EQ(d[1] | d[2] << 8, 960) << "elevator 60 %";
             EXPECT_EQ((d[3] | d[4] << 8) * ((d[9] & 0x40) ? -1 : 1), -640) << "aileron -40 %";
@@ -161,15 +163,15 @@ TEST_F(RadioE2E, FrskyXPacketsCarryTheSticks)
         ASSERT_EQ(t.bytes[3], 0x02) << "data packets only";
         if (t.bytes[7])
             continue;  // a packet with a failsafe slot
-        const std::vector<int> &ch = channels_before(rows, t.ms);
+        const std::vector<int> &ch = channels_before(rows, t.us);
         for (int i = 0; i < 8; i++) {
             const uint8_t *b = t.bytes.data() + 9 + 3 * (i / 2);
             const int word = i % 2 ? (b[1] >> 4 | b[2] << 4) : (b[0] | (b[1] & 0x0F) << 8);
             int want = ch[i] * 751 / 10000 + 1024;
             want = want < 1 ? 1 : want > 2046 ? 2046 : want;
-            EXPECT_EQ(word, want) << t.ms << " channel " << i + 1;  // upper halves repeat the eight
+            EXPECT_EQ(word, want) << t.us << " channel " << i + 1;  // upper halves repeat the eight
         }
-        if (t.ms > 8100 && t.ms < 16000 && lower++ == 0) {
+        if (t.us > 8100000 && t.us < 16000000 && lower++ == 0) {
             const uint8_t *b = t.bytes.data() + 9 + 3;  // channels 3 and 4
             EXPECT_EQ(b[0] | (b[1] & 0x0F) << 8, 1775) << "throttle full";
         }
@@ -186,14 +188,14 @@ TEST_F(RadioE2E, FrskyD8PacketsCarryTheSticksAndTelemetryIsLogged)
     bool full = false;
     for (const TraceLine &t : p) {
         ASSERT_EQ(t.bytes.size(), 18u);
-        const std::vector<int> &ch = channels_before(rows, t.ms);
+        const std::vector<int> &ch = channels_before(rows, t.us);
         for (int i = 0; i < 8; i++) {
             const int base = i < 4 ? 6 : 12, k = i % 4;
             const uint8_t high = t.bytes[base + 4 + k / 2];
             const int v = t.bytes[base + k] | ((k % 2 ? high >> 4 : high) & 0x0F) << 8;
-            EXPECT_EQ(v, ch[i] * 600 / 10000 + 2250) << t.ms << " channel " << i + 1;
+            EXPECT_EQ(v, ch[i] * 600 / 10000 + 2250) << t.us << " channel " << i + 1;
         }
-        if (t.ms > 8100 && t.ms < 16000)
+        if (t.us > 8100000 && t.us < 16000000)
             full = full || (t.bytes[8] | (t.bytes[11] & 0x0F) << 8) == 2850;
     }
     EXPECT_TRUE(full) << "throttle full on channel 3";

@@ -23,14 +23,20 @@
 #include "support/test_support.h"
 
 namespace {
-// "<ms> <module>" followed by `bytes` two-digit upper-case hex bytes (any
-// number when bytes is -1), optionally " ..." for a cut transfer.
+// "<ms>.<us> <module>" (milliseconds with exactly three decimals) followed
+// by `bytes` two-digit upper-case hex bytes (any number when bytes is -1),
+// optionally " ..." for a cut transfer.
 bool well_formed(const std::string &line, int bytes = -1)
 {
     size_t i = 0;
     while (i < line.size() && isdigit(static_cast<unsigned char>(line[i])))
         i++;
-    if (i == 0 || i >= line.size() || line[i++] != ' ')
+    if (i == 0 || i + 4 >= line.size() || line[i++] != '.')
+        return false;
+    for (int d = 0; d < 3; d++, i++)
+        if (!isdigit(static_cast<unsigned char>(line[i])))
+            return false;
+    if (line[i++] != ' ')
         return false;
     size_t name_end = line.find(' ', i);
     std::string name = line.substr(i, name_end == std::string::npos ? std::string::npos : name_end - i);
@@ -63,7 +69,10 @@ std::vector<std::string> lines_of(const std::string &text)
 
 std::string hex_line(const BusTransaction &t)
 {
-    std::string s = std::to_string(t.ms) + " " + MODULE_NAME[t.module];
+    char stamp[32];
+    snprintf(stamp, sizeof(stamp), "%llu.%03u", static_cast<unsigned long long>(t.us / 1000),
+             static_cast<unsigned>(t.us % 1000));
+    std::string s = std::string(stamp) + " " + MODULE_NAME[t.module];
     char b[4];
     for (uint8_t x : t.bytes) {
         snprintf(b, sizeof(b), " %02X", x);
@@ -96,20 +105,21 @@ TEST_F(RadioLog, DsmxFramesAsTraceLines)
     Model.protocol = PROTOCOL_DSMX;
     Model.num_channels = 7;
     PROTOCOL_Init(1);
-    VCLOCK_Advance(20000);
+    VCLOCK_AdvanceUs(20000);
     ASSERT_TRUE(RADIO_CloseLog());
 
     auto lines = lines_of(TEST_ReadFile(path));
     ASSERT_EQ(lines.size(), bus.all().size());
     for (size_t i = 0; i < lines.size(); i++)
         EXPECT_EQ(lines[i], hex_line(bus.all()[i])) << i;
-    // The chip set-up at the start and the first packet at 20000 ms.
-    EXPECT_EQ(lines[0], "0 CYRF6936 83 3F");
+    // The chip set-up at the start and the first packet 20 ms later, to the
+    // microsecond.
+    EXPECT_EQ(lines[0], "0.000 CYRF6936 83 3F");
     int packets = 0;
     for (const auto &l : lines)
-        packets += l.rfind("20000 CYRF6936 A0 ", 0) == 0 && well_formed(l, 17);
+        packets += l.rfind("20.000 CYRF6936 A0 ", 0) == 0 && well_formed(l, 17);
     EXPECT_EQ(packets, 1);
-    EXPECT_EQ(lines.back(), "20000 CYRF6936 82 80") << "the packet's 'go'";
+    EXPECT_EQ(lines.back(), "20.000 CYRF6936 82 80") << "the packet's 'go'";
 }
 
 TEST_F(RadioLog, PathIsResolvedWhenOpened)
@@ -123,7 +133,7 @@ TEST_F(RadioLog, PathIsResolvedWhenOpened)
     CYRF_WriteRegister(0x00, 0x17);
     EXPECT_TRUE(RADIO_CloseLog());
     ASSERT_EQ(chdir(cwd), 0);
-    EXPECT_EQ(TEST_ReadFile(dir + "/trace.txt"), "0 CYRF6936 80 17\n");
+    EXPECT_EQ(TEST_ReadFile(dir + "/trace.txt"), "0.000 CYRF6936 80 17\n");
     EXPECT_FALSE(fexists((other + "/trace.txt").c_str()));
 }
 
@@ -140,10 +150,10 @@ TEST_F(RadioLog, LongTransfersAreCutAndMarked)
     ASSERT_TRUE(RADIO_CloseLog());
     auto lines = lines_of(TEST_ReadFile(path));
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].rfind("0 A7105 00 01 02", 0), 0u);
-    EXPECT_EQ(lines[0].size(), strlen("0 A7105") + 320 * 3 + strlen(" ..."));
+    EXPECT_EQ(lines[0].rfind("0.000 A7105 00 01 02", 0), 0u);
+    EXPECT_EQ(lines[0].size(), strlen("0.000 A7105") + 320 * 3 + strlen(" ..."));
     EXPECT_EQ(lines[0].substr(lines[0].size() - 6), "3F ...");  // byte 319
-    EXPECT_EQ(lines[1], "0 NRF24l01 E1");
+    EXPECT_EQ(lines[1], "0.000 NRF24l01 E1");
 }
 
 TEST_F(RadioLog, OffLeavesTheBusALoopBack)

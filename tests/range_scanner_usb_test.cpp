@@ -65,7 +65,7 @@ std::vector<int> power_writes(const std::vector<TraceLine> &trace, uint32_t from
 {
     std::vector<int> out;
     for (const TraceLine &t : trace)
-        if (t.ms >= from && t.ms < to && t.bytes.size() == 2 && t.bytes[0] == 0x83)
+        if (t.us >= from * 1000ull && t.us < to * 1000ull && t.bytes.size() == 2 && t.bytes[0] == 0x83)
             out.push_back(t.bytes[1] & 0x07);
     return out;
 }
@@ -195,23 +195,22 @@ TEST(RangeTestHeadless, PowerOffDuringTheTestSavesTheModelsOwnPower)
 
 // ---- Scanner -----------------------------------------------------------------------------
 
-// A stand-in CYRF6936 in a band with one steady signal: the RSSI register
-// answers the same strength on every channel; every other read loops back
-// as on the bare bus.  (The emulator's protocol timer counts milliseconds:
-// the scan samples every 300 ms while the page steps the channel every
-// 100 ms, so a sample lands on a later channel than the one tuned; the
-// strengths are the same everywhere so that this does not matter here.)
+// A stand-in CYRF6936 in a band where each channel has its own steady
+// strength: the RSSI register answers the strength of the channel last
+// tuned (CHANNEL, register 0x00); every other read loops back as on the
+// bare bus.  A sample kept under any channel but the one tuned shows.
 struct FakeChip {
     uint8_t reg = 0;
+    uint8_t tuned = 0xFF;
     std::map<uint8_t, int> rx_cfg_writes;  // value -> count
     int rssi_reads = 0;
 };
 FakeChip chip;
 
-constexpr uint8_t SIGNAL = 23;
-uint8_t rssi_of(uint8_t)
+// The CYRF6936 channel of scanner channel ch is ch (the scanner's 80).
+uint8_t rssi_of(uint8_t ch)
 {
-    return SIGNAL;
+    return static_cast<uint8_t>(4 + (ch * 7) % 27);  // 4..30, neighbours differ
 }
 
 uint8_t fake_cyrf(int module, unsigned index, uint8_t sent, bool)
@@ -224,9 +223,12 @@ uint8_t fake_cyrf(int module, unsigned index, uint8_t sent, bool)
     }
     if (index == 1 && chip.reg == (0x80 | 0x06))
         chip.rx_cfg_writes[sent]++;
+    if (index == 1 && chip.reg == (0x80 | 0x00))
+        chip.tuned = sent;
     if (index == 1 && chip.reg == 0x13) {
         chip.rssi_reads++;
-        return static_cast<uint8_t>(0x20 | SIGNAL);  // LNA bit on top
+        return static_cast<uint8_t>(0x20 |
+                                    (chip.tuned < SCANNER_CHANNELS ? rssi_of(chip.tuned) : 0));  // LNA bit on top
     }
     return sent;
 }
@@ -272,9 +274,10 @@ TEST_F(RangeScannerUsb, TheScannerShowsWhatTheChipReportsAndGivesTheRadioBack)
     EXPECT_EQ(chip.rx_cfg_writes.count(0x4A), 0u);
     int averaged = 0;
     for (uint8_t ch = 0; ch < SCANNER_CHANNELS; ch++) {
-        // From 0 each sample halves the way to the channel's strength.
+        // From 0 each sample halves the way to the channel's strength (a
+        // visit of 100 ms takes some sixty rounds of four samples).
         std::vector<int> steps = {0};
-        for (int k = 0; k < 4; k++)
+        for (int k = 0; k < 400; k++)
             steps.push_back((steps.back() + rssi_of(ch)) / 2);
         EXPECT_NE(std::find(steps.begin(), steps.end(), m.strength[ch]), steps.end()) << int(ch);
         averaged += m.strength[ch] != 0 && m.strength[ch] != rssi_of(ch);
@@ -327,11 +330,11 @@ TEST_F(RangeScannerUsb, WithTheThrottleUpTheProtocolComesBackOnlyOnceItIsLowered
         stick(2, 10);
         run(100);
         ASSERT_TRUE(RADIO_OpenLog(trace_path.c_str()));
-        const uint32_t t_off = CLOCK_getms();
         if (leave)
             tap(16, 15);
         else
             tap_centre(&s.enable);
+        const uint32_t t_off = CLOCK_getms();  // the scan has stopped
         EXPECT_EQ(PAGE_GetID(), leave ? PAGEID_MAIN : PAGEID_SCANNER);
         run(1000);
         ASSERT_TRUE(PAGE_DialogVisible());
@@ -355,9 +358,9 @@ TEST_F(RangeScannerUsb, WithTheThrottleUpTheProtocolComesBackOnlyOnceItIsLowered
         // The DSM start-up: the chip set up, its power register written.
         int waiting = 0, started = 0, power = 0;
         for (const TraceLine &t : read_trace(trace_path)) {
-            if (t.ms >= t_off + 50 && t.ms < t_low)
+            if (t.us >= t_off * 1000ull && t.us < t_low * 1000ull)
                 waiting++;
-            if (t.ms >= t_low && t.module == "CYRF6936") {
+            if (t.us >= t_low * 1000ull && t.module == "CYRF6936") {
                 started++;
                 power += t.bytes.size() == 2 && t.bytes[0] == 0x83;
             }
@@ -400,7 +403,7 @@ TEST_F(RangeScannerUsb, WithoutTheRadioChipTheScannerSaysSoAndChangesNothing)
     ASSERT_TRUE(RADIO_CloseLog());
     int cc2500 = 0, cyrf = 0;
     for (const TraceLine &t : read_trace(trace_path)) {
-        if (t.ms < t_on)
+        if (t.us < t_on * 1000ull)
             continue;
         cc2500 += t.module == "CC2500";
         cyrf += t.module == "CYRF6936";

@@ -10,7 +10,7 @@
 #include "support/radio_bus.h"
 
 struct A7105Packet {
-    uint32_t ms;
+    uint64_t us;
     uint8_t channel;
     std::vector<uint8_t> bytes;
 };
@@ -24,7 +24,7 @@ inline std::vector<A7105Packet> a7105_packets(const BusRecorder &bus)
         const auto &t = all[i];
         if (t.bytes.size() >= 2 && t.bytes[0] == 0xE0 && t.bytes[1] == 0x05 && all[i + 1].bytes.size() == 2 &&
             all[i + 1].bytes[0] == 0x0F)
-            out.push_back({t.ms, all[i + 1].bytes[1], std::vector<uint8_t>(t.bytes.begin() + 2, t.bytes.end())});
+            out.push_back({t.us, all[i + 1].bytes[1], std::vector<uint8_t>(t.bytes.begin() + 2, t.bytes.end())});
     }
     return out;
 }

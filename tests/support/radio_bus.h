@@ -32,7 +32,7 @@ inline void TEST_ResetRadio()
 }
 
 struct BusTransaction {
-    uint32_t ms;
+    uint64_t us;  // CLOCK_getus(): a protocol callback's deadline
     int module;
     std::vector<uint8_t> bytes;  // written; three-wire reads add nothing
 };
@@ -84,7 +84,7 @@ class BusRecorder {
     static uint8_t respond(int module, unsigned index, uint8_t sent, bool three_wire)
     {
         if (index == 0)
-            log().push_back({CLOCK_getms(), module, {}});
+            log().push_back({CLOCK_getus(), module, {}});
         BusTransaction &t = log().back();
         if (!three_wire)
             t.bytes.push_back(sent);
