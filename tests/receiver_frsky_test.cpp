@@ -14,16 +14,13 @@ constexpr int16_t STICK[5] = {-10000, -5000, 0, 5000, 10000};
 
 class FrskyReceivers : public AirFixture {
   protected:
-    // Bind presses every 100 ms (ten bind packets each) until the receiver is bound (at most 15 s),
-    // then flying.
-    void bind_by_presses(Protocols protocol, intptr_t (*handler)(ProtoCmds))
+    // Bind presses one after the other (each sends the ten bind chunks;
+    // the X first calibrates its 48 channels for 43 ms) until the receiver
+    // is bound (at most 15 s), then flying.
+    void bind_and_fly(Protocols protocol, intptr_t (*handler)(ProtoCmds), uint64_t press_us)
     {
         start(protocol, handler, 8, true);
-        for (int i = 0; i < 170 && !RX_Status().bound; i++) {
-            run_for(100000);
-            press(true);
-        }
-        ASSERT_TRUE(RX_Status().bound);
+        ASSERT_TRUE(bind_by_presses(true, press_us, 15000000));
         run_for(100000);
         press(false);  // a normal start after the bind
         ASSERT_TRUE(wait_packets(20, 2000000)) << "bound but no data";
@@ -41,10 +38,10 @@ class FrskyReceivers : public AirFixture {
     }
 };
 
-TEST_F(FrskyReceivers, DISABLED_D8BindsFliesAndAnswersTelemetry)
+TEST_F(FrskyReceivers, D8BindsFliesAndAnswersTelemetry)
 {
     Model.proto_opts[3] = 100;  // AD2GAIN
-    bind_by_presses(PROTOCOL_FRSKY2WAY, FRSKY2WAY_Cmds);
+    bind_and_fly(PROTOCOL_FRSKY2WAY, FRSKY2WAY_Cmds, 100000);
     stick_table({1100, 1300, 1500, 1700, 1900}, 1);
     TELEMFEED_SetRaw(TELEM_FRSKY_VOLT1, 520);
     run_for(500000);
@@ -56,9 +53,9 @@ TEST_F(FrskyReceivers, DISABLED_D8BindsFliesAndAnswersTelemetry)
     EXPECT_TRUE(wait_packets(10, 2000000));
 }
 
-TEST_F(FrskyReceivers, DISABLED_XBindsFliesAndAnswersTelemetry)
+TEST_F(FrskyReceivers, XBindsFliesAndAnswersTelemetry)
 {
-    bind_by_presses(PROTOCOL_FRSKYX, FRSKYX_Cmds);
+    bind_and_fly(PROTOCOL_FRSKYX, FRSKYX_Cmds, 160000);
     stick_table({999, 1250, 1500, 1750, 2000}, 1);
     TELEMFEED_SetRaw(TELEM_FRSKY_TEMP1, 31);
     run_for(1000000);

@@ -13,6 +13,8 @@
 #include "support/test_support.h"
 
 namespace {
+constexpr int THROTTLE = 2;  // servo 3
+
 struct Row {
     uint64_t us;
     int servo[16];
@@ -60,7 +62,8 @@ class ReceiverHeadless : public ::testing::TestWithParam<const char *> {
 #endif
         dir = TEST_TempDir();
         TEST_CopyTree(std::string(QOVI_SOURCE_DIR) + "/filesystem/qovi6", dir + "/fs");
-        // The shipped DSMX model with another protocol: Ch1 is the throttle.
+        // The shipped DSMX model with another protocol: its throttle goes to
+        // Ch3, as in the AETRG order of these protocols.
         std::string model = TEST_ReadFile(dir + "/fs/models/model1.ini");
         const size_t p = model.find("protocol=DSMX");
         model.replace(p, 13, std::string("protocol=") + GetParam());
@@ -92,8 +95,7 @@ class ReceiverHeadless : public ::testing::TestWithParam<const char *> {
     std::string dir;
 };
 
-// Needs the protocol timer in microseconds (packets at their real rate).
-TEST_P(ReceiverHeadless, DISABLED_CsvFollowsTheThrottleAndTheLink)
+TEST_P(ReceiverHeadless, CsvFollowsTheThrottleAndTheLink)
 {
     const std::string text = run("rx.csv");
     const std::vector<Row> rows = read_rows(text);
@@ -102,17 +104,17 @@ TEST_P(ReceiverHeadless, DISABLED_CsvFollowsTheThrottleAndTheLink)
               *back = at(rows, 11900000);
     ASSERT_TRUE(low && high && cut && back) << GetParam();
     EXPECT_EQ(low->link, "bound");
-    EXPECT_LT(low->servo[0], 1150) << GetParam();
-    EXPECT_GT(high->servo[0], 1850) << GetParam();
+    EXPECT_LT(low->servo[THROTTLE], 1150) << GetParam();
+    EXPECT_GT(high->servo[THROTTLE], 1850) << GetParam();
     EXPECT_EQ(cut->link, "failsafe") << GetParam();
     EXPECT_EQ(back->link, "bound") << GetParam();
-    EXPECT_NEAR(back->servo[0], 1500, 60) << GetParam();
+    EXPECT_NEAR(back->servo[THROTTLE], 1500, 60) << GetParam();
     EXPECT_EQ(run("rx2.csv"), text) << "the same script, another CSV";
 }
 
 // A saved trace decoded by qovi-radio gives the receiver's view: a bind, then
 // data whose first servo follows the throttle.
-TEST_P(ReceiverHeadless, DISABLED_RadioToolDecodesTheTrace)
+TEST_P(ReceiverHeadless, RadioToolDecodesTheTrace)
 {
     TEST_WriteFile(dir + "/script.txt", "0 stick 3 0\n4000 stick 3 10\n");
     std::string out;
@@ -128,12 +130,12 @@ TEST_P(ReceiverHeadless, DISABLED_RadioToolDecodesTheTrace)
         std::istringstream f(line);
         uint64_t us;
         std::string kind;
-        int servo1 = 0;
-        f >> us >> kind >> servo1;
+        int servo[3] = {};
+        f >> us >> kind >> servo[0] >> servo[1] >> servo[2];
         bind |= kind == "bind";
-        if (kind == "data" && us < 3900000 && servo1 < 1150)
+        if (kind == "data" && us < 3900000 && servo[THROTTLE] < 1150)
             low++;
-        if (kind == "data" && us > 4200000 && servo1 > 1850)
+        if (kind == "data" && us > 4200000 && servo[THROTTLE] > 1850)
             high++;
     }
     EXPECT_TRUE(bind) << out.substr(0, 400);

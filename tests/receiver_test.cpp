@@ -13,6 +13,10 @@ struct Format {
     intptr_t (*cmds)(ProtoCmds);
     bool bind_press;       // a Bind press (else the start binds)
     uint64_t bind_us;      // by when it must be bound and flying
+    // A scanning receiver catches the transmitter's short bind only at some
+    // phases of its scan: Bind is pressed again every this often (0: once);
+    // DSM2 first scans the band for 22 ms.
+    uint64_t press_again_us;
     int width[5];          // -100, -50, 0, +50, +100 %
     int tol;
     int servo[4];          // the servo of output channels 1..4
@@ -21,13 +25,13 @@ struct Format {
 constexpr int16_t STICK[5] = {-10000, -5000, 0, 5000, 10000};
 
 const Format FORMATS[] = {
-    {"DSMX", PROTOCOL_DSMX, DSM2_Cmds, true, 8000000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
-    {"DSM2", PROTOCOL_DSM2, DSM2_Cmds, true, 9000000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
-    {"Flysky", PROTOCOL_FLYSKY, FLYSKY_Cmds, false, 1000000, {1000, 1249, 1497, 1745, 1994}, 0, {0, 1, 2, 3}},
-    {"Bayang", PROTOCOL_BAYANG, Bayang_Cmds, false, 1000000, {1000, 1250, 1500, 1750, 2000}, 1, {0, 1, 2, 3}},
-    {"QOVI", PROTOCOL_QOVI, QOVI_Cmds, false, 1000000, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
-    {"AFHDS2A", PROTOCOL_AFHDS2A, AFHDS2A_Cmds, true, 1000000, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
-    {"Hubsan", PROTOCOL_HUBSAN, HUBSAN_Cmds, false, 2000000, {1000, 1250, 1500, 1750, 1996}, 1, {0, 1, 2, 3}},
+    {"DSMX", PROTOCOL_DSMX, DSM2_Cmds, true, 8000000, 10000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
+    {"DSM2", PROTOCOL_DSM2, DSM2_Cmds, true, 9000000, 40000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
+    {"Flysky", PROTOCOL_FLYSKY, FLYSKY_Cmds, false, 1000000, 0, {1000, 1249, 1497, 1745, 1994}, 0, {0, 1, 2, 3}},
+    {"Bayang", PROTOCOL_BAYANG, Bayang_Cmds, false, 1000000, 0, {1000, 1250, 1500, 1750, 2000}, 1, {0, 1, 2, 3}},
+    {"QOVI", PROTOCOL_QOVI, QOVI_Cmds, false, 1000000, 50000, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
+    {"AFHDS2A", PROTOCOL_AFHDS2A, AFHDS2A_Cmds, true, 1000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
+    {"Hubsan", PROTOCOL_HUBSAN, HUBSAN_Cmds, false, 2000000, 0, {1000, 1250, 1500, 1750, 1996}, 1, {0, 1, 2, 3}},
 };
 
 class Receivers : public AirFixture, public ::testing::WithParamInterface<Format> {
@@ -36,6 +40,9 @@ class Receivers : public AirFixture, public ::testing::WithParamInterface<Format
     {
         const Format &f = GetParam();
         start(f.protocol, f.cmds, 8, f.bind_press);
+        if (f.press_again_us) {
+            ASSERT_TRUE(bind_by_presses(f.bind_press, f.press_again_us, 3000000)) << f.name << ": not bound";
+        }
         ASSERT_TRUE(wait_bound(f.bind_us)) << f.name << ": not bound";
         ASSERT_TRUE(wait_packets(20, f.bind_us)) << f.name << ": bound but no data";
     }
@@ -139,7 +146,7 @@ TEST_F(ReceiverTelemetry, DsmVoltageReachesTheDecoder)
 {
     Model.proto_opts[0] = 1;  // Telemetry On
     start(PROTOCOL_DSMX, DSM2_Cmds, 7, true);
-    ASSERT_TRUE(wait_bound(2000000));
+    ASSERT_TRUE(bind_by_presses(true, 10000, 3000000));
     ASSERT_TRUE(wait_packets(20, 8000000));
     TELEMFEED_SetRaw(TELEM_DSM_VOLT1, 612);
     EXPECT_NE(Telemetry.value[TELEM_DSM_VOLT1], 612) << "stored directly, not sent";
@@ -181,6 +188,7 @@ TEST_F(ReceiverTelemetry, HubsanBatteryReachesTheDecoder)
 TEST_F(ReceiverTelemetry, QoviVoltageReachesTheDecoder)
 {
     start(PROTOCOL_QOVI, QOVI_Cmds, 8, false);
+    ASSERT_TRUE(bind_by_presses(false, 50000, 3000000));
     ASSERT_TRUE(wait_packets(20, 1000000));
     TELEMFEED_SetRaw(TELEM_QOVI_VOLT2, 118);
     run_for(300000);

@@ -31,7 +31,8 @@ void usage(FILE *f)
         "AFHDS-2A, Hubsan4, Bayang).  Prints one line per packet the receiver\n"
         "hears: time in microseconds, kind (bind, data, bad: a CRC or id fault),\n"
         "then for data the 16 servo pulse widths in microseconds (0: no pulse).\n"
-        "The receiver starts unbound, as at power-on, when the trace starts.\n"
+        "The receiver is switched on unbound at time 0 of the trace, as the\n"
+        "emulator's is at its start.\n"
         "\n"
         "Options:\n"
         "  --protocol NAME  the protocol the trace was sent with\n"
@@ -128,6 +129,10 @@ int main(int argc, char **argv)
     CHIPS_Reset();
     AIR_Enable(true);
     AIR_Reset();
+    // Switched on at time 0, as the emulator's receiver is at its start:
+    // scanning receivers then meet the bind where they met it in the run.
+    trace_now = 0;
+    AIR_Poll();
     char line[4096];
     int lineno = 0;
     while (fgets(line, sizeof line, in)) {

@@ -65,9 +65,9 @@ class AirDrive {
     // Restarts the transmitter side only (a Bind press, or switching on).
     void press(bool bind)
     {
-        const uint32_t ms = CLOCK_getms();
+        const uint64_t us = CLOCK_getus();
         cmds(bind ? PROTO_CMD_BIND : PROTO_CMD_INIT);
-        take_timer(ms);
+        take_timer(us);
     }
     // Runs the protocol for us microseconds.
     void run_for(uint64_t us)
@@ -75,10 +75,10 @@ class AirDrive {
         const uint64_t end = now() + us;
         while (cb && next <= end) {
             now() = next;
-            const uint32_t ms = CLOCK_getms();
+            const uint64_t us = CLOCK_getus();
             const uint16_t d = cb();
             if (CLOCK_TimerCallback())  // it restarted itself
-                take_timer(ms);
+                take_timer(us);
             else
                 next += d ? d : 1000;
             RX_Current()->poll(now());
@@ -98,6 +98,17 @@ class AirDrive {
         }
         return false;
     }
+    // The pilot presses Bind (or restarts an auto-binding model) every
+    // interval until the receiver is bound or max_us pass.
+    bool bind_by_presses(bool bind, uint64_t interval_us, uint64_t max_us)
+    {
+        for (uint64_t t = 0; t < max_us && !RX_Status().bound; t += interval_us) {
+            run_for(interval_us);
+            if (!RX_Status().bound)
+                press(bind);
+        }
+        return RX_Status().bound;
+    }
     bool wait_bound(uint64_t max_us)
     {
         for (uint64_t t = 0; t < max_us && !RX_Status().bound; t += 10000)
@@ -115,12 +126,12 @@ class AirDrive {
     intptr_t (*cmds)(ProtoCmds) = nullptr;
 
   private:
-    // The protocol armed its timer (delay in µs, counted from ms): the test
-    // calls it from now on.
-    void take_timer(uint32_t ms)
+    // The protocol armed its timer (its deadline on the clock, counted from
+    // us): the test calls it from now on.
+    void take_timer(uint64_t us)
     {
         cb = CLOCK_TimerCallback();
-        const uint32_t delay = CLOCK_TimerDeadline() - ms;
+        const uint64_t delay = CLOCK_TimerDeadline() - us;
         CLOCK_StopTimer();
         next = now() + delay;
     }
