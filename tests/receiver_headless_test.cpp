@@ -5,6 +5,7 @@
 // script gives the same CSV.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -144,4 +145,87 @@ TEST_P(ReceiverHeadless, RadioToolDecodesTheTrace)
 }
 
 INSTANTIATE_TEST_SUITE_P(AutoBinding, ReceiverHeadless, ::testing::Values("Flysky", "Bayang", "Hubsan4"));
+}  // namespace
+
+namespace {
+std::vector<float> wav_left(const std::string &bytes)
+{
+    std::vector<float> left;
+    for (size_t at = 44; at + 8 <= bytes.size(); at += 8) {
+        float l;
+        memcpy(&l, bytes.data() + at, 4);
+        left.push_back(l);
+    }
+    return left;
+}
+
+bool sound_between(const std::vector<float> &s, double from_s, double to_s)
+{
+    for (size_t i = static_cast<size_t>(from_s * 44100); i < s.size() && i < static_cast<size_t>(to_s * 44100); i++)
+        if (s[i] != 0.0f)
+            return true;
+    return false;
+}
+
+// A quad on Hubsan (telemetry on): the battery voltage given by the script
+// goes to the receiver, which sends it in its battery frames; the
+// transmitter's decoder stores it, the alarm above 5.0 V sounds in the WAV
+// once it is 6.0 V, and the data log (read by qovi-datalog) holds what
+// arrived.  With the link off it goes stale and the alarm falls silent.
+TEST(ReceiverTelemetryHeadless, VoltageTravelsToTheAlarmAndTheDataLog)
+{
+#ifndef QOVI_EMU
+    GTEST_SKIP() << "built without the emulator";
+#endif
+    const std::string dir = TEST_TempDir();
+    TEST_CopyTree(std::string(QOVI_SOURCE_DIR) + "/filesystem/qovi6", dir + "/fs");
+    TEST_WriteFile(dir + "/fs/models/model1.ini",
+                   "name=Quad\n[radio]\nprotocol=Hubsan4\nnum_channels=4\n"
+                   "[channel1]\ntemplate=simple\n[mixer]\nsrc=AIL\ndest=Ch1\n"
+                   "[channel3]\ntemplate=simple\n[mixer]\nsrc=THR\ndest=Ch3\n"
+                   "[telemalarm1]\nsource=Volt1\nvalue=50\n"
+                   "[datalog]\nswitch=GEAR0\nrate=1 sec\nsource=TelemV1\n");
+    TEST_WriteFile(dir + "/fs/tx.ini", "current_model=1\n");
+    TEST_WriteFile(dir + "/run.txt",
+                   "0 stick 3 0\n0 telemetry Volt1 4.0\n5000 telemetry Volt1 6.0\n12000 link off\n");
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script run.txt --until 26000 --wav out.wav --receiver-csv rx.csv", &out,
+                          dir),
+              0)
+        << out;
+    const std::vector<float> s = wav_left(TEST_ReadFile(dir + "/out.wav"));
+    ASSERT_GT(s.size(), 25u * 44100);
+    EXPECT_FALSE(sound_between(s, 2.0, 5.0)) << "4.0 V: no alarm";
+    EXPECT_TRUE(sound_between(s, 5.0, 8.0)) << "6.0 V from the receiver: the alarm";
+    EXPECT_FALSE(sound_between(s, 21.0, 26.0)) << "link off: stale, silent";
+
+    std::string csv;
+    ASSERT_EQ(TEST_RunCommand("'" + std::string(QOVI_BINARY_DIR) + "/tools/qovi-datalog' --telemetry qovi '" + dir +
+                                  "/fs/datalog.bin'",
+                              &csv),
+              0)
+        << csv;
+    std::istringstream in(csv);
+    std::string line;
+    int column = -1, at4 = 0, at6 = 0;
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::istringstream fields(line);
+        for (std::string x; std::getline(fields, x, ',');)
+            f.push_back(x);
+        if (column < 0) {
+            for (size_t i = 0; i < f.size(); i++)
+                if (f[i] == "TelemV1")
+                    column = static_cast<int>(i);
+            continue;
+        }
+        if (static_cast<int>(f.size()) <= column || line[0] == '#')
+            continue;
+        at4 += f[column] == "40";
+        at6 += f[column] == "60";
+    }
+    EXPECT_GT(at4, 1) << csv;
+    EXPECT_GT(at6, 3) << csv;
+    std::filesystem::remove_all(dir);
+}
 }  // namespace
