@@ -15,7 +15,6 @@
 
 namespace {
 constexpr uint8_t LEN = 15;
-constexpr uint64_t DEFAULT_PERIOD_US = 900;
 constexpr uint64_t FAILSAFE_US = 1000000;
 constexpr uint8_t BIND_ADDR[5] = {0, 0, 0, 0, 0};
 
@@ -39,8 +38,9 @@ void poll(uint64_t now)
 {
     if (!s.bound)
         return;
-    const uint64_t period = s.period ? s.period : DEFAULT_PERIOD_US;
-    while (s.misses < 3 && RX_Since(now, s.last_packet) > period * (s.misses + 1) + period / 2) {
+    // Until the period is known the receiver only waits.
+    const uint64_t period = s.period;
+    while (period && s.misses < 3 && RX_Since(now, s.last_packet) > period * (s.misses + 1) + period / 2) {
         s.misses++;
         s.hop = (s.hop + 1) & 3;
         RX_Lost();
@@ -126,9 +126,11 @@ void hear(const AirPacket &p)
         RX_Bad();
         return;
     }
-    if (s.misses == 0 && s.last_packet) {
+    // The period: the shortest gap between packets heard (a gap after a
+    // miss is a multiple of it).
+    if (s.last_packet) {
         const uint64_t gap = RX_Since(now, s.last_packet);
-        if (gap < 20000)
+        if (gap > 0 && gap < 50000 && (!s.period || gap < s.period))
             s.period = gap;
     }
     RX_SetServo(0, us_of(ten_bits(b + 4), true), now);

@@ -12,7 +12,6 @@
 namespace {
 constexpr uint8_t CHIP_ID[4] = {0x54, 0x75, 0xC5, 0x2A};
 constexpr uint8_t BIND_CHANNEL = 1;
-constexpr uint64_t DEFAULT_PERIOD_US = 1510;
 constexpr uint64_t FAILSAFE_US = 1000000;
 // Rows of channel nibbles, chosen by id bits 1..3.
 constexpr uint8_t ROWS[8][4] = {{0x12, 0x34, 0x56, 0x78}, {0x18, 0x27, 0x36, 0x45}, {0x41, 0x82, 0x36, 0x57},
@@ -61,8 +60,9 @@ void poll(uint64_t now)
 {
     if (!s.bound)
         return;
-    const uint64_t period = s.period ? s.period : DEFAULT_PERIOD_US;
-    while (s.misses < 3 && RX_Since(now, s.last_packet) > period * (s.misses + 1) + period / 2) {
+    // Until the period is known the receiver only waits.
+    const uint64_t period = s.period;
+    while (period && s.misses < 3 && RX_Since(now, s.last_packet) > period * (s.misses + 1) + period / 2) {
         s.misses++;
         s.hop = static_cast<uint8_t>((s.hop + 1) & 15);
         RX_Lost();
@@ -99,9 +99,11 @@ void hear(const AirPacket &p)
         RX_Bad();
         return;
     }
-    if (s.misses == 0 && s.last_packet) {
+    // The period: the shortest gap between packets heard (a gap after a
+    // miss is a multiple of it).
+    if (s.last_packet) {
         const uint64_t gap = RX_Since(now, s.last_packet);
-        if (gap < 20000)
+        if (gap > 0 && gap < 50000 && (!s.period || gap < s.period))
             s.period = gap;
     }
     for (int i = 0; i < 8; i++)
