@@ -17,12 +17,19 @@ struct Case {
     Protocols protocol;
     intptr_t (*cmds)(ProtoCmds);
     bool bind_press;
+    uint64_t press_again_us;  // scanning receivers: Bind again until bound
     uint64_t bind_us;
 };
 const Case CASES[] = {
-    {"DSMX", PROTOCOL_DSMX, DSM2_Cmds, true, 8000000},     {"DSM2", PROTOCOL_DSM2, DSM2_Cmds, true, 9000000},
-    {"Flysky", PROTOCOL_FLYSKY, FLYSKY_Cmds, false, 1000000}, {"AFHDS-2A", PROTOCOL_AFHDS2A, AFHDS2A_Cmds, true, 1000000},
-    {"Hubsan4", PROTOCOL_HUBSAN, HUBSAN_Cmds, false, 2000000}, {"Bayang", PROTOCOL_BAYANG, Bayang_Cmds, false, 1000000},
+    {"DSMX", PROTOCOL_DSMX, DSM2_Cmds, true, 10000, 8000000},
+    {"DSM2", PROTOCOL_DSM2, DSM2_Cmds, true, 40000, 9000000},
+    {"Frsky", PROTOCOL_FRSKY2WAY, FRSKY2WAY_Cmds, true, 100000, 2000000},
+    {"FrskyX", PROTOCOL_FRSKYX, FRSKYX_Cmds, true, 160000, 2000000},
+    {"QOVI", PROTOCOL_QOVI, QOVI_Cmds, false, 50000, 1000000},
+    {"Flysky", PROTOCOL_FLYSKY, FLYSKY_Cmds, false, 0, 1000000},
+    {"AFHDS-2A", PROTOCOL_AFHDS2A, AFHDS2A_Cmds, true, 0, 1000000},
+    {"Hubsan4", PROTOCOL_HUBSAN, HUBSAN_Cmds, false, 0, 2000000},
+    {"Bayang", PROTOCOL_BAYANG, Bayang_Cmds, false, 0, 1000000},
 };
 
 class Bench : public AirDrive {
@@ -31,6 +38,8 @@ class Bench : public AirDrive {
     {
         open_air();
         start(c.protocol, c.cmds, 8, c.bind_press);
+        if (c.press_again_us && bind_by_presses(c.bind_press, c.press_again_us, 15000000) && c.bind_press)
+            press(false);  // a normal start once bound
         if (!wait_packets(50, c.bind_us + 2000000)) {
             printf("%-9s  does not fly\n", c.name);
             close_air();
