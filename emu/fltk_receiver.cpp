@@ -106,7 +106,9 @@ void refresh(void *)
         snprintf(text, sizeof text, "No receiver model for this protocol");
     else
         snprintf(text, sizeof text, "%s receiver: %s", m->name,
-                 !s.bound ? "not bound (bind mode)" : s.failsafe ? "FAILSAFE" : "bound");
+                 !s.bound     ? "not bound (bind mode)"
+                 : s.failsafe ? "FAILSAFE"
+                              : "bound");
     if (strcmp(text, head_text) != 0) {
         strcpy(head_text, text);
         head->label(head_text);

@@ -101,8 +101,7 @@ TEST_P(ReceiverHeadless, CsvFollowsTheThrottleAndTheLink)
     const std::string text = run("rx.csv");
     const std::vector<Row> rows = read_rows(text);
     ASSERT_GT(rows.size(), 50u) << GetParam();
-    const Row *low = at(rows, 3900000), *high = at(rows, 5900000), *cut = at(rows, 8900000),
-              *back = at(rows, 11900000);
+    const Row *low = at(rows, 3900000), *high = at(rows, 5900000), *cut = at(rows, 8900000), *back = at(rows, 11900000);
     ASSERT_TRUE(low && high && cut && back) << GetParam();
     EXPECT_EQ(low->link, "bound");
     EXPECT_LT(low->servo[THROTTLE], 1150) << GetParam();
@@ -186,12 +185,11 @@ TEST(ReceiverTelemetryHeadless, VoltageTravelsToTheAlarmAndTheDataLog)
                    "[telemalarm1]\nsource=Volt1\nvalue=50\n"
                    "[datalog]\nswitch=GEAR0\nrate=1 sec\nsource=TelemV1\n");
     TEST_WriteFile(dir + "/fs/tx.ini", "current_model=1\n");
-    TEST_WriteFile(dir + "/run.txt",
-                   "0 stick 3 0\n0 telemetry Volt1 4.0\n5000 telemetry Volt1 6.0\n12000 link off\n");
+    TEST_WriteFile(dir + "/run.txt", "0 stick 3 0\n0 telemetry Volt1 4.0\n5000 telemetry Volt1 6.0\n12000 link off\n");
     std::string out;
-    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script run.txt --until 26000 --wav out.wav --receiver-csv rx.csv", &out,
-                          dir),
-              0)
+    ASSERT_EQ(
+        TEST_RunEmu("--headless --fs fs --script run.txt --until 26000 --wav out.wav --receiver-csv rx.csv", &out, dir),
+        0)
         << out;
     const std::vector<float> s = wav_left(TEST_ReadFile(dir + "/out.wav"));
     ASSERT_GT(s.size(), 25u * 44100);

@@ -11,16 +11,16 @@ struct Format {
     const char *name;
     Protocols protocol;
     intptr_t (*cmds)(ProtoCmds);
-    bool bind_press;       // a Bind press (else the start binds)
-    uint64_t bind_us;      // by when it must be bound and flying
+    bool bind_press;   // a Bind press (else the start binds)
+    uint64_t bind_us;  // by when it must be bound and flying
     // A scanning receiver catches the transmitter's short bind only at some
     // phases of its scan: Bind is pressed again every this often (0: once);
     // DSM2 first scans the band for 22 ms.
     uint64_t press_again_us;
-    int width[5];          // -100, -50, 0, +50, +100 %
+    int width[5];  // -100, -50, 0, +50, +100 %
     int tol;
-    int servo[4];          // the servo of output channels 1..4
-    int16_t option0 = 0;   // the protocol's first option (telemetry)
+    int servo[4];         // the servo of output channels 1..4
+    int16_t option0 = 0;  // the protocol's first option (telemetry)
 };
 
 constexpr int16_t STICK[5] = {-10000, -5000, 0, 5000, 10000};
@@ -30,10 +30,26 @@ const Format FORMATS[] = {
     {"DSM2", PROTOCOL_DSM2, DSM2_Cmds, true, 9000000, 40000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
     {"Flysky", PROTOCOL_FLYSKY, FLYSKY_Cmds, false, 1000000, 0, {1000, 1249, 1497, 1745, 1994}, 0, {0, 1, 2, 3}},
     {"Bayang", PROTOCOL_BAYANG, Bayang_Cmds, false, 1000000, 0, {1000, 1250, 1500, 1750, 2000}, 1, {0, 1, 2, 3}},
-    {"BayangTelemetry", PROTOCOL_BAYANG, Bayang_Cmds, false, 1000000, 0, {1000, 1250, 1500, 1750, 2000}, 1,
-     {0, 1, 2, 3}, 1},
-    {"DSMXTelemetry", PROTOCOL_DSMX, DSM2_Cmds, true, 8000000, 10000, {1102, 1301, 1500, 1699, 1898}, 2,
-     {0, 1, 2, 3}, 1},
+    {"BayangTelemetry",
+     PROTOCOL_BAYANG,
+     Bayang_Cmds,
+     false,
+     1000000,
+     0,
+     {1000, 1250, 1500, 1750, 2000},
+     1,
+     {0, 1, 2, 3},
+     1},
+    {"DSMXTelemetry",
+     PROTOCOL_DSMX,
+     DSM2_Cmds,
+     true,
+     8000000,
+     10000,
+     {1102, 1301, 1500, 1699, 1898},
+     2,
+     {0, 1, 2, 3},
+     1},
     {"QOVI", PROTOCOL_QOVI, QOVI_Cmds, false, 1000000, 50000, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
     {"AFHDS2A", PROTOCOL_AFHDS2A, AFHDS2A_Cmds, true, 1000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
     {"Hubsan", PROTOCOL_HUBSAN, HUBSAN_Cmds, false, 2000000, 0, {1000, 1250, 1500, 1750, 1996}, 1, {0, 1, 2, 3}},

@@ -265,7 +265,7 @@ void a7105_strobe(uint8_t s)
             break;
         case 0xE0: a7105.wr_ptr = 0; break;  // RST_WRPTR
         case 0xF0: a7105.rd_ptr = 0; break;  // RST_RDPTR
-        default:                              // sleep, idle, standby, PLL
+        default:                             // sleep, idle, standby, PLL
             a7105.receiving = false;
             a7105.transmitting = false;
             break;
@@ -643,8 +643,9 @@ uint8_t nrf_xfer(uint8_t b)
     if ((c & 0xE0) == NRF24L01_W_REGISTER) {
         const uint8_t r = c & NRF24L01_REGISTER_MASK;
         if (r == NRF24L01_0A_RX_ADDR_P0 || r == NRF24L01_0B_RX_ADDR_P1 || r == NRF24L01_10_TX_ADDR) {
-            uint8_t *a = r == NRF24L01_0A_RX_ADDR_P0 ? nrf.rx_addr_p0 : r == NRF24L01_0B_RX_ADDR_P1 ? nrf.rx_addr_p1
-                                                                                                : nrf.tx_addr;
+            uint8_t *a = r == NRF24L01_0A_RX_ADDR_P0   ? nrf.rx_addr_p0
+                         : r == NRF24L01_0B_RX_ADDR_P1 ? nrf.rx_addr_p1
+                                                       : nrf.tx_addr;
             if (k < 5)
                 a[k] = b;
         } else if (r == NRF24L01_07_STATUS) {

@@ -27,9 +27,9 @@ struct Entry {
 constexpr int PROTO_QOVI = 1, PROTO_DSM2 = 5, PROTO_DSMX = 6, PROTO_FLYSKY = 9, PROTO_AFHDS2A = 10, PROTO_HUBSAN = 11,
               PROTO_FRSKY = 14, PROTO_FRSKYX = 16, PROTO_BAYANG = 38;
 const Entry MODELS[] = {
-    {PROTO_DSM2, &RX_DSM2},     {PROTO_DSMX, &RX_DSMX},     {PROTO_FRSKY, &RX_FRSKY_D8},  {PROTO_FLYSKY, &RX_FLYSKY},
-    {PROTO_BAYANG, &RX_BAYANG}, {PROTO_HUBSAN, &RX_HUBSAN}, {PROTO_AFHDS2A, &RX_AFHDS2A},
-    {PROTO_FRSKYX, &RX_FRSKY_X}, {PROTO_QOVI, &RX_QOVI},
+    {PROTO_DSM2, &RX_DSM2},       {PROTO_DSMX, &RX_DSMX},      {PROTO_FRSKY, &RX_FRSKY_D8},
+    {PROTO_FLYSKY, &RX_FLYSKY},   {PROTO_BAYANG, &RX_BAYANG},  {PROTO_HUBSAN, &RX_HUBSAN},
+    {PROTO_AFHDS2A, &RX_AFHDS2A}, {PROTO_FRSKYX, &RX_FRSKY_X}, {PROTO_QOVI, &RX_QOVI},
 };
 
 void power_on(const RxModel *m)
@@ -96,8 +96,8 @@ void RX_Decoded(uint64_t now_us, uint8_t rssi)
     status.failsafe = false;
     status.last_packet_us = now_us;
     if (now_us - second_start >= 1000000) {
-        status.packets_per_s = static_cast<uint16_t>(
-            (status.packets - second_packets) * 1000000ull / (now_us - second_start ? now_us - second_start : 1));
+        status.packets_per_s = static_cast<uint16_t>((status.packets - second_packets) * 1000000ull /
+                                                     (now_us - second_start ? now_us - second_start : 1));
         second_start = now_us;
         second_packets = status.packets;
     }

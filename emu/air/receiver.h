@@ -13,14 +13,14 @@ constexpr int RX_SERVOS = 16;
 
 // What the receiver shows (panel, CSV, tests).
 struct RxStatus {
-    bool present;   // a receiver model serves the protocol
+    bool present;  // a receiver model serves the protocol
     bool bound;
-    bool failsafe;  // outputs at their failsafe (no packets for the format's time-out)
-    uint32_t packets;  // data packets decoded
-    uint32_t lost;     // packets expected by the hop rhythm and not heard
-    uint32_t bad;      // heard with a CRC or id fault and dropped
-    uint8_t rssi;      // 0..100, of the last packet
-    uint16_t servo_us[RX_SERVOS];      // 0: no pulse
+    bool failsafe;                      // outputs at their failsafe (no packets for the format's time-out)
+    uint32_t packets;                   // data packets decoded
+    uint32_t lost;                      // packets expected by the hop rhythm and not heard
+    uint32_t bad;                       // heard with a CRC or id fault and dropped
+    uint8_t rssi;                       // 0..100, of the last packet
+    uint16_t servo_us[RX_SERVOS];       // 0: no pulse
     uint64_t servo_changed[RX_SERVOS];  // µs of the last change
     uint64_t last_packet_us;
     uint16_t packets_per_s;

@@ -94,8 +94,8 @@ void a2_answer_telemetry(const AirTune &t, uint64_t at)
     const int32_t volt = RX_TelemetryValue(TELEM_FRSKY_VOLT1, &v) ? v : 512;  // 5.12 V
     const int32_t rssi = RX_TelemetryValue(TELEM_FRSKY_RSSI, &v) ? v : RX_Status().rssi;
     const int32_t lqi = RX_TelemetryValue(TELEM_FRSKY_LQI, &v) ? v : 100;
-    const uint8_t entries[12] = {0x00, 0x00, static_cast<uint8_t>(volt), static_cast<uint8_t>(volt >> 8),
-                                 0xFC, 0x00, static_cast<uint8_t>(rssi), 0x00,
+    const uint8_t entries[12] = {0x00, 0x00, static_cast<uint8_t>(volt),      static_cast<uint8_t>(volt >> 8),
+                                 0xFC, 0x00, static_cast<uint8_t>(rssi),      0x00,
                                  0xFE, 0x00, static_cast<uint8_t>(100 - lqi), 0x00};
     memcpy(f + 9, entries, sizeof entries);
     send(t, f, A2_LEN, at);

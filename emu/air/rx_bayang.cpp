@@ -141,7 +141,7 @@ void hear(const AirPacket &p)
         int servo, byte;
         uint8_t mask;
     };
-    static constexpr Flag FLAGS[] = {{4, 3, 0x80}, {5, 2, 0x08}, {6, 2, 0x20}, {7, 2, 0x10},
+    static constexpr Flag FLAGS[] = {{4, 3, 0x80}, {5, 2, 0x08}, {6, 2, 0x20},  {7, 2, 0x10},
                                      {8, 2, 0x02}, {9, 2, 0x01}, {10, 3, 0x20}, {11, 3, 0x04}};
     for (const Flag &f : FLAGS)
         RX_SetServo(f.servo, (b[f.byte] & f.mask) ? 2000 : 1000, now);

@@ -334,7 +334,7 @@ void x_queue_sport()
         uint16_t sport;
     };
     static constexpr Item ITEMS[] = {{TELEM_FRSKY_TEMP1, 0x0400}, {TELEM_FRSKY_RPM, 0x0500}, {TELEM_FRSKY_FUEL, 0x0600},
-                                     {TELEM_FRSKY_AMPS, 0x0200}, {TELEM_FRSKY_ALT, 0x0100},  {TELEM_FRSKY_VSI, 0x0110},
+                                     {TELEM_FRSKY_AMPS, 0x0200},  {TELEM_FRSKY_ALT, 0x0100}, {TELEM_FRSKY_VSI, 0x0110},
                                      {TELEM_FRSKY_VOLTA, 0x0210}};
     constexpr int N = sizeof ITEMS / sizeof ITEMS[0];
     for (int k = 0; k < N; k++) {

@@ -53,8 +53,7 @@ unsigned encode(const uint8_t *addr, uint8_t addr_len, const uint8_t *payload, u
 }
 }  // namespace
 
-bool XN297_Hear(const AirPacket &p, const uint8_t *addr, uint8_t addr_len, uint8_t len, uint8_t *payload,
-                bool *damaged)
+bool XN297_Hear(const AirPacket &p, const uint8_t *addr, uint8_t addr_len, uint8_t len, uint8_t *payload, bool *damaged)
 {
     *damaged = false;
     if (p.tune.chip != AIR_NRF24 || p.tune.rate != 0)

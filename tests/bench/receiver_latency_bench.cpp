@@ -62,16 +62,17 @@ class Bench : public AirDrive {
             if (RX_Status().servo_us[0] != before)
                 lat.push_back(RX_Status().servo_changed[0] - moved);
         }
-        const double period_ms = RX_Status().packets > s0.packets
-                                     ? (now() - t0) / 1000.0 / (RX_Status().packets - s0.packets)
-                                     : 0;
+        const double period_ms =
+            RX_Status().packets > s0.packets ? (now() - t0) / 1000.0 / (RX_Status().packets - s0.packets) : 0;
         close_air();
         if (lat.empty()) {
             printf("%-9s  no servo change\n", c.name);
             return;
         }
         std::sort(lat.begin(), lat.end());
-        auto pct = [&](double p) { return lat[std::min(lat.size() - 1, static_cast<size_t>(p * lat.size()))] / 1000.0; };
+        auto pct = [&](double p) {
+            return lat[std::min(lat.size() - 1, static_cast<size_t>(p * lat.size()))] / 1000.0;
+        };
         printf("%-9s  %6.2f  %6.2f  %6.2f   %6.2f     %zu\n", c.name, pct(0.50), pct(0.99), lat.back() / 1000.0,
                period_ms, lat.size());
     }

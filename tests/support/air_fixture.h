@@ -69,16 +69,16 @@ class AirDrive {
         cmds(bind ? PROTO_CMD_BIND : PROTO_CMD_INIT);
         take_timer(us);
     }
-    // Runs the protocol for us microseconds.
-    void run_for(uint64_t us)
+    // Runs the protocol for span_us microseconds.
+    void run_for(uint64_t span_us)
     {
-        const uint64_t end = now() + us;
+        const uint64_t end = now() + span_us;
         while (cb && next <= end) {
             now() = next;
-            const uint64_t us = CLOCK_getus();
+            const uint64_t clock_us = CLOCK_getus();
             const uint16_t d = cb();
             if (CLOCK_TimerCallback())  // it restarted itself
-                take_timer(us);
+                take_timer(clock_us);
             else
                 next += d ? d : 1000;
             RX_Current()->poll(now());
@@ -138,4 +138,3 @@ class AirDrive {
     ProtocolTimerCallback cb = nullptr;
     uint64_t next = 0;
 };
-
