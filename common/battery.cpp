@@ -5,9 +5,9 @@
 
 #include "common/common.h"
 #include "common/music.h"
+#include "common/ui_notify.h"
 #include "config/config.h"
 #include "config/tx.h"
-#include "pages/pages.h"
 
 namespace {
 constexpr uint8_t BATT_CRITICAL = 0x01;  // settings saved, storage locked
@@ -36,12 +36,12 @@ uint8_t BATTERY_Check()
         next_battery_warning = interval ? now + interval * 1000u : UINT32_MAX;
     }
     if (v < Transmitter.batt_critical && !(warned & BATT_CRITICAL)) {
-        PAGE_Test();
+        UI_PageTest();
         CONFIG_SaveModelIfNeeded();
         CONFIG_SaveTxIfNeeded();
         SPI_FlashBlockWriteEnable(0);
         warned |= BATT_CRITICAL;
-        PAGE_ShowLowBattDialog();
+        UI_LowBattery();
     } else if (v > Transmitter.batt_critical + HYSTERESIS_MV) {
         warned &= ~BATT_CRITICAL;
         SPI_FlashBlockWriteEnable(1);

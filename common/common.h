@@ -13,6 +13,8 @@
 // ---- Clock and tick (host layer) -------------------------------------------
 // Bit 0: fresh channel values (every 5 ms); bit 1: the 100-ms services are due.
 extern volatile uint8_t priority_ready;
+// The firmware's version text (the Welcome page, --version of the programs).
+extern const char QuillfernVersion[];
 
 void CLOCK_Init();
 uint32_t CLOCK_getms();

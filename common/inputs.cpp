@@ -7,8 +7,8 @@
 
 #include "common/buttons.h"
 #include "common/common.h"
+#include "common/ui_notify.h"
 #include "config/tx.h"
-#include "gui/gui.h"
 
 const char *const tx_stick_names[NUM_STICKS] = {"RIGHT_H", "LEFT_V", "RIGHT_V", "LEFT_H"};
 
@@ -159,7 +159,16 @@ unsigned INPUT_SelectInput(unsigned oldsrc, unsigned newsrc, uint8_t *changed)
 unsigned INPUT_SelectSource(unsigned src, int dir, uint8_t *changed)
 {
     const unsigned inv = src & SRC_INV;
-    unsigned n = GUI_TextSelectHelper(src & 0x7F, 0, NUM_SOURCES, dir, 1, 1, changed);
+    const unsigned old = src & 0x7F;
+    unsigned n = old;
+    if (dir > 0 && n < NUM_SOURCES)
+        n++;
+    else if (dir < 0 && n > 0)
+        n--;
+    if (n > NUM_SOURCES)
+        n = NUM_SOURCES;
+    if (changed)
+        *changed = n != old;
     n = skip_absent(n, dir > 0 ? 1 : -1);
     return n | inv;
 }
@@ -239,5 +248,5 @@ void INPUT_CheckChanges()
 {
     int32_t value = 0;
     if (const int changed = INPUT_FindChange(&value))
-        GUI_HandleInput(changed, value);
+        UI_InputChanged(changed, value);
 }

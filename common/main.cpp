@@ -63,6 +63,17 @@ constexpr Service SLOW_SERVICES[] = {
     }
     PWR_Shutdown();
 }
+
+// The stored touch calibration; settings without one (both scales 0, as a
+// transmitter never calibrated writes them) leave touches as they come.
+void apply_touch_calibration()
+{
+    const TouchCalibration &t = Transmitter.touch;
+    if (t.xscale != 0 && t.yscale != 0)
+        SPITouch_Calibrate(t.xscale, t.yscale, t.xoffset, t.yoffset);
+    else
+        SPITouch_Calibrate(0x10000, 0x10000, 0, 0);
+}
 }  // namespace
 
 void Init()
@@ -138,6 +149,7 @@ void TX_Start()
         USB_Connect();
     }
     CONFIG_LoadTx();
+    apply_touch_calibration();
     SPI_ProtoInit();
     CONFIG_ReadDisplay();
     CONFIG_ReadModel(CONFIG_GetCurrentModel());

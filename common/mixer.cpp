@@ -523,6 +523,18 @@ unsigned MIXER_GetMixers(unsigned dest, Mixer *out, unsigned max)
     return n;
 }
 
+namespace {
+// The channels and virtual channels (bit = destination) that have lines.
+uint32_t destinations_with_lines()
+{
+    uint32_t mask = 0;
+    for (const Mixer &m : Model.mixers)
+        if (line_used(m) && m.dest < NUM_CHANNELS)
+            mask |= 1u << m.dest;
+    return mask;
+}
+}  // namespace
+
 unsigned MIXER_SetMixers(const Mixer *lines, unsigned count)
 {
     ClockAtomic atomic;
@@ -550,6 +562,16 @@ unsigned MIXER_SetMixers(const Mixer *lines, unsigned count)
         Model.mixers[i++] = m;
     }
     regroup_mixers(i);
+    // A channel left without lines (its last line removed, or moved away by
+    // a new channel order) reads from now on what it reads after a restart,
+    // not the last value that lines gave it.
+    const uint32_t with_lines = destinations_with_lines();
+    for (unsigned d = 0; d < static_cast<unsigned>(NUM_CHANNELS); d++) {
+        const unsigned t = Model.templates[d];
+        const bool cyclic = t >= MIXERTEMPLATE_CYC1 && t <= MIXERTEMPLATE_CYC3;  // computed by every run
+        if (!(with_lines & 1u << d) && !cyclic)
+            raw[INP_CH1 + d] = 0;
+    }
     return 1;
 }
 
@@ -612,4 +634,12 @@ const char *MIXER_SwashType(unsigned type)
     if (type == SWASH_TYPE_NONE)
         return _tr(SWASH_NAMES[SWASH_TYPE_NONE]);
     return type < SWASH_TYPE_LAST ? SWASH_NAMES[type] : "";
+}
+
+void MIXER_SetDefaultLimit(Limit *limit)
+{
+    limit->max = 150;
+    limit->min = 150;
+    limit->scalar = 100;
+    limit->scalar_neg = 0;
 }

@@ -77,7 +77,8 @@ unsigned MIXER_SetMixers(const Mixer *lines, unsigned count);
 void MIXER_InitMixer(Mixer *mixer, unsigned channel);
 void MIXER_GetLimit(unsigned channel, Limit *out);
 void MIXER_SetLimit(unsigned channel, const Limit *limit);
-// MIXER_SetDefaultLimit is declared with the record (config/model.h).
+// The limits of a new channel (and of every channel of a cleared model).
+void MIXER_SetDefaultLimit(Limit *limit);
 unsigned MIXER_GetTemplate(unsigned channel);
 void MIXER_SetTemplate(unsigned channel, unsigned tmpl);
 Mixer *MIXER_GetAllMixers();

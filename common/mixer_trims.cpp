@@ -90,7 +90,10 @@ int MIXER_UpdateTrim(uint32_t buttons, uint8_t flags, void *)
         if (!neg && !(buttons & BUTTON_Mask(trim.pos)))
             continue;
         if (trim.step >= TRIM_SWITCH_FIRST) {
-            trim_as_switch(i, neg, flags);
+            // Toggle and Momentary have one button, the raise button.
+            const bool one_button = trim.step != TRIM_ONOFF && trim.step != TRIM_3POS;
+            if (!(one_button && !(buttons & BUTTON_Mask(trim.pos))))
+                trim_as_switch(i, neg && !one_button, flags);
             continue;
         }
         if (flags & BUTTON_RELEASE)

@@ -8,8 +8,8 @@
 #include "common/common.h"
 #include "common/datalog.h"
 #include "common/mixer.h"
+#include "config/layout.h"
 #include "config/model.h"
-#include "pages/main_layout.h"
 #include "protocol/interface.h"
 
 namespace {

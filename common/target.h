@@ -51,6 +51,15 @@ int FS_OpenDir(const char *path);
 int FS_ReadDir(char *path);  // 13-byte buffer
 void FS_CloseDir();
 void fempty(FILE *fh);
+// Positioned reads of a whole file, for fonts and pictures: they are read in
+// large spans straight into the caller's buffer, with no stream and no heap.
+// A handle is >= 0, or -1 when the file cannot be opened.
+int FS_OpenRead(const char *path);
+// Up to len bytes at offset: fewer at the end of the file, 0 on an error.
+size_t FS_ReadAt(int handle, void *buf, size_t len, uint64_t offset);
+// The size of the file when it is a regular file, else -1.
+int64_t FS_RegularFileSize(int handle);
+void FS_CloseRead(int handle);
 void SPIFlash_Init();
 void SPI_FlashBlockWriteEnable(unsigned enable);
 

@@ -11,9 +11,9 @@
 
 #include "common/common.h"
 #include "common/music.h"
+#include "common/ui_notify.h"
 #include "config/model.h"
 #include "config/tx.h"
-#include "pages/pages.h"
 #include "protocol/interface.h"
 
 struct Telemetry Telemetry;
@@ -424,6 +424,12 @@ void TELEMETRY_SetUpdated(int id)
     set_bit(Telemetry.updated, static_cast<unsigned>(id));
 }
 
+void TELEMETRY_Store(int id, int32_t value)
+{
+    Telemetry.value[id] = value;
+    TELEMETRY_SetUpdated(id);
+}
+
 int TELEMETRY_IsUpdated(int id)
 {
     if (id == TELEM_ANY_UPDATED) {
@@ -823,7 +829,7 @@ void TELEMETRY_Alarm()
     if (a.state == ALARM_ACTIVE && now >= next_alarm_sound) {
         next_alarm_sound = now + ALARM_REPEAT_MS;
         if (k >= 3 && src <= TELEMETRY_Type() + 9)
-            PAGE_ShowTelemetryAlarm();
+            UI_TelemetryAlarm();
         MUSIC_Play(static_cast<uint16_t>(MUSIC_TELEMALARM1 + k));
     }
 }

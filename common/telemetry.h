@@ -169,6 +169,9 @@ int TELEMETRY_Type();
 int TELEMETRY_GetNumTelemSrc();  // number of value ids of the current kind
 // Protocols call this after storing a value (tick context: plain bit set).
 void TELEMETRY_SetUpdated(int id);
+// A value received: stored and marked updated (what every protocol's decoder
+// does with what it reads).
+void TELEMETRY_Store(int id, int32_t value);
 // Received in the current or the previous 5-second window; TELEM_ANY_UPDATED
 // asks whether anything was received at all.
 int TELEMETRY_IsUpdated(int id);

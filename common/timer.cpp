@@ -12,8 +12,8 @@
 #include "protocol/interface.h"
 
 namespace {
-constexpr int32_t PERMANENT_MAX = 359999899;  // 99:59:59.899; one step more wraps to 0
-constexpr int32_t ACTIVITY = 1000;            // 10 % stick deflection or movement
+constexpr int32_t PERMANENT_MAX = TIMER_PERMANENT_MAX;
+constexpr int32_t ACTIVITY = 1000;  // 10 % stick deflection or movement
 constexpr uint32_t POWER_REPEAT_MS = 2000;
 
 uint8_t timer_state[NUM_TIMERS];  // 1 = running

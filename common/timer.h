@@ -13,6 +13,8 @@ void TIMER_SetValue(int timer, int32_t ms);  // permanent timers only
 void TIMER_Update();                         // main loop, every 100 ms
 void TIMER_Power();                          // inactivity alarm check (from TIMER_Update)
 bool TIMER_IsRunning(int timer);
+// The largest total a permanent timer keeps, 99:59:59.899; one step more wraps it to 0.
+constexpr int32_t TIMER_PERMANENT_MAX = 359999899;
 
 // "Timer" (translated) and timer + 1.  buf needs TIMER_NAME_LEN bytes.
 constexpr int TIMER_NAME_LEN = 24;

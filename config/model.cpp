@@ -23,10 +23,10 @@
 #include "config/config.h"
 #include "config/ini.h"
 #include "config/language.h"
+#include "config/layout.h"
 #include "config/model.h"
+#include "config/page_names.h"
 #include "config/tx.h"
-#include "pages/main_layout.h"
-#include "pages/page_list.h"
 #include "protocol/interface.h"
 
 namespace {
@@ -39,10 +39,10 @@ constexpr char NO_ICON[] = "media/noicon.bmp";
 constexpr char LAYOUT_SECTION[] = "gui-320x240";
 constexpr char QUICKPAGE[] = "quickpage";
 constexpr size_t QUICKPAGE_LEN = sizeof(QUICKPAGE) - 1;
-constexpr int NAME_CHARS = 22;     // taken from the file for Model.name
-constexpr int VIRTNAME_CHARS = 9;  // for Model.virtname
-constexpr int PATH_LEN = 48;       // model, template and layout paths
-constexpr int TOGGLE_NUMBERS = 5;  // x, y and three icons
+constexpr int NAME_CHARS = MODEL_NAME_LEN - 1;  // Model.name as the keyboard gives it
+constexpr int VIRTNAME_CHARS = 9;               // for Model.virtname
+constexpr int PATH_LEN = 48;                    // model, template and layout paths
+constexpr int TOGGLE_NUMBERS = 5;               // x, y and three icons
 constexpr int LAYOUT_NUMBERS = 5;
 
 inline constexpr const char *MODEL_ICONS[] = {"modelico/heli.bmp", "modelico/plane.bmp", "modelico/multi.bmp"};
@@ -820,7 +820,7 @@ int layout_handler(void *, const char *section, const char *key, const char *val
     if (!slot)
         return 1;
     unsigned type = 0;
-    while (type < ELEM_LAST && mapstrcasecmp(key, GetElemName(type)) != 0)
+    while (type < ELEM_LAST && mapstrcasecmp(key, LAYOUT_ElemName(type)) != 0)
         type++;
     if (type == ELEM_LAST)
         return 1;
@@ -1216,11 +1216,11 @@ void write_layout(Writer &w)
     for (const LayoutElement &e : Model.layout.elem) {
         if (e.x == 0 && e.y == 0)
             break;
-        const char *key = GetElemName(e.type);
+        const char *key = LAYOUT_ElemName(e.type);
         const int x = static_cast<int>(e.x), y = static_cast<int>(e.y);
         switch (e.type) {
             case ELEM_SMALLBOX:
-            case ELEM_BIGBOX: tfp_fprintf(fh, "%s=%d,%d,%s\n", key, x, y, GetBoxSourceReal(name, e.src)); break;
+            case ELEM_BIGBOX: tfp_fprintf(fh, "%s=%d,%d,%s\n", key, x, y, LAYOUT_BoxSourceReal(name, e.src)); break;
             case ELEM_TOGGLE: {
                 const int third = INPUT_NumSwitchPos(e.src) == 2 ? 0 : e.extra[2];
                 tfp_fprintf(fh, "%s=%d,%d,%d,%d,%d,%s\n", key, x, y, e.extra[0], e.extra[1], third,
@@ -1259,13 +1259,15 @@ uint8_t CONFIG_ReadModel(uint8_t model_num)
     char path[PATH_LEN];
     model_path(path, model_num);
     load_error = parse(path, model_handler);
-    if (Model.layout.elem[0].x == 0 && Model.layout.elem[0].y == 0)
-        CONFIG_ReadLayout(DEFAULT_LAYOUT);
     if (!PROTOCOL_HasPowerAmp(Model.protocol))
         Model.tx_power = TXPOWER_150mW;
     MIXER_SetMixers(nullptr, 0);
     if (automap)
         RemapChannelsForProtocol(EATRG);
+    // The shared layout names the channels as they are sent, so it comes
+    // after the model's own channels have moved to the protocol's order.
+    if (Model.layout.elem[0].x == 0 && Model.layout.elem[0].y == 0)
+        CONFIG_ReadLayout(DEFAULT_LAYOUT);
     TIMER_Init();
     MIXER_RegisterTrimButtons();
     model_crc = Crc(&Model, sizeof(Model));

@@ -3,6 +3,10 @@
 // zero-filled before defaults are set and its layout is pinned below.
 #pragma once
 
+// Laid out by hand, field comments aligned with the record's layout: the
+// formatter leaves this file alone.
+// clang-format off
+
 #include <array>
 #include <cstddef>
 #include <iterator>
@@ -226,4 +230,4 @@ extern struct Model Model;
 // Resets the record before a file is read: all of it (full) or only the mix
 // lines, templates, trims and swash type (before a template is applied).
 void clear_model(bool full);
-void MIXER_SetDefaultLimit(Limit *limit);
+// clang-format on

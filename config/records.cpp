@@ -2,19 +2,12 @@
 #include <cstring>
 
 #include "common/common.h"
+#include "common/mixer.h"
 #include "config/model.h"
 #include "config/tx.h"
 
 struct Model Model;
 struct Transmitter Transmitter;
-
-void MIXER_SetDefaultLimit(Limit *limit)
-{
-    limit->max = 150;
-    limit->min = 150;
-    limit->scalar = 100;
-    limit->scalar_neg = 0;
-}
 
 void clear_model(bool full)
 {

@@ -223,14 +223,21 @@ void joystick_timer(void *)
         Fl::repeat_timeout(ms / 1000.0, joystick_timer);
 }
 
+// The close question: Return saves and exits (the default answer), "Exit"
+// leaves without saving, Escape (or closing the question) goes back to the
+// transmitter.
 void close_window(Fl_Widget *, void *)
 {
     MainBusy busy;
     char save[64];
-    snprintf(save, sizeof(save), "%s && %s\n", _tr("Save"), _tr("Exit"));
-    if (fl_choice(" ", save, _tr("Exit"), nullptr) == 0) {
-        CONFIG_SaveModelIfNeeded();
-        CONFIG_SaveTxIfNeeded();
+    snprintf(save, sizeof(save), "%s && %s", _tr("Save"), _tr("Exit"));
+    const int answer = fl_choice("%s", _tr("Cancel"), save, _tr("Exit"), _tr("Save changes before exiting?"));
+    if (answer == 0)
+        return;
+    if (answer == 1) {
+        const bool model_ok = CONFIG_SaveModelIfNeeded();
+        const bool tx_ok = CONFIG_SaveTxIfNeeded();
+        HOST_Exit(model_ok && tx_ok ? 0 : 1);
     }
     HOST_Exit(0);
 }

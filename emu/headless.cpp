@@ -10,11 +10,11 @@
 // settings that were read can be saved.
 #include "emu/headless.h"
 
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -32,6 +32,7 @@
 #include "emu/air/receiver_csv.h"
 #include "emu/host.h"
 #include "emu/options.h"
+#include "emu/png_file.h"
 #include "emu/sound.h"
 
 namespace {
@@ -234,7 +235,7 @@ bool apply(const ScriptEvent &e)
             HOST_Exit(model_ok && tx_ok ? 0 : 1);
         }
         case ScriptOp::CloseNoSave: HOST_Exit(0);
-        case ScriptOp::Telemetry: {
+        case ScriptOp::TelemetryValue: {
             // Names belong to the loaded model's telemetry kind: checked now.
             const FeedResult r = TELEMFEED_Set(e.key.c_str(), e.path.c_str());
             if (r == FeedResult::UnknownName)
@@ -356,6 +357,206 @@ bool SCRIPT_KeyEvent(const std::string &name, std::string *text, int *keycode, b
     return false;
 }
 
+namespace {
+// ---- The script commands -------------------------------------------------------
+// One row per command: its name, its usage (shown by --help and in errors),
+// its help text, how many arguments it takes (max -1: any number from min
+// on) and how it fills the event.  --help and the man page are made from
+// this table.
+struct ScriptLine {
+    const std::vector<std::string> &w;  // w[0] the time, w[1] the command
+    const std::string &base_dir;
+    ScriptEvent &e;
+    std::vector<ScriptEvent> &list;  // for commands that add an event of their own
+    std::string why;                 // set when the line is refused ("" : usage)
+};
+
+bool parse_key(ScriptLine &l)
+{
+    std::string t;
+    int code;
+    bool shift;
+    if (!SCRIPT_KeyEvent(l.w[2], &t, &code, &shift)) {
+        l.why = "unknown key '" + l.w[2] + "'";
+        return false;
+    }
+    l.e.key = l.w[2];
+    const std::string &action = l.w[3];
+    if (action == "down") {
+        l.e.op = ScriptOp::KeyDown;
+    } else if (action == "up") {
+        l.e.op = ScriptOp::KeyUp;
+    } else if (action == "tap") {
+        l.e.op = ScriptOp::KeyDown;
+        l.list.push_back(l.e);
+        l.e.op = ScriptOp::KeyUp;
+        l.e.ms += 50;
+    } else {
+        l.why = "key action must be down, up or tap, not '" + action + "'";
+        return false;
+    }
+    return true;
+}
+
+bool parse_stick(ScriptLine &l)
+{
+    long n, p;
+    if (!parse_int(l.w[2], 1, 4, &n) || !parse_int(l.w[3], 0, 10, &p))
+        return false;
+    l.e.op = ScriptOp::Stick;
+    l.e.a = static_cast<int>(n);
+    l.e.b = static_cast<int>(p);
+    return true;
+}
+
+bool parse_switch(ScriptLine &l)
+{
+    const SwitchName *sw = nullptr;
+    for (const SwitchName &s : SWITCHES)
+        if (l.w[2] == s.name)
+            sw = &s;
+    long c;
+    if (!sw)
+        l.why = "unknown switch '" + l.w[2] + "'";
+    else if (!parse_int(l.w[3], 0, 5, &c))
+        l.why = "switch counter must be 0-5";
+    if (!l.why.empty())
+        return false;
+    l.e.op = ScriptOp::Switch;
+    l.e.key = l.w[2];
+    l.e.a = sw->counter;
+    l.e.b = static_cast<int>(c);
+    return true;
+}
+
+bool parse_touch(ScriptLine &l)
+{
+    long x, y;
+    if (!parse_int(l.w[2], 0, LCD_WIDTH - 1, &x) || !parse_int(l.w[3], 0, LCD_HEIGHT - 1, &y))
+        return false;
+    l.e.op = ScriptOp::Touch;
+    l.e.a = static_cast<int>(x);
+    l.e.b = static_cast<int>(y);
+    return true;
+}
+
+bool parse_screenshot(ScriptLine &l)
+{
+    l.e.op = ScriptOp::Screenshot;
+    l.e.path = absolute(l.base_dir, l.w[2]);
+    return true;
+}
+
+bool parse_close(ScriptLine &l)
+{
+    if (l.w[2] != "save" && l.w[2] != "nosave")
+        return false;
+    l.e.op = l.w[2] == "save" ? ScriptOp::CloseSave : ScriptOp::CloseNoSave;
+    return true;
+}
+
+bool parse_telemetry(ScriptLine &l)
+{
+    l.e.op = ScriptOp::TelemetryValue;
+    l.e.key = l.w[2];
+    l.e.path = l.w[3];
+    for (size_t i = 4; i < l.w.size(); i++)
+        l.e.path += " " + l.w[i];  // a GPS time with its date
+    return true;
+}
+
+bool parse_link(ScriptLine &l)
+{
+    long pct = 0;
+    const size_t n = l.w.size() - 2;
+    const bool onoff = n == 1 && (l.w[2] == "on" || l.w[2] == "off");
+    const bool level = n == 2 && (l.w[2] == "loss" || l.w[2] == "range") && parse_int(l.w[3], 0, 100, &pct);
+    if (!onoff && !level)
+        return false;
+    l.e.op = ScriptOp::Link;
+    l.e.a = onoff ? (l.w[2] == "on" ? 1 : 0) : (l.w[2] == "loss" ? 2 : 3);
+    l.e.b = static_cast<int>(pct);
+    return true;
+}
+
+template <ScriptOp Op>
+bool parse_plain(ScriptLine &l)
+{
+    l.e.op = Op;
+    return true;
+}
+
+struct ScriptCommand {
+    const char *name;
+    ScriptCommandHelp help;
+    int min_args, max_args;
+    bool (*parse)(ScriptLine &l);
+};
+
+constexpr ScriptCommand COMMANDS[] = {
+    {"key",
+     {"key <name> down|up|tap",
+      "a key of the window's key map ('Q' is Shift+q;\nLeft Right Up Down Return Escape "
+      "backslash\napostrophe comma semicolon and plain letters)"},
+     2,
+     2,
+     parse_key},
+    {"stick", {"stick <1-4> <0-10>", "set a stick position"}, 2, 2, parse_stick},
+    {"switch",
+     {"switch <DR|GEAR|MIX|FMODE|SWA|SWB> <counter>", "step a switch's counter to 0-5 (read modulo its positions)"},
+     2,
+     2,
+     parse_switch},
+    {"touch", {"touch <x 0-319> <y 0-239>", "the touch panel is pressed there, in LCD pixels"}, 2, 2, parse_touch},
+    {"release", {"release", "the touch panel is let go"}, 0, 0, parse_plain<ScriptOp::Release>},
+    {"screenshot", {"screenshot <file.png>", "the 320x240 LCD as PNG"}, 1, 1, parse_screenshot},
+    {"power-off", {"power-off", "the power switch (saves what changed)"}, 0, 0, parse_plain<ScriptOp::PowerOff>},
+    {"close", {"close save|nosave", "close the window"}, 1, 1, parse_close},
+    {"telemetry",
+     {"telemetry <name> <value>",
+      "a receiver reports this value from now on, again\nand again: name as in the model's telemetry kind\n(Volt1, "
+      "Temp1, RPM1, RSSI, ... Latitude), value in\nthe unit the main page shows (12.3, 25, 77 when\nFahrenheit is set; "
+      "On/Off; degrees; hh:mm:ss)"},
+     2,
+     -1,
+     parse_telemetry},
+    {"telemetry-stop",
+     {"telemetry-stop", "the receiver goes quiet: values go stale in 5-10 s"},
+     0,
+     0,
+     parse_plain<ScriptOp::TelemetryStop>},
+    {"link",
+     {"link off|on|loss <0-100>|range <0-100>",
+      "the link between transmitter and receiver: off and\non, percent of packets lost on the way (both\nways), "
+      "or the range test's power (below 60 %\npackets are lost as at the edge of the range)"},
+     1,
+     2,
+     parse_link},
+};
+
+constexpr std::array<ScriptCommandHelp, std::size(COMMANDS)> command_help()
+{
+    std::array<ScriptCommandHelp, std::size(COMMANDS)> out{};
+    for (size_t i = 0; i < std::size(COMMANDS); i++)
+        out[i] = COMMANDS[i].help;
+    return out;
+}
+constexpr auto COMMAND_HELP = command_help();
+
+const ScriptCommand *find_command(const std::string &name)
+{
+    for (const ScriptCommand &c : COMMANDS)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+}  // namespace
+
+std::span<const ScriptCommandHelp> SCRIPT_Commands()
+{
+    return COMMAND_HELP;
+}
+
 bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vector<ScriptEvent> *out,
                   std::string *error)
 {
@@ -387,104 +588,20 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
         last = ms;
         if (w.size() < 2)
             return fail("missing command");
+        const ScriptCommand *cmd = find_command(w[1]);
+        if (!cmd)
+            return fail("unknown command '" + w[1] + "'");
         ScriptEvent e;
         e.ms = static_cast<uint32_t>(ms);
         e.line = lineno;
-        const std::string &cmd = w[1];
-        size_t nargs = w.size() - 2;
-        auto want = [&](size_t n) { return nargs == n; };
-        if (cmd == "key") {
-            if (!want(2))
-                return fail("usage: key <name> down|up|tap");
-            std::string t;
-            int code;
-            bool shift;
-            if (!SCRIPT_KeyEvent(w[2], &t, &code, &shift))
-                return fail("unknown key '" + w[2] + "'");
-            e.key = w[2];
-            if (w[3] == "down") {
-                e.op = ScriptOp::KeyDown;
-            } else if (w[3] == "up") {
-                e.op = ScriptOp::KeyUp;
-            } else if (w[3] == "tap") {
-                e.op = ScriptOp::KeyDown;
-                list.push_back(e);
-                e.op = ScriptOp::KeyUp;
-                e.ms += 50;
-            } else {
-                return fail("key action must be down, up or tap, not '" + w[3] + "'");
-            }
-        } else if (cmd == "stick") {
-            long n, p;
-            if (!want(2) || !parse_int(w[2], 1, 4, &n) || !parse_int(w[3], 0, 10, &p))
-                return fail("usage: stick <1-4> <0-10>");
-            e.op = ScriptOp::Stick;
-            e.a = static_cast<int>(n);
-            e.b = static_cast<int>(p);
-        } else if (cmd == "switch") {
-            long c;
-            if (!want(2))
-                return fail("usage: switch <DR|GEAR|MIX|FMODE|SWA|SWB> <counter>");
-            const SwitchName *sw = nullptr;
-            for (const SwitchName &s : SWITCHES)
-                if (w[2] == s.name)
-                    sw = &s;
-            if (!sw)
-                return fail("unknown switch '" + w[2] + "'");
-            if (!parse_int(w[3], 0, 5, &c))
-                return fail("switch counter must be 0-5");
-            e.op = ScriptOp::Switch;
-            e.key = w[2];
-            e.a = sw->counter;
-            e.b = static_cast<int>(c);
-        } else if (cmd == "touch") {
-            long x, y;
-            if (!want(2) || !parse_int(w[2], 0, LCD_WIDTH - 1, &x) || !parse_int(w[3], 0, LCD_HEIGHT - 1, &y))
-                return fail("usage: touch <x 0-319> <y 0-239>");
-            e.op = ScriptOp::Touch;
-            e.a = static_cast<int>(x);
-            e.b = static_cast<int>(y);
-        } else if (cmd == "release") {
-            if (!want(0))
-                return fail("release takes no arguments");
-            e.op = ScriptOp::Release;
-        } else if (cmd == "screenshot") {
-            if (!want(1))
-                return fail("usage: screenshot <file.png>");
-            e.op = ScriptOp::Screenshot;
-            e.path = absolute(base_dir, w[2]);
-        } else if (cmd == "power-off") {
-            if (!want(0))
-                return fail("power-off takes no arguments");
-            e.op = ScriptOp::PowerOff;
-        } else if (cmd == "close") {
-            if (!want(1) || (w[2] != "save" && w[2] != "nosave"))
-                return fail("usage: close save|nosave");
-            e.op = w[2] == "save" ? ScriptOp::CloseSave : ScriptOp::CloseNoSave;
-        } else if (cmd == "telemetry") {
-            if (nargs < 2)
-                return fail("usage: telemetry <name> <value>");
-            e.op = ScriptOp::Telemetry;
-            e.key = w[2];
-            e.path = w[3];
-            for (size_t i = 4; i < w.size(); i++)
-                e.path += " " + w[i];  // a GPS time with its date
-        } else if (cmd == "link") {
-            long pct = 0;
-            const bool onoff = want(1) && (w[2] == "on" || w[2] == "off");
-            const bool level = want(2) && (w[2] == "loss" || w[2] == "range") && parse_int(w[3], 0, 100, &pct);
-            if (!onoff && !level)
-                return fail("usage: link off|on, link loss <0-100>, link range <0-100>");
-            e.op = ScriptOp::Link;
-            e.a = onoff ? (w[2] == "on" ? 1 : 0) : (w[2] == "loss" ? 2 : 3);
-            e.b = static_cast<int>(pct);
-        } else if (cmd == "telemetry-stop") {
-            if (!want(0))
-                return fail("telemetry-stop takes no arguments");
-            e.op = ScriptOp::TelemetryStop;
-        } else {
-            return fail("unknown command '" + cmd + "'");
-        }
+        const int nargs = static_cast<int>(w.size()) - 2;
+        const std::string usage = cmd->max_args == 0 ? std::string(cmd->name) + " takes no arguments"
+                                                     : std::string("usage: ") + cmd->help.usage;
+        if (nargs < cmd->min_args || (cmd->max_args >= 0 && nargs > cmd->max_args))
+            return fail(usage);
+        ScriptLine l{w, base_dir, e, list, ""};
+        if (!cmd->parse(l))
+            return fail(l.why.empty() ? usage : l.why);
         list.push_back(e);
     }
     // A tap's release may land after later events: keep the list in time order.
@@ -499,21 +616,10 @@ bool HEADLESS_WritePNG(const char *path)
     FILE *f = ATOMIC_OpenOutput(&af, path, "wb");
     if (!f)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (!PNG_WriteRgb888(f, LCD_WIDTH, LCD_HEIGHT, gui.image)) {
         ATOMIC_Abort(&af);
         return false;
     }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, LCD_WIDTH, LCD_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < LCD_HEIGHT; y++)
-        png_write_row(png, &gui.image[y * LCD_WIDTH * 3]);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return ATOMIC_Commit(&af);
 }
 

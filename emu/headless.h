@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,7 @@ enum class ScriptOp {
     PowerOff,
     CloseSave,
     CloseNoSave,
-    Telemetry,
+    TelemetryValue,
     TelemetryStop,
     Link,  // a: 0 off, 1 on, 2 loss, 3 range; b: percent
 };
@@ -45,6 +46,13 @@ struct ScriptEvent {
 // absolute against base_dir.
 bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vector<ScriptEvent> *events,
                   std::string *error);
+
+// What --help and the man page say of each script command.
+struct ScriptCommandHelp {
+    const char *usage;  // "stick <1-4> <0-10>"
+    const char *help;   // lines after the first are indented under it
+};
+std::span<const ScriptCommandHelp> SCRIPT_Commands();
 
 // Key names of the script mapped to the event text, key code and Shift state
 // that the window would deliver.  Returns false for an unknown name.

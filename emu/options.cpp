@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/common.h"
+#include "common/version.h"
 #include "emu/air/receiver_csv.h"
 #include "emu/headless.h"
 #include "emu/host.h"
@@ -16,171 +18,313 @@
 #include "emu/radio.h"
 
 namespace {
-const char HELP[] =
-    "Usage: qovi-emu [options]\n"
-    "Emulator of the QOVI-06 radio-control transmitter.\n"
-    "\n"
-    "Options:\n"
-    "  --fs DIR             file-system root of the transmitter (default filesystem/qovi6)\n"
-    "  --input-log FILE     write every input change the host takes (buttons, sticks,\n"
-    "                       switches, touch, power key), one line each\n"
-    "  --radio-log FILE     write every radio bus transaction, one line each\n"
-    "  --receiver off       no receiver at the other end of the air: the radio bus\n"
-    "                       loops back and the protocols feed their stand-in\n"
-    "                       telemetry (by default a receiver model of the model's\n"
-    "                       protocol binds, flies and answers telemetry)\n"
-    "  --stats              print the tick's counts at exit (ticks, late, lost,\n"
-    "                       catch-up runs of the slots)\n"
-    "  --joystick list      print the joysticks and game controllers seen, with their\n"
-    "                       axes, buttons and hats as they move (for a map), and end\n"
-    "                       with Ctrl+C\n"
-    "  --joystick off       take no joystick (the window takes them by default)\n"
-    "  --joystick-map FILE  what moves what (default: qovi-emu/joystick.ini in the\n"
-    "                       user's configuration directory, else the built-in map)\n"
-    "  --keep-state FILE    save the stick, knob and switch positions at exit and\n"
-    "                       start from them next time\n"
-    "  --headless           run without a window on a virtual clock, as fast as possible\n"
-    "  --realtime           headless: pace the virtual clock to the wall clock\n"
-    "  --script FILE        headless: timed input events (see below)\n"
-    "  --until MS           headless: end at this virtual time, as 'close nosave' would\n"
-    "  --channels-csv FILE  headless: the 16 output channels after every mixer run\n"
-    "  --receiver-csv FILE  headless: the receiver's 16 servo pulse widths (us) and\n"
-    "                       link state at every servo update\n"
-    "  --wav FILE           headless: the buzzer's samples as the sound card gets them\n"
-    "                       (WAV, 44100 Hz, stereo, 32-bit float)\n"
-    "  --help               show this text\n"
-    "\n"
-    "Script lines are '<ms> <command> [arguments]', times non-decreasing, '#' starts\n"
-    "a comment.  Commands:\n"
-    "  key <name> down|up|tap      a key of the window's key map ('Q' is Shift+q;\n"
-    "                              Left Right Up Down Return Escape backslash\n"
-    "                              apostrophe comma semicolon and plain letters)\n"
-    "  stick <1-4> <0-10>          set a stick position\n"
-    "  switch <DR|GEAR|MIX|FMODE|SWA|SWB> <counter>\n"
-    "  touch <x> <y> | release     the touch panel, in LCD pixels\n"
-    "  screenshot <file.png>       the 320x240 LCD as PNG\n"
-    "  power-off                   the power switch (saves what changed)\n"
-    "  close save|nosave           close the window\n"
-    "  telemetry <name> <value>    a receiver reports this value from now on, again\n"
-    "                              and again: name as in the model's telemetry kind\n"
-    "                              (Volt1, Temp1, RPM1, RSSI, ... Latitude), value in\n"
-    "                              the unit the main page shows (12.3, 25, 77 when\n"
-    "                              Fahrenheit is set; On/Off; degrees; hh:mm:ss)\n"
-    "  telemetry-stop              the receiver goes quiet: values go stale in 5-10 s\n"
-    "  link off|on                 the link between transmitter and receiver\n"
-    "  link loss <0-100>           percent of packets lost on the way, both ways\n"
-    "  link range <0-100>          the range test's power: below 60 % packets are\n"
-    "                              lost as at the edge of the range\n"
-    "\n"
-    "Example:\n"
+// ---- The options ---------------------------------------------------------------
+// One row per option: its name, the word shown for its value (null: a flag),
+// its help text (lines after the first are indented under it), whether only
+// headless runs take it, and what it sets.  --help, the man page and the
+// shell completion are all made from this table.
+struct OptionSpec {
+    const char *name;
+    const char *value;
+    const char *help;
+    bool headless_only;
+    // Takes the value (null for a flag); false after printing why.
+    bool (*apply)(EmuOptions *o, const char *value);
+};
+
+bool set_until(EmuOptions *o, const char *v)
+{
+    char *end;
+    errno = 0;
+    const unsigned long long ms = strtoull(v, &end, 10);
+    if (*end || end == v || v[0] == '-' || v[0] == '+' || isspace(static_cast<unsigned char>(v[0]))) {
+        printf("qovi-emu: --until needs a time in milliseconds, not '%s'\n", v);
+        return false;
+    }
+    // The millisecond clock is 32 bits wide: a later time never comes.
+    if (errno == ERANGE || ms > UINT32_MAX) {
+        printf("qovi-emu: --until %s is beyond the clock's last millisecond, %u\n", v, UINT32_MAX);
+        return false;
+    }
+    o->until_ms = static_cast<long>(ms);
+    return true;
+}
+
+bool set_receiver(EmuOptions *o, const char *v)
+{
+    if (strcmp(v, "off") != 0) {
+        printf("qovi-emu: --receiver takes 'off', not '%s'\n", v);
+        return false;
+    }
+    o->receiver = v;
+    return true;
+}
+
+bool set_joystick(EmuOptions *o, const char *v)
+{
+    if (strcmp(v, "list") != 0 && strcmp(v, "off") != 0) {
+        printf("qovi-emu: --joystick takes 'list' or 'off', not '%s'\n", v);
+        return false;
+    }
+    o->joystick = v;
+    return true;
+}
+
+// A path option: the member it sets.
+template <const char *EmuOptions::*Member>
+bool set_path(EmuOptions *o, const char *v)
+{
+    o->*Member = v;
+    return true;
+}
+template <bool EmuOptions::*Member>
+bool set_flag(EmuOptions *o, const char *)
+{
+    o->*Member = true;
+    return true;
+}
+
+constexpr OptionSpec OPTIONS[] = {
+    {"--fs", "DIR", "file-system root of the transmitter (default filesystem/qovi6)", false,
+     set_path<&EmuOptions::fs_root>},
+    {"--input-log", "FILE",
+     "write every input change the host takes (buttons, sticks,\nswitches, touch, power key), one line each", false,
+     set_path<&EmuOptions::input_log>},
+    {"--radio-log", "FILE", "write every radio bus transaction, one line each", false,
+     set_path<&EmuOptions::radio_log>},
+    {"--receiver", "off",
+     "no receiver at the other end of the air: the radio bus\nloops back and the protocols feed their stand-in\n"
+     "telemetry (by default a receiver model of the model's\nprotocol binds, flies and answers telemetry)",
+     false, set_receiver},
+    {"--stats", nullptr, "print the tick's counts at exit (ticks, late, lost,\ncatch-up runs of the slots)", false,
+     set_flag<&EmuOptions::stats>},
+    {"--joystick", "list|off",
+     "list: print the joysticks and game controllers seen, with\ntheir axes, buttons and hats as they move (for a "
+     "map), and\n"
+     "end with Ctrl+C; off: take no joystick (the window takes\nthem by default)",
+     false, set_joystick},
+    {"--joystick-map", "FILE",
+     "what moves what (default: qovi-emu/joystick.ini in the\nuser's configuration directory, else the built-in map)",
+     false, set_path<&EmuOptions::joystick_map>},
+    {"--keep-state", "FILE", "save the stick, knob and switch positions at exit and\nstart from them next time", false,
+     set_path<&EmuOptions::keep_state>},
+    {"--headless", nullptr, "run without a window on a virtual clock, as fast as possible", false,
+     set_flag<&EmuOptions::headless>},
+    {"--realtime", nullptr, "headless: pace the virtual clock to the wall clock", true,
+     set_flag<&EmuOptions::realtime>},
+    {"--script", "FILE", "headless: timed input events (see below)", true, set_path<&EmuOptions::script>},
+    {"--until", "MS", "headless: end at this virtual time, as 'close nosave' would", true, set_until},
+    {"--channels-csv", "FILE", "headless: the 16 output channels after every mixer run", true,
+     set_path<&EmuOptions::channels_csv>},
+    {"--receiver-csv", "FILE",
+     "headless: the receiver's 16 servo pulse widths (us) and\nlink state at every servo update", true,
+     set_path<&EmuOptions::receiver_csv>},
+    {"--wav", "FILE",
+     "headless: the buzzer's samples as the sound card gets them\n(WAV, 44100 Hz, stereo, 32-bit float)", true,
+     set_path<&EmuOptions::wav>},
+};
+
+const char SUMMARY[] = "Emulator of the QOVI-06 radio-control transmitter.";
+const char EXAMPLE[] =
     "  0    key Return down        # hold Enter during start-up\n"
     "  500  key Return up\n"
     "  1000 stick 3 10             # full throttle\n"
     "  1200 key Q tap              # TRIMLV+\n"
     "  1500 screenshot main.png\n"
-    "  2000 power-off\n"
-    "\n"
-    "Exit status: 0; 1 when a save or an output failed (each is named); 2 for a\n"
-    "bad command line or script.\n";
+    "  2000 power-off\n";
+const char EXIT_STATUS[] = "0; 1 when a save or an output failed (each is named); 2 for a\nbad command line or script.";
 
-bool need_value(int i, int argc, char **argv)
+constexpr int HELP_COLUMN = 23;
+
+// "  --name VALUE" padded to the help column.
+void print_option_head(FILE *f, const char *name, const char *value)
 {
-    if (i + 1 < argc)
-        return true;
-    printf("qovi-emu: option '%s' needs a value (try --help)\n", argv[i]);
-    return false;
+    char head[64];
+    snprintf(head, sizeof(head), "  %s%s%s", name, value ? " " : "", value ? value : "");
+    fprintf(f, "%-*s", HELP_COLUMN - 1, head);
+    if (static_cast<int>(strlen(head)) >= HELP_COLUMN - 1)
+        fprintf(f, "\n%*s", HELP_COLUMN - 1, "");
+}
+
+// Help text whose lines after the first start in the help column.
+void print_indented(FILE *f, const char *text, int column)
+{
+    for (const char *p = text; *p; p++) {
+        fputc(*p, f);
+        if (*p == '\n')
+            fprintf(f, "%*s", column, "");
+    }
+    fputc('\n', f);
+}
+
+void print_help(FILE *f)
+{
+    fprintf(f, "Usage: qovi-emu [options]\n%s\n\nOptions:\n", SUMMARY);
+    for (const OptionSpec &o : OPTIONS) {
+        print_option_head(f, o.name, o.value);
+        fputc(' ', f);
+        print_indented(f, o.help, HELP_COLUMN);
+    }
+    print_option_head(f, "--version", nullptr);
+    fputs(" print the version and end\n", f);
+    print_option_head(f, "--help", nullptr);
+    fputs(" show this text\n\n", f);
+    fputs(
+        "Script lines are '<ms> <command> [arguments]', times non-decreasing, '#' starts\n"
+        "a comment.  Commands:\n",
+        f);
+    for (const ScriptCommandHelp &c : SCRIPT_Commands()) {
+        char head[64];
+        snprintf(head, sizeof(head), "  %s", c.usage);
+        fprintf(f, "%-30s", head);
+        if (strlen(head) >= 30)
+            fprintf(f, "\n%30s", "");
+        fputc(' ', f);
+        print_indented(f, c.help, 31);
+    }
+    fprintf(f, "\nExample:\n%s\nExit status: ", EXAMPLE);
+    print_indented(f, EXIT_STATUS, 0);
+}
+
+// roff text: backslashes and leading dots or quotes escaped.
+void man_text(FILE *f, const char *text)
+{
+    bool line_start = true;
+    for (const char *p = text; *p; p++) {
+        if (line_start && (*p == '.' || *p == '\''))
+            fputs("\\&", f);
+        if (*p == '\\')
+            fputs("\\e", f);
+        else if (*p == '-')
+            fputs("\\-", f);
+        else
+            fputc(*p == '\n' ? ' ' : *p, f);
+        line_start = false;
+    }
+    fputc('\n', f);
+}
+
+const OptionSpec *find_option(const char *name)
+{
+    for (const OptionSpec &o : OPTIONS)
+        if (!strcmp(o.name, name))
+            return &o;
+    return nullptr;
 }
 }  // namespace
 
+void EMU_PrintHelp(FILE *f)
+{
+    print_help(f);
+}
+
+void EMU_WriteManPage(FILE *f)
+{
+    fprintf(f, ".TH QOVI-EMU 1 \"\" \"qovi-emu %s\" \"User Commands\"\n.SH NAME\nqovi\\-emu \\- %s\n", QOVI_VERSION,
+            SUMMARY);
+    fputs(".SH SYNOPSIS\n.B qovi\\-emu\n[\\fIoptions\\fR]\n.SH OPTIONS\n", f);
+    for (const OptionSpec &o : OPTIONS) {
+        fputs(o.value ? ".TP\n.BI \"" : ".TP\n.B ", f);
+        if (o.value) {
+            std::string head = std::string(o.name) + " \" ";
+            head += o.value;
+            man_text(f, head.c_str());
+        } else {
+            man_text(f, o.name);
+        }
+        man_text(f, o.help);
+    }
+    fputs(
+        ".TP\n.B \\-\\-version\nprint the version and end\n.TP\n.B \\-\\-help\nshow the options and script commands\n",
+        f);
+    fputs(".SH SCRIPT\nScript lines are '<ms> <command> [arguments]', times non\\-decreasing; '#' starts a comment.\n",
+          f);
+    for (const ScriptCommandHelp &c : SCRIPT_Commands()) {
+        fputs(".TP\n.B ", f);
+        man_text(f, c.usage);
+        man_text(f, c.help);
+    }
+    fputs(".SH EXAMPLE\n.nf\n", f);
+    man_text(f, EXAMPLE);
+    fputs(".fi\n.SH EXIT STATUS\n", f);
+    man_text(f, EXIT_STATUS);
+}
+
+void EMU_WriteCompletion(FILE *f)
+{
+    fputs(
+        "# bash completion of qovi-emu (made from its option table)\n_qovi_emu()\n{\n"
+        "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}\n    case $prev in\n",
+        f);
+    for (const OptionSpec &o : OPTIONS) {
+        if (!o.value)
+            continue;
+        if (strchr(o.value, '|')) {
+            std::string words = o.value;
+            for (char &c : words)
+                if (c == '|')
+                    c = ' ';
+            fprintf(f, "        %s) COMPREPLY=($(compgen -W '%s' -- \"$cur\")); return ;;\n", o.name, words.c_str());
+        } else if (!strcmp(o.value, "DIR")) {
+            fprintf(f, "        %s) COMPREPLY=($(compgen -d -- \"$cur\")); return ;;\n", o.name);
+        } else if (!strcmp(o.value, "FILE")) {
+            fprintf(f, "        %s) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n", o.name);
+        } else {
+            fprintf(f, "        %s) return ;;\n", o.name);
+        }
+    }
+    fputs("    esac\n    COMPREPLY=($(compgen -W '", f);
+    for (const OptionSpec &o : OPTIONS)
+        fprintf(f, "%s ", o.name);
+    fputs("--version --help' -- \"$cur\"))\n}\ncomplete -o filenames -F _qovi_emu qovi-emu\n", f);
+}
+
 int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
 {
+    bool headless_only = false;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
-        auto value = [&](const char *&dst) {
-            if (!need_value(i, argc, argv))
-                return false;
-            dst = argv[++i];
-            return true;
-        };
         if (!strcmp(a, "--help") || !strcmp(a, "-h")) {
-            fputs(HELP, stdout);
+            print_help(stdout);
             return 0;
-        } else if (!strcmp(a, "--fs")) {
-            if (!value(o->fs_root))
-                return 2;
-        } else if (!strcmp(a, "--stats")) {
-            o->stats = true;
-        } else if (!strcmp(a, "--headless")) {
-            o->headless = true;
-        } else if (!strcmp(a, "--realtime")) {
-            o->realtime = true;
-        } else if (!strcmp(a, "--script")) {
-            if (!value(o->script))
-                return 2;
-        } else if (!strcmp(a, "--until")) {
-            const char *v;
-            if (!value(v))
-                return 2;
-            char *end;
-            errno = 0;
-            const unsigned long long ms = strtoull(v, &end, 10);
-            if (*end || end == v || v[0] == '-' || v[0] == '+' || isspace(static_cast<unsigned char>(v[0]))) {
-                printf("qovi-emu: --until needs a time in milliseconds, not '%s'\n", v);
-                return 2;
-            }
-            // The millisecond clock is 32 bits wide: a later time never comes.
-            if (errno == ERANGE || ms > UINT32_MAX) {
-                printf("qovi-emu: --until %s is beyond the clock's last millisecond, %u\n", v, UINT32_MAX);
-                return 2;
-            }
-            o->until_ms = static_cast<long>(ms);
-        } else if (!strcmp(a, "--channels-csv")) {
-            if (!value(o->channels_csv))
-                return 2;
-        } else if (!strcmp(a, "--wav")) {
-            if (!value(o->wav))
-                return 2;
-        } else if (!strcmp(a, "--receiver")) {
-            if (!value(o->receiver))
-                return 2;
-            if (strcmp(o->receiver, "off") != 0) {
-                printf("qovi-emu: --receiver takes 'off', not '%s'\n", o->receiver);
-                return 2;
-            }
-        } else if (!strcmp(a, "--receiver-csv")) {
-            if (!value(o->receiver_csv))
-                return 2;
-        } else if (!strcmp(a, "--radio-log")) {
-            if (!value(o->radio_log))
-                return 2;
-        } else if (!strcmp(a, "--joystick")) {
-            if (!value(o->joystick))
-                return 2;
-            if (strcmp(o->joystick, "list") != 0 && strcmp(o->joystick, "off") != 0) {
-                printf("qovi-emu: --joystick takes 'list' or 'off', not '%s'\n", o->joystick);
-                return 2;
-            }
-        } else if (!strcmp(a, "--joystick-map")) {
-            if (!value(o->joystick_map))
-                return 2;
-        } else if (!strcmp(a, "--keep-state")) {
-            if (!value(o->keep_state))
-                return 2;
-        } else if (!strcmp(a, "--input-log")) {
-            if (!value(o->input_log))
-                return 2;
-        } else {
+        }
+        if (!strcmp(a, "--version")) {
+            printf("qovi-emu %s\n", QOVI_VERSION);
+            return 0;
+        }
+        const OptionSpec *spec = find_option(a);
+        if (!spec) {
             printf("qovi-emu: unknown option '%s' (try --help)\n", a);
             return 2;
         }
+        const char *value = nullptr;
+        if (spec->value) {
+            if (i + 1 >= argc) {
+                printf("qovi-emu: option '%s' needs a value (try --help)\n", a);
+                return 2;
+            }
+            value = argv[++i];
+        }
+        if (!spec->apply(o, value))
+            return 2;
+        headless_only |= spec->headless_only;
     }
-    bool headless_only = o->realtime || o->script || o->until_ms >= 0 || o->channels_csv || o->wav;
     if (headless_only && !o->headless) {
-        printf("qovi-emu: --realtime, --script, --until, --channels-csv and --wav need --headless\n");
+        // "--a, --b and --c need --headless", from the table.
+        std::string names;
+        const OptionSpec *last = nullptr;
+        for (const OptionSpec &spec : OPTIONS) {
+            if (!spec.headless_only)
+                continue;
+            if (last)
+                names += std::string(names.empty() ? "" : ", ") + last->name;
+            last = &spec;
+        }
+        printf("qovi-emu: %s and %s need --headless\n", names.c_str(), last->name);
         return 2;
     }
-    if (o->receiver_csv && (!o->headless || o->receiver)) {
-        printf("qovi-emu: --receiver-csv needs --headless and a receiver on the air\n");
+    if (o->receiver_csv && o->receiver) {
+        printf("qovi-emu: --receiver-csv needs a receiver on the air, not --receiver off\n");
         return 2;
     }
     if (o->headless && o->joystick_map) {

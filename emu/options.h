@@ -1,6 +1,8 @@
 // Command line of the emulator and the host set-up it asks for.
 #pragma once
 
+#include <cstdio>
+
 #include "emu/host.h"
 
 struct EmuOptions {
@@ -27,3 +29,8 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *opts);
 // Opens the outputs and selects the backend: the window one given, or the
 // headless runner.  Prints a message and returns false when that fails.
 bool EMU_StartHost(const EmuOptions &opts, const HostBackend *window);
+// --help, the man page (roff) and bash completion, all from the option and
+// script-command tables.
+void EMU_PrintHelp(FILE *f);
+void EMU_WriteManPage(FILE *f);
+void EMU_WriteCompletion(FILE *f);

@@ -6,9 +6,6 @@
 //
 // Accepted files: "BM", 1 plane, 16 bits per pixel, compression 0 (drawn as
 // RGB565) or 3 with the masks of RGB565 or of ARGB1555 (bit 15 set = opaque).
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <iterator>
 
@@ -59,14 +56,7 @@ bool rgb565_masks(const uint8_t *h)
 // Up to len bytes at offset; fewer at the end of the file, 0 on an error.
 size_t read_at(int fd, void *buf, size_t len, int64_t offset)
 {
-    size_t got = 0;
-    while (got < len) {
-        const ssize_t n = pread(fd, static_cast<uint8_t *>(buf) + got, len - got, static_cast<off_t>(offset + got));
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    return got;
+    return offset < 0 ? 0 : FS_ReadAt(fd, buf, len, static_cast<uint64_t>(offset));
 }
 
 // The header read into h (all 70 bytes, or as many as the file has).
@@ -104,7 +94,7 @@ BmpHeader read_header(int fd)
 
 int open_picture(const char *file)
 {
-    return open(file, O_RDONLY | O_CLOEXEC);
+    return FS_OpenRead(file);
 }
 
 // Opaque pixels of an ARGB1555 row: red and green move up one bit, the
@@ -192,12 +182,12 @@ void LCD_DrawWindowedImageFromFile(int16_t x, int16_t y, const char *file, int16
     // the file positions below from overflowing.
     if (bmp.layout == Layout::Rejected || width > MAX_IMAGE_WIDTH) {
         report(file, "not a 16-bit BMP picture");
-        close(fd);
+        FS_CloseRead(fd);
         return;
     }
     if (win_w == 0 || win_h == 0 || x_off + win_w > width || y_off + win_h > bmp.height) {
         report(file, "window reaches past the picture");
-        close(fd);
+        FS_CloseRead(fd);
         return;
     }
     const int64_t row_bytes = 2 * width + ((width & 1) ? 2 : 0);
@@ -234,7 +224,7 @@ void LCD_DrawWindowedImageFromFile(int16_t x, int16_t y, const char *file, int16
         }
     }
     LCD_DrawStop();
-    close(fd);
+    FS_CloseRead(fd);
 }
 
 void LCD_DrawImageFromFile(int16_t x, int16_t y, const char *file)
@@ -251,7 +241,7 @@ bool LCD_ImageIsTransparent(const char *file)
         return false;
     uint8_t h[HEADER_BYTES];
     const bool whole = read_header_bytes(fd, h) == sizeof(h);
-    close(fd);
+    FS_CloseRead(fd);
     return whole && h[0] == 'B' && h[1] == 'M' && u32_at(h, 30) == 3 && argb1555_masks(h);
 }
 
@@ -264,7 +254,7 @@ bool LCD_ImageDimensions(const char *file, uint16_t *w, uint16_t *h)
         return false;
     uint8_t hd[HEADER_BYTES];
     const bool whole = read_header_bytes(fd, hd) >= 26;
-    close(fd);
+    FS_CloseRead(fd);
     if (!whole || hd[0] != 'B' || hd[1] != 'M')
         return false;
     const int32_t height = static_cast<int32_t>(u32_at(hd, 22));

@@ -9,10 +9,7 @@
 // points ended by (0, 0), one 24-bit offset per character and one more that
 // ends the last glyph, then the glyphs column by column, (height - 1) / 8 + 1
 // bytes per column, bit 0 of the first byte being the top row.
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -87,12 +84,7 @@ const uint8_t *font_bytes(uint32_t offset, uint8_t *buf, size_t len, size_t *got
             *got = len < cur_str.size - offset ? len : cur_str.size - offset;
         return cur_str.bytes + offset;
     }
-    while (cur_str.fd >= 0 && *got < len) {
-        const ssize_t n = pread(cur_str.fd, buf + *got, len - *got, static_cast<off_t>(offset) + *got);
-        if (n <= 0)
-            break;
-        *got += static_cast<size_t>(n);
-    }
+    *got = FS_ReadAt(cur_str.fd, buf, len, offset);
     return buf;
 }
 
@@ -126,18 +118,10 @@ bool read_font_head()
 // store; false when it does not fit or cannot be read.
 bool store_font(int fd, StoredFont *slot)
 {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-        static_cast<uint64_t>(st.st_size) > FONT_STORE_BYTES - font_store_used)
+    const int64_t file_size = FS_RegularFileSize(fd);
+    if (file_size <= 0 || static_cast<uint64_t>(file_size) > FONT_STORE_BYTES - font_store_used)
         return false;
-    const size_t size = static_cast<size_t>(st.st_size);
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = pread(fd, font_store + font_store_used + got, size - got, static_cast<off_t>(got));
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
+    const size_t got = FS_ReadAt(fd, font_store + font_store_used, static_cast<size_t>(file_size), 0);
     if (got == 0)
         return false;
     slot->at = static_cast<uint32_t>(font_store_used);
@@ -147,8 +131,7 @@ bool store_font(int fd, StoredFont *slot)
 
 void close_font()
 {
-    if (cur_str.fd >= 0)
-        close(cur_str.fd);
+    FS_CloseRead(cur_str.fd);
     cur_str.fd = -1;
     cur_str.bytes = nullptr;
     cur_str.size = 0;
@@ -171,7 +154,7 @@ bool open_font(uint8_t idx)
     if (slot->size == 0) {
         char path[32];
         tfp_snprintf(path, sizeof(path), "media/%s.fon", FontNames[idx - 1]);
-        fd = open(path, O_RDONLY | O_CLOEXEC);
+        fd = FS_OpenRead(path);
         if (fd < 0) {
             if (!slot->reported)
                 printf("%s: font missing\n", path);
@@ -180,7 +163,7 @@ bool open_font(uint8_t idx)
         }
         fresh = store_font(fd, slot);
         if (fresh) {
-            close(fd);
+            FS_CloseRead(fd);
             fd = -1;
         }
     }

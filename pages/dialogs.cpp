@@ -1,6 +1,7 @@
 // The system dialogs raised over whatever page is shown: the safety warning
 // and the binding notice of the protocol framework, the missing-module
-// error, the low-battery warning and the two reset questions.  They share
+// error, the low-battery warning, the two reset questions and the pages'
+// own questions.  They share
 // one dialog slot (gui_objs.dialog), one text buffer and one text checksum,
 // so at most one is open at a time.
 #include <cstring>
@@ -194,6 +195,20 @@ void stdmixer_ok_cb(uint8_t result, void *data)
         GUI_Redraw(static_cast<GuiObject *>(data));
 }
 
+DialogCloseCallback question_cb;
+
+const char *question_text_cb(GuiObject *, void *)
+{
+    return dlg_string;
+}
+
+void question_close_cb(uint8_t result, void *data)
+{
+    forget_dialog();
+    if (question_cb)
+        question_cb(result, data);
+}
+
 const char *permtimer_text_cb(GuiObject *, void *data)
 {
     tfp_snprintf(dlg_string, DLG_STRING_LEN, _tr_format("Do you really want\nto reset the\n permanent timer %d?"),
@@ -304,6 +319,16 @@ GuiObject *PAGE_ShowResetPermTimerDialog(GuiObject *, int index)
         return dialog;
     return create(Kind::Question, _tr("Reset Permanent Timer?"), permtimer_text_cb, permtimer_ok_cb, DIALOG_OKCANCEL,
                   PAGE_CmdData(index));
+}
+
+GuiObject *PAGE_ShowQuestion(const char *title, const char *text, void (*close_cb)(uint8_t result, void *data),
+                             void *data)
+{
+    if (open_dialog())
+        return dialog;
+    tfp_snprintf(dlg_string, DLG_STRING_LEN, "%s", text);
+    question_cb = close_cb;
+    return create(Kind::Question, title, question_text_cb, question_close_cb, DIALOG_OKCANCEL, data);
 }
 
 bool PAGE_DialogVisible()

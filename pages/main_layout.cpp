@@ -1,4 +1,4 @@
-// Element names and box-source names of the main-page layout.
+// Where the main page's layout elements stand, and the toggle icons.
 #include "pages/main_layout.h"
 
 #include <iterator>
@@ -11,41 +11,6 @@
 #include "gui/lcd.h"
 
 namespace {
-constexpr const char *ELEM_NAMES[] = {_tr_noop("Small-box"), _tr_noop("Big-box"), _tr_noop("Toggle"),
-                                      _tr_noop("Bargraph"),  _tr_noop("V-trim"),  _tr_noop("H-trim"),
-                                      _tr_noop("Model"),     _tr_noop("Battery"), _tr_noop("TxPower")};
-static_assert(std::size(ELEM_NAMES) == ELEM_LAST);
-
-const char *box_source(char *buf, unsigned code, bool real)
-{
-    static_assert(TIMER_NAME_LEN <= BOX_NAME_LEN && TELEM_NAME_LEN <= BOX_NAME_LEN && SOURCE_NAME_SIZE <= BOX_NAME_LEN);
-    if (code >= BOX_TIMER_FIRST && code < BOX_TELEM_FIRST)
-        return TIMER_Name(buf, static_cast<int>(code - BOX_TIMER_FIRST));
-    if (code >= BOX_TELEM_FIRST && code < BOX_CHANNEL_FIRST)
-        return TELEMETRY_Name(buf, code - BOX_TELEM_FIRST + 1);
-    const unsigned src = code == 0 ? 0 : code - BOX_SOURCE_OFFSET;
-    return real ? INPUT_SourceNameReal(buf, src) : INPUT_SourceName(buf, src);
-}
-}  // namespace
-
-const char *GetElemName(unsigned type)
-{
-    return type < ELEM_LAST ? _tr(ELEM_NAMES[type]) : "";
-}
-
-const char *GetBoxSource(char *buf, unsigned code)
-{
-    return box_source(buf, code, false);
-}
-
-const char *GetBoxSourceReal(char *buf, unsigned code)
-{
-    return box_source(buf, code, true);
-}
-
-namespace {
-constexpr uint16_t ELEM_SIZE[ELEM_LAST][2] = {{113, 24}, {113, 39}, {32, 31}, {10, 59}, {10, 140},
-                                              {125, 10}, {96, 96},  {0, 0},   {0, 0}};
 constexpr const char *TOGGLE_FILES[TOGGLE_SHEETS] = {"media/toggle0.bmp", "media/toggle1.bmp", "media/toggle2.bmp",
                                                      "media/toggle3.bmp"};
 int toggle_count[TOGGLE_SHEETS] = {-1, -1, -1, -1};
@@ -60,19 +25,13 @@ unsigned kind_of(unsigned type)
 }
 }  // namespace
 
-void GetElementSize(unsigned type, uint16_t *w, uint16_t *h)
-{
-    *w = type < ELEM_LAST ? ELEM_SIZE[type][0] : 0;
-    *h = type < ELEM_LAST ? ELEM_SIZE[type][1] : 0;
-}
-
-bool GetWidgetLoc(const LayoutElement *elem, uint16_t *x, uint16_t *y, uint16_t *w, uint16_t *h)
+bool MAINPAGE_WidgetLoc(const LayoutElement *elem, uint16_t *x, uint16_t *y, uint16_t *w, uint16_t *h)
 {
     if ((elem->x == 0 && elem->y == 0) || elem->type >= ELEM_LAST)
         return false;
     *x = static_cast<uint16_t>(elem->x);
     *y = static_cast<uint16_t>(elem->y);
-    GetElementSize(elem->type, w, h);
+    LAYOUT_ElementSize(elem->type, w, h);
     if (elem->type == ELEM_MODELICO) {
         uint16_t iw, ih;
         if (LCD_ImageDimensions(CONFIG_GetCurrentIcon(), &iw, &ih)) {

@@ -1,42 +1,18 @@
-// Names of the main page's layout elements and of what their value boxes
-// show: the one table the model file, the main page and its layout editor
-// use.  The main page and the layout editor themselves live elsewhere.
+// The main page's layout elements on screen: positions, kinds, toggle icons,
+// and the layout editor's entry points.  Their names and box codes (part of
+// the model file's format) are in config/layout.h.
 #pragma once
 
 #include <cstdint>
 
+#include "config/layout.h"
 #include "config/model.h"
 #include "gui/widgets.h"
 
-// Box codes (LayoutElement.src of the two box types): 0 none, 1-4 timers,
-// 5-62 telemetry ids 1-58, 63-88 output channels and virtual channels
-// (source number + 43).
-constexpr int BOX_TIMER_FIRST = 1;
-constexpr int BOX_TELEM_FIRST = 5;
-constexpr int BOX_CHANNEL_FIRST = 63;
-constexpr int BOX_CHANNEL_LAST = BOX_CHANNEL_FIRST + NUM_CHANNELS - 1;  // 88
-constexpr int BOX_SOURCE_OFFSET = BOX_CHANNEL_FIRST - INP_CH1;          // 43
-
-// A name buffer for GetBoxSource and GetBoxSourceReal.
-constexpr int BOX_NAME_LEN = 32;
-
-// Translated name of an element type 0-8 ("Small-box" ... "TxPower"); the
-// untranslated names are the keys of the layout files.  "" above 8.
-const char *GetElemName(unsigned type);
-// What box code shows: a timer name, a telemetry name or a source name (the
-// name of source 0 for code 0).  buf needs BOX_NAME_LEN bytes; returns buf.
-const char *GetBoxSource(char *buf, unsigned code);
-// The same with virtual channels named "Virt" + number whatever their user
-// name: the form stored in files.
-const char *GetBoxSourceReal(char *buf, unsigned code);
-
-// Size of an element type (0 x 0 for the self-sized battery and power
-// labels and for unknown types).
-void GetElementSize(unsigned type, uint16_t *w, uint16_t *h);
 // Position and size of an element on the main page: the model icon takes
 // its picture's size, cut to the screen.  False for an empty slot or an
 // unknown type.
-bool GetWidgetLoc(const LayoutElement *elem, uint16_t *x, uint16_t *y, uint16_t *w, uint16_t *h);
+bool MAINPAGE_WidgetLoc(const LayoutElement *elem, uint16_t *x, uint16_t *y, uint16_t *w, uint16_t *h);
 // Whether elements of the two types are of one kind (the two boxes, the
 // two trims).
 bool MAINPAGE_SameKind(unsigned a, unsigned b);

@@ -52,7 +52,7 @@ LayoutElement &elem(int i)
 // an unknown type, or a place off the screen).
 bool marker_loc(const LayoutElement &e, uint16_t *x, uint16_t *y, uint16_t *w, uint16_t *h)
 {
-    if (!GetWidgetLoc(&e, x, y, w, h))
+    if (!MAINPAGE_WidgetLoc(&e, x, y, w, h))
         return false;
     if (*w == 0 || *h == 0) {
         *w = LABEL_MARKER_W;
@@ -104,8 +104,8 @@ const char *marker_text(GuiObject *, const void *data)
     const LayoutElement &e = elem(i);
     switch (e.type) {
         case ELEM_SMALLBOX:
-        case ELEM_BIGBOX: return GetBoxSource(lp->text, e.src);
-        case ELEM_MODELICO: return GetElemName(ELEM_MODELICO);
+        case ELEM_BIGBOX: return LAYOUT_BoxSource(lp->text, e.src);
+        case ELEM_MODELICO: return LAYOUT_ElemName(ELEM_MODELICO);
         case ELEM_BATTERY: tfp_snprintf(lp->text, sizeof(lp->text), "B: %d", number_in_kind(i)); return lp->text;
         case ELEM_TXPOWER: tfp_snprintf(lp->text, sizeof(lp->text), "P: %d", number_in_kind(i)); return lp->text;
         default: tfp_snprintf(lp->text, sizeof(lp->text), "%d", number_in_kind(i)); return lp->text;
@@ -325,7 +325,7 @@ constexpr uint16_t ADD_X = 16, ADD_Y = 10, ADD_W = 288, ADD_H = 220;
 const char *type_text(GuiObject *, int8_t dir, void *)
 {
     lp->add_type = static_cast<uint8_t>(GUI_TextSelectHelper(lp->add_type, 0, ADDABLE_LAST, dir, 1, 1, nullptr));
-    return GetElemName(lp->add_type);
+    return LAYOUT_ElemName(lp->add_type);
 }
 
 const char *quickpage_text(GuiObject *, int8_t dir, void *data)
@@ -363,7 +363,7 @@ void add_press(GuiObject *, void *)
     e.type = lp->add_type & 0xF;
     uint16_t x, y, w, h;
     e.x = e.y = 1;  // a placeholder place, so that the size can be asked
-    GetWidgetLoc(&e, &x, &y, &w, &h);
+    MAINPAGE_WidgetLoc(&e, &x, &y, &w, &h);
     e.x = static_cast<uint32_t>((LCD_SCREEN_WIDTH - w) / 2) & 0x1FF;
     e.y = static_cast<uint32_t>((LCD_SCREEN_HEIGHT - EDIT_TOP - h) / 2 + EDIT_TOP) & 0x1FF;
     elem(slot) = e;
@@ -445,7 +445,7 @@ const char *source_text(GuiObject *, int8_t dir, void *data)
         case ELEM_BIGBOX:
             for (int n = 0; dir && n < steps; n++)
                 e.src = static_cast<uint8_t>(step_box_code(e.src, step));
-            return GetBoxSource(lp->text, e.src);
+            return LAYOUT_BoxSource(lp->text, e.src);
         case ELEM_BAR:
             e.src = static_cast<uint8_t>(
                 GUI_TextSelectHelper(e.src, 0, NUM_OUT_CHANNELS + NUM_VIRT_CHANNELS, dir, 1, 5, nullptr));
@@ -514,7 +514,7 @@ int cfg_row(int absrow, int relrow, int y, void *)
     uint16_t bx = x + 24 + 128 + 4;
     if (elem(i).type == ELEM_MODELICO) {
         GUI_CreateLabelBox(&d.model[relrow], x + 24, static_cast<uint16_t>(y), 128, 16, &DIALOGBODY_FONT, nullptr,
-                           nullptr, GetElemName(ELEM_MODELICO));
+                           nullptr, LAYOUT_ElemName(ELEM_MODELICO));
     } else {
         GUI_CreateTextSelect(&d.source[relrow], x + 24, static_cast<uint16_t>(y), TEXTSELECT_128, nullptr, source_text,
                              data_of(i));

@@ -214,7 +214,7 @@ void show_elements()
         if (e.x == 0 && e.y == 0)
             break;
         uint16_t x, y, w, h;
-        if (!GetWidgetLoc(&e, &x, &y, &w, &h) || !on_screen(x, y, w, h))
+        if (!MAINPAGE_WidgetLoc(&e, &x, &y, &w, &h) || !on_screen(x, y, w, h))
             continue;
         MainPageElem &obj = gui->elem[i];
         switch (e.type) {

@@ -88,6 +88,7 @@ struct MixerPageMem {
     uint8_t num_complex_mixers;
     uint8_t cur_mixer;             // Complex: the line shown, 0-based
     uint8_t link_curves;           // Expo&DR: bit 0 rate 2 uses rate 1's curve, bit 1 rate 3 does
+    uint8_t kept_from;             // the channel's lines from this one on are not shown and stay as they are
     int32_t raw[NUM_SOURCES + 1];  // the inputs the graphs show
     // Curve editor
     Curve edit_curve;
@@ -123,4 +124,6 @@ const char *PAGEMIXER_SetNumberCB(GuiObject *obj, int8_t dir, void *data);
 // The channel list at its remembered first row.
 void MIXPAGE_ShowList();
 // Name of channel 0-25 as the pages show it, into a buffer valid until the next call.
+// The channel's name with the reverse mark of reversed (-1: the model's).
+const char *MIXPAGE_ChannelLabel(char *str, unsigned ch, int reversed);
 const char *MIXPAGE_ChannelText(unsigned ch);

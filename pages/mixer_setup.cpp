@@ -588,16 +588,43 @@ const char *template_cb(GuiObject *, int8_t dir, void *)
     return MIXER_TemplateName(mp->cur_template);
 }
 
+// The lines Ok stores: the working lines the template uses (Expo&DR: the
+// high rate and each rate whose switch is set, in column order), then the
+// channel's lines the editor did not show, unchanged and in their order.
+unsigned lines_to_store(Mixer *out)
+{
+    unsigned n = 0;
+    if (mp->cur_template == MIXERTEMPLATE_EXPO_DR) {
+        out[n++] = mp->mixer[0];
+        for (unsigned k = 1; k < 3; k++)
+            if (mp->mixer[k].sw)
+                out[n++] = mp->mixer[k];
+    } else {
+        for (; n < mp->num_mixers; n++)
+            out[n] = mp->mixer[n];
+    }
+    if (mp->cur_template != MIXERTEMPLATE_SIMPLE && mp->cur_template != MIXERTEMPLATE_EXPO_DR &&
+        mp->cur_template != MIXERTEMPLATE_COMPLEX)
+        return n;  // a channel without lines keeps none
+    Mixer all[NUM_MIXERS];
+    const unsigned total = MIXER_GetMixers(mp->channel, all, NUM_MIXERS);
+    for (unsigned i = mp->kept_from; i < total && n < static_cast<unsigned>(NUM_MIXERS); i++)
+        out[n++] = all[i];
+    return n;
+}
+
 void setup_close(GuiObject *, void *data)
 {
     if (PAGE_CmdValue(data)) {
         sync_mixers();
+        Mixer lines[NUM_MIXERS];
+        const unsigned n = lines_to_store(lines);
         const unsigned old = MIXER_GetTemplate(mp->channel);
         MIXER_SetLimit(mp->channel, &mp->limit);
         MIXER_SetTemplate(mp->channel, mp->cur_template);
-        if (!MIXER_SetMixers(mp->mixer, mp->num_mixers)) {
+        if (!MIXER_SetMixers(n ? lines : mp->mixer, n)) {
             MIXER_SetTemplate(mp->channel, old);
-            printf("Mixer: no room for %u more mix lines; channel %u unchanged\n", mp->num_mixers, mp->channel + 1u);
+            printf("Mixer: no room for %u more mix lines; channel %u unchanged\n", n, mp->channel + 1u);
         }
     }
     MIXPAGE_ShowList();
@@ -606,6 +633,25 @@ void setup_close(GuiObject *, void *data)
 const char *chan_label_cb(GuiObject *, const void *)
 {
     return MIXPAGE_ChannelText(mp->channel);
+}
+
+// How many of the channel's first lines (read of them) the editor of its
+// stored template shows: Simple the first; Expo&DR the first and the rates
+// after it (a line with a switch and the first line's source); Complex all
+// it holds.  The others are kept as they are when Ok stores the channel.
+unsigned shown_lines(unsigned read)
+{
+    switch (mp->cur_template) {
+        case MIXERTEMPLATE_SIMPLE: return read < 1 ? read : 1;
+        case MIXERTEMPLATE_EXPO_DR: {
+            unsigned n = read < 1 ? read : 1;
+            while (n > 0 && n < 3 && n < read && mp->mixer[n].sw && mp->mixer[n].src == mp->mixer[0].src)
+                n++;
+            return n;
+        }
+        case MIXERTEMPLATE_COMPLEX: return read;
+        default: return 0;
+    }
 }
 
 void rebuild_editor()
@@ -643,7 +689,13 @@ void MIXPAGE_ChangeTemplate(unsigned ch)
         MIXER_InitMixer(&m, ch);
         m.src = INP_NONE;
     }
-    const unsigned n = MIXER_GetMixers(ch, mp->mixer, MIXER_EDIT_LINES);
+    const unsigned read = MIXER_GetMixers(ch, mp->mixer, MIXER_EDIT_LINES);
+    const unsigned n = shown_lines(read);
+    for (unsigned i = n; i < read; i++) {
+        MIXER_InitMixer(&mp->mixer[i], ch);
+        mp->mixer[i].src = INP_NONE;
+    }
+    mp->kept_from = static_cast<uint8_t>(n);
     mp->num_mixers = static_cast<uint8_t>(n);
     mp->num_complex_mixers = static_cast<uint8_t>(n ? n : 1);
     mp->cur_mixer = 0;

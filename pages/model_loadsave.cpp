@@ -1,5 +1,6 @@
 // The file list sub-page of the model page (and of the layout editor): load
-// a model, copy the model to another number, apply a template, choose the
+// a model, copy the model to another number (a new one, or over another
+// model after a question), apply a template, choose the
 // model's icon, or load a main-page layout.  Rows name the files by the
 // "name" or "template" key at their top, read when a row is drawn.
 #include <strings.h>
@@ -36,6 +37,7 @@ struct ListState {
     uint8_t type;
     int16_t row;           // chosen row, 1-based; 0 none
     uint8_t rows;          // rows shown
+    uint8_t models;        // model rows that have a file (Copy To: a row for a new model follows)
     uint8_t layout_files;  // layout rows before the model rows (type 4)
     char preview[MODEL_NAME_LEN];
 } ls;
@@ -160,6 +162,10 @@ const char *string_cb(uint8_t index, void *)
     switch (ls.type) {
         case LIST_LOAD:
         case LIST_COPY:
+            if (ls.type == LIST_COPY && r > ls.models) {
+                tfp_snprintf(row_text, sizeof(row_text), "%u: %s", r, _tr("New"));
+                return row_text;
+            }
             if (r == Transmitter.current_model) {
                 char model_name[MODEL_NAME_LEN + 1];
                 memcpy(model_name, Model.name, MODEL_NAME_LEN);
@@ -221,8 +227,8 @@ void update_preview()
             CONFIG_ParseIconName(icon, name);
         else
             strlcpy(icon, NO_ICON, sizeof(icon));
-    } else if (ls.row == Transmitter.current_model) {
-        strlcpy(icon, CONFIG_GetCurrentIcon(), sizeof(icon));
+    } else if (ls.row == Transmitter.current_model || ls.row > ls.models) {
+        strlcpy(icon, CONFIG_GetCurrentIcon(), sizeof(icon));  // a new model is the copy
     } else {
         model_file_icon(static_cast<unsigned>(ls.row), icon);
     }
@@ -294,6 +300,34 @@ void load_layout(unsigned row)
     CONFIG_ReadLayout(path);
 }
 
+void close_list()
+{
+    PAGE_SetModal(0);
+    PAGE_RemoveAllObjects();
+    if (ls.return_cb)
+        ls.return_cb(-1);
+}
+
+// The answer to "overwrite?": Ok copies and closes the list, Cancel stays in it.
+void overwrite_cb(uint8_t result, void *data)
+{
+    if (result != 1)
+        return;
+    copy_model(static_cast<unsigned>(PAGE_CmdValue(data)));
+    close_list();
+}
+
+// Another model's file is replaced only when the pilot says so.
+bool ask_before_overwrite(unsigned row)
+{
+    if (row == 0 || row > ls.models || row == Transmitter.current_model)
+        return false;
+    char text[80];
+    tfp_snprintf(text, sizeof(text), _tr_format("Overwrite model %d?"), static_cast<int>(row));
+    PAGE_ShowQuestion(_tr("Copy To..."), text, overwrite_cb, PAGE_CmdData(static_cast<int>(row)));
+    return true;
+}
+
 // data: 0 cancel, else the list type + 1.
 void close_cb(GuiObject *, void *data)
 {
@@ -301,7 +335,11 @@ void close_cb(GuiObject *, void *data)
     const unsigned row = ls.row > 0 ? static_cast<unsigned>(ls.row) : 0;
     switch (code) {
         case LIST_LOAD + 1: load_model(row); break;
-        case LIST_COPY + 1: copy_model(row); break;
+        case LIST_COPY + 1:
+            if (ask_before_overwrite(row))
+                return;
+            copy_model(row);
+            break;
         case LIST_TEMPLATE + 1: {
             char name[FILE_NAME_LEN];
             if (row && find_file("template", ".ini", row, name) == row)
@@ -312,10 +350,7 @@ void close_cb(GuiObject *, void *data)
         case LIST_LAYOUT + 1: load_layout(row); break;
         default: break;
     }
-    PAGE_SetModal(0);
-    PAGE_RemoveAllObjects();
-    if (ls.return_cb)
-        ls.return_cb(-1);
+    close_list();
 }
 
 const char *ok_text_cb(GuiObject *, void *)
@@ -368,6 +403,7 @@ void MODELPage_ShowLoadSave(int type, void (*return_cb)(int page))
     ls.return_cb = return_cb;
     ls.type = static_cast<uint8_t>(type >= LIST_LOAD && type <= LIST_LAYOUT ? type : LIST_LOAD);
     ls.layout_files = 0;
+    ls.models = 0;
     PAGE_CreateCancelButton(112, 4, close_cb);
     GUI_CreateButton(&gui->ok, 216, 4, BUTTON_96, ok_text_cb, close_cb, PAGE_CmdData(ls.type + 1));
 
@@ -376,6 +412,9 @@ void MODELPage_ShowLoadSave(int type, void (*return_cb)(int page))
         case LIST_LOAD:
         case LIST_COPY:
             rows = count_models();
+            ls.models = static_cast<uint8_t>(rows);
+            if (ls.type == LIST_COPY && rows < MAX_MODELS)
+                rows++;  // the next free number: a new model
             ls.row = ls.type == LIST_LOAD ? Transmitter.current_model : 0;
             if (ls.row > static_cast<int>(rows))
                 ls.row = 0;

@@ -3,6 +3,9 @@
 // and the standard headers.  It owns gui_objs and pagemem.
 #include "pages/pages.h"
 
+#include "common/ui_notify.h"
+#include "common/version.h"
+
 #include <cstring>
 #include <iterator>
 
@@ -14,7 +17,7 @@
 #include "pages/page_storage.h"
 #include "protocol/interface.h"
 
-const char QuillfernVersion[] = "emu_qovi6-v5.0.0-2019-08-26";
+const char QuillfernVersion[] = QOVI_VERSION;
 
 GuiObjs gui_objs;
 PageMem pagemem;
@@ -166,8 +169,29 @@ const ImageMapEntry *PAGE_Icon(unsigned index)
 
 // ---- Start, events, page changes ------------------------------------------------
 
+namespace {
+// What the services below the pages tell them.
+constexpr UiNotify NOTIFY = {
+    .page_test = PAGE_Test,
+    .low_battery = [] { PAGE_ShowLowBattDialog(); },
+    .telemetry_alarm = PAGE_ShowTelemetryAlarm,
+    .dialog_visible = PAGE_DialogVisible,
+    .safety_dialog = [] { PAGE_ShowSafetyDialog(); },
+    .binding_dialog = [](uint8_t update_only) { PAGE_ShowBindingDialog(update_only); },
+    .close_binding_dialog = PAGE_CloseBindingDialog,
+    .module_dialog = [](const char **missing) { PAGE_ShowModuleDialog(missing); },
+    .input_changed = GUI_HandleInput,
+};
+}  // namespace
+
+void PAGE_ConnectServices()
+{
+    UI_SetNotify(&NOTIFY);
+}
+
 void PAGE_Init()
 {
+    PAGE_ConnectServices();
     cur_page = PAGEID_LAST - 1;
     cur_section = PAGE_GROUP_MAIN;
     modal = 0;
@@ -290,7 +314,8 @@ unsigned PAGE_GetID()
 
 bool PAGE_IsValid(int id)
 {
-    if (id < 0 || id >= PAGEID_LAST || id == PAGEID_SPLASH)
+    // The Welcome page and the timer page's sub-page are no pages of their own.
+    if (id < 0 || id >= PAGEID_LAST || id == PAGEID_SPLASH || id == PAGEID_SETTIMER)
         return false;
     return standard_mode() ? id != PAGEID_MIXER : id < PAGEID_MODELMENU;
 }

@@ -14,9 +14,6 @@
 
 struct GuiObject;
 
-// The firmware version text of this build (Welcome and USB pages).
-extern const char QuillfernVersion[];
-
 // Callbacks of the header icons, Ok/Cancel and the long Enter/Exit commands:
 // a button press callback whose data is the value (0 leave/cancel, 1 ok,
 // -1/+1 a page step).  PAGE_CmdValue reads it back.
@@ -54,6 +51,9 @@ constexpr uint8_t PAGE_GROUP_STDMODEL = 0x81;  // the model menu in standard mix
 // ---- Start, events, page changes ------------------------------------------------
 // Start-up: registers the page-level button handler and shows the Welcome page.
 void PAGE_Init();
+// Lets the services below the pages (battery, telemetry alarms, protocol
+// dialogs, the input watcher) notify the pages; PAGE_Init does it first.
+void PAGE_ConnectServices();
 void PAGE_Event();  // the current page's event function (main loop, every 100 ms)
 void PAGE_Exit();   // the current page's exit function
 // Shows page id (ignored for the current page and ids above 29): the old
@@ -122,4 +122,8 @@ GuiObject *PAGE_ShowWarning(const char *title, const char *text);
 GuiObject *PAGE_ShowInvalidStandardMixerDialog(GuiObject *obj);
 // The reset question of permanent timer index (0-based); obj is ignored.
 GuiObject *PAGE_ShowResetPermTimerDialog(GuiObject *obj, int index);
+// A question with Ok and Cancel (Cancel has the focus); close_cb gets 1 for
+// Ok, 0 for Cancel or Exit, and data.
+GuiObject *PAGE_ShowQuestion(const char *title, const char *text, void (*close_cb)(uint8_t result, void *data),
+                             void *data);
 bool PAGE_DialogVisible();

@@ -27,7 +27,6 @@ constexpr const char *TYPE_NAMES[] = {_tr_noop("stopwatch"), _tr_noop("stop-prop
 static_assert(std::size(TYPE_NAMES) == TIMER_LAST);
 
 constexpr int32_t MAX_START_SECONDS = 5940;
-constexpr int32_t MAX_PERMANENT_MS = 360000000;  // 100 hours
 
 // Text returned by the callbacks; valid until the next call.
 char text[TIMER_STR_LEN + TIMER_NAME_LEN];
@@ -328,7 +327,7 @@ void set_press(GuiObject *, void *data)
     int32_t result = entered_ms();
     if (index_of(data))
         result += perm->actual;
-    perm->result = result > MAX_PERMANENT_MS ? 0 : result;
+    perm->result = result > TIMER_PERMANENT_MAX ? 0 : result;  // 100 hours and more: what the timer would make of it
     GUI_Redraw(&gui->set.result);
 }
 

@@ -495,6 +495,7 @@ void finish_touch_calibration()
     const int32_t xoffset = TARGET1_X - static_cast<int32_t>(static_cast<int64_t>(p1.x) * xscale / 65536);
     const int32_t yoffset = TARGET1_Y - static_cast<int32_t>(static_cast<int64_t>(p1.y) * yscale / 65536);
     SPITouch_Calibrate(xscale, yscale, xoffset, yoffset);
+    Transmitter.touch = {xscale, yscale, xoffset, yoffset};  // kept in tx.ini, applied at start
 
     PAGE_RemoveAllObjects();
     PAGE_SetModal(1);

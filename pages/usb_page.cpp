@@ -40,7 +40,10 @@ int enter_cb(uint32_t, uint8_t flags, void *)
         return 1;
     build(true);
     GUI_RefreshScreen();
+    // The computer gets the files as a power-off would leave them, and a
+    // power-off while it has them loses no setting.
     CONFIG_SaveModelIfNeeded();
+    CONFIG_SaveTxIfNeeded();
     USB_Enable(0, 1);
     wait_release();
     wait_press();

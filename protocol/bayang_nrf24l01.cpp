@@ -11,6 +11,8 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/nrf24_common.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/nrf24l01.h"
 
@@ -60,10 +62,13 @@ uint8_t format()
     return static_cast<uint8_t>(Model.proto_opts[OPT_FORMAT]);
 }
 
-bool on(int channel)  // 1-based, as the switch channels are numbered
+// The flag bytes read their switches whatever the model's channel count.
+bool live(uint8_t channel)  // 0-based
 {
-    return Channels[channel - 1] > 0;
+    return Channels[channel] > 0;
 }
+constexpr AuxBit FLAGS2[] = {{5, 0x08}, {8, 0x02}, {9, 0x01}, {7, 0x10}, {6, 0x20}};
+constexpr AuxBit FLAGS3[] = {{4, 0x80}, {10, 0x20}, {11, 0x04}};
 
 uint8_t checksum(const uint8_t *p)
 {
@@ -71,12 +76,6 @@ uint8_t checksum(const uint8_t *p)
     for (int i = 0; i < BAYANG_PACKET_SIZE - 1; i++)
         sum = static_cast<uint8_t>(sum + p[i]);
     return sum;
-}
-
-void store(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
 }
 
 // ---- Identity and radio ----------------------------------------------------------------
@@ -218,9 +217,8 @@ void build_data_packet()
 {
     packet[0] = format() == FORMAT_X16_AH || format() == FORMAT_IRDRONE ? 0xA6 : 0xA5;
     packet[1] = analogaux ? static_cast<uint8_t>(scale_channel(12, 0, 255)) : 0xFA;
-    packet[2] = static_cast<uint8_t>((on(6) ? 0x08 : 0) | (on(9) ? 0x02 : 0) | (on(10) ? 0x01 : 0) |
-                                     (on(8) ? 0x10 : 0) | (on(7) ? 0x20 : 0));
-    packet[3] = static_cast<uint8_t>((on(5) ? 0x80 : 0) | (on(11) ? 0x20 : 0) | (on(12) ? 0x04 : 0));
+    packet[2] = PROTOCOL_AuxBits(FLAGS2, live);
+    packet[3] = PROTOCOL_AuxBits(FLAGS3, live);
     pack_stick(packet + 4, scale_channel(0, 1023, 0));  // aileron
     pack_stick(packet + 6, scale_channel(1, 0, 1023));  // elevator
     int32_t throttle = scale_channel(2, 0, 1023);
@@ -337,26 +335,21 @@ bool BAYANG_CheckTelemetry(const uint8_t *p)
 {
     if (p[0] != TELEMETRY_KIND || p[BAYANG_PACKET_SIZE - 1] != checksum(p))
         return false;
-    store(TELEM_DSM_VOLT1, (p[3] & 7) << 8 | p[4]);
-    store(TELEM_DSM_VOLT2, (p[5] << 8 | p[6]) & 0x7FF);
-    store(TELEM_DSM_HOLDS, p[7] * 2);
-    store(TELEM_DSM_FADESL, (p[3] & 0x08) ? 100 : 0);
+    TELEMETRY_Store(TELEM_DSM_VOLT1, (p[3] & 7) << 8 | p[4]);
+    TELEMETRY_Store(TELEM_DSM_VOLT2, (p[5] << 8 | p[6]) & 0x7FF);
+    TELEMETRY_Store(TELEM_DSM_HOLDS, p[7] * 2);
+    TELEMETRY_Store(TELEM_DSM_FADESL, (p[3] & 0x08) ? 100 : 0);
     // The top two bits of byte 8 say which counter the rest carries; the
     // fourth kind names no value.
     static constexpr int counter_ids[4] = {TELEM_DSM_FADESA, TELEM_DSM_FADESB, TELEM_DSM_FADESR, 0};
     if (int id = counter_ids[p[8] >> 6])
-        store(id, (p[8] << 8 | p[9]) & 0x3FFF);
+        TELEMETRY_Store(id, (p[8] << 8 | p[9]) & 0x3FFF);
     telemetry_count++;
     return true;
 }
 
 intptr_t Bayang_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT:
-        case PROTO_CMD_BIND: initialize(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return NRF24L01_Reset();
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {.start = [](bool) { initialize(); }, .stop = NRF24_Stop};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

@@ -157,8 +157,8 @@ bool BUGS3_ParseTelemetry(const uint8_t *frame, uint8_t len, uint32_t id)
     for (int i = 0; i < 4; i++)
         if (frame[1 + i] != static_cast<uint8_t>(id >> (24 - 8 * i)))
             return false;
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, frame[5] * 5);  // hundredths of a volt
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_RSSI, frame[7]);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT1, frame[5] * 5);  // hundredths of a volt
+    TELEMETRY_Store(TELEM_FRSKY_RSSI, frame[7]);
     return true;
 }
 

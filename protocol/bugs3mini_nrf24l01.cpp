@@ -56,6 +56,7 @@
 
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -115,7 +116,7 @@ void build(bool bind)
         packet[0] = DATA;
         XNC_Put16(packet + 1, rxid);
         for (uint8_t ch = 0; ch < 4; ch++)
-            XNC_Put16(packet + 3 + 2 * ch, static_cast<uint16_t>(scale_channel(ch, 0, 1000)));
+            XNC_Put16(packet + 3 + 2 * ch, static_cast<uint16_t>(NRF24_Scale(ch, 0, 1000)));
         packet[11] = XNC_Flags(4, 6);
         packet[12] = ask ? 1 : 0;
         packet[13] = format;
@@ -142,8 +143,8 @@ void telemetry(const uint8_t *rx)
 {
     if (!XNC_IsTelemetryPacket(rx, LEN, TELEMETRY, rxid))
         return;
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_RSSI, rx[5]);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
+    TELEMETRY_Store(TELEM_FRSKY_RSSI, rx[5]);
 }
 
 uint16_t bugs3mini_cb()

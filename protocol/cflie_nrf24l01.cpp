@@ -31,6 +31,7 @@
 #include "common/telemetry.h"
 #include "config/model.h"
 #include "protocol/nrf24_common.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/nrf24l01.h"
 
@@ -211,12 +212,6 @@ uint8_t build_log_request()
 }
 
 // ---- Telemetry ------------------------------------------------------------------------
-void store(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
-}
-
 // A table-of-contents item: id, type, then group and name, each ended by 0.
 bool is_vbat_item(const uint8_t *p, uint8_t len)
 {
@@ -258,7 +253,7 @@ void log_data(const uint8_t *p, uint8_t len)
     if (len < 8 || p[0] != BLOCK_ID || !float_scaled(get_u32(p + 4), 100, &centivolts))
         return;
     if (centivolts >= 0 && centivolts <= 2000)  // a one- or two-cell pack
-        store(TELEM_DSM_VOLT1, centivolts);
+        TELEMETRY_Store(TELEM_DSM_VOLT1, centivolts);
 }
 
 // One CRTP packet from an acknowledgement.
@@ -291,8 +286,8 @@ bool check_last_packet()
     }
     if (telemetry != TELEM_OFF) {
         retransmits += NRF24L01_ReadReg(NRF24L01_08_OBSERVE_TX) & 0x0F;
-        store(TELEM_DSM_FADESA, static_cast<int32_t>(retransmits % 1000));
-        store(TELEM_DSM_LOSS, static_cast<int32_t>(lost % 1000));
+        TELEMETRY_Store(TELEM_DSM_FADESA, static_cast<int32_t>(retransmits % 1000));
+        TELEMETRY_Store(TELEM_DSM_LOSS, static_cast<int32_t>(lost % 1000));
     }
     // RX_P_NO (bits 1..3) is 7 while the receive FIFO is empty.
     if (acked && (status & NRF24L01_RX_DR) && (status & 0x0E) != 0x0E) {
@@ -379,16 +374,18 @@ void initialize(bool search)
 }
 }  // namespace
 
+namespace {
+// The radio is powered down rather than reset.
+int stop()
+{
+    CLOCK_StopTimer();
+    power_down();
+    return 0;
+}
+}  // namespace
+
 intptr_t CFlie_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET:
-            CLOCK_StopTimer();
-            power_down();
-            return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {.start = initialize, .stop = stop};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

@@ -27,6 +27,7 @@
 // Bind: 250 bind packets on 0x2D.  Data channel: 0x0A + id[0] % 0x30.
 #include <cstring>
 
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -56,7 +57,7 @@ bool dyn_trims;
 
 uint8_t trim(uint8_t ch, int32_t low, int32_t high)
 {
-    return dyn_trims ? static_cast<uint8_t>(TRIM_CENTRE + scale_channel(ch, low / 2, high / 2)) : TRIM_CENTRE;
+    return dyn_trims ? static_cast<uint8_t>(TRIM_CENTRE + NRF24_Scale(ch, low / 2, high / 2)) : TRIM_CENTRE;
 }
 
 void build(bool bind)
@@ -65,7 +66,7 @@ void build(bool bind)
     packet[0] = bind ? BIND : DATA;
     packet[1] = txid[0];
     packet[2] = txid[1];
-    packet[5] = static_cast<uint8_t>(scale_channel(2, 0, 255));
+    packet[5] = static_cast<uint8_t>(NRF24_Scale(2, 0, 255));
     packet[6] = PROTOCOL_SignMagnitude(3, 63);
     packet[7] = PROTOCOL_SignMagnitude(1, 63);
     packet[8] = PROTOCOL_SignMagnitude(0, 63);

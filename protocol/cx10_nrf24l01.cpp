@@ -1,32 +1,39 @@
 // CX10 on the nRF24L01 with XN297 packets: the Cheerson CX-10 family of
-// small quadcopters and the toys that copied its radio.  Binds at every
-// start on a fixed address and channel, then hops over four channels from
-// the transmitter id.  The "Blue-A" receivers answer the bind with an id of
-// their own, which every data packet then carries.
+// small quadcopters and the toys that copied its radio, in the CX-10
+// receivers' own format ("Green"; "Blue-A" with its longer packet and its
+// answer to the bind).  Binds at every start on a fixed address and
+// channel, then hops over four channels from the transmitter id, one packet
+// per channel.  The other formats send the "Green" framing.
 //
-// After the publicly described CX-10 air format: XN297 at 1 Mbit/s with its
-// CRC, address CC CC CC CC CC for bind and data, bind channel 0x02, 15-byte
-// packets (19 for "Blue-A"), sticks as 1000..2000 words, hop channel k in the
-// band 0x03 / 0x16 / 0x2D / 0x40 + nibble k of the id.  The flag bytes and
-// the form of the "Blue-A" answer are our own plain choice.
+// Link: XN297 at 1 Mbit/s with its CRC, scrambled; address CC CC CC CC CC
+// for bind and data; 15-byte packets ("Blue-A" 19); bind channel 0x02; hop
+// channel k = 0x03 / 0x16 / 0x2D / 0x40 + nibble k of the id (low nibble of
+// id0 first).  The receivers hop after every packet and after 1.5 ms
+// ("Blue-A" 6.5 ms) without one, so the period lies between half that and
+// that: 1316 ("Blue-A" 6000).
 //
-// | byte        | content                                                 |
-// |-------------|---------------------------------------------------------|
-// | 0           | 0xAA bind, 0x55 data                                    |
-// | 1..4        | transmitter id                                          |
-// | 5..8        | "Blue-A" only: the receiver's id (0 until it answered)  |
-// | o+0, o+1    | aileron 1000..2000, low byte first (o = 5, "Blue-A" 9)  |
-// | o+2, o+3    | elevator 1000..2000                                     |
-// | o+4, o+5    | throttle 1000..2000                                     |
-// | o+6, o+7    | rudder 1000..2000                                       |
-// | o+8         | flags: channels 5..8 in bits 0..3                       |
-// | o+9         | flags: channels 9..12 in bits 0..3                      |
+// | byte     | content                                                      |
+// |----------|--------------------------------------------------------------|
+// | 0        | 0xAA bind, 0x55 data                                         |
+// | 1..4     | transmitter id                                               |
+// | 5..8     | "Blue-A" only: the receiver's id (0 until it answered)       |
+// | o, o+1   | aileron word 1500 - v / 20, low byte first (o = 5, Blue-A 9) |
+// | o+2, o+3 | elevator word 1500 - v / 20 (+100 % sends 1000)              |
+// | o+4, o+5 | throttle word 1500 + v / 20                                  |
+// | o+6, o+7 | rudder word 1500 + v / 20                                    |
+// | o+8      | bits 1..0 rate (channel 5: 2 on, 0 off); 0x04 headless (9)   |
+// | o+9      | 0x04 picture (channel 7), 0x02 video (8)                     |
+//
+// Flip (channel 6) would be bit 4 of byte o+7, which the receivers leave in
+// the rudder's value (it then reads 4096 us too high and fails the link):
+// it is not sent.  Channels 10..12 have no bit.
 //
 // Bind: 1000 bind packets, 1316 apart; "Blue-A" sends 150 bind packets, each
 // followed by a receive window, every step 6000 apart.  Its receiver answers
-// with a bind packet that holds our id in bytes 1..4 and its own in 5..8.
+// with the bind packet, our id in bytes 1..4, its own in 5..8 (byte 9 0x01).
 #include <cstring>
 
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -64,10 +71,13 @@ void build(bool bind)
     if (format == BLUE_A)
         memcpy(packet + 5, rxid, 4);
     uint8_t *p = packet + offset();
-    for (uint8_t ch = 0; ch < 4; ch++)
-        XNC_Put16(p + 2 * ch, static_cast<uint16_t>(scale_channel(ch, 1000, 2000)));
-    p[8] = XNC_Flags(4, 4);
-    p[9] = XNC_Flags(8, 4);
+    for (uint8_t ch = 0; ch < 4; ch++) {
+        // Aileron and elevator run the other way round.
+        const int32_t d = NRF24_Signed(ch, 500);
+        XNC_Put16(p + 2 * ch, static_cast<uint16_t>(ch < 2 ? 1500 - d : 1500 + d));
+    }
+    p[8] = static_cast<uint8_t>((PROTOCOL_ChannelOn(4) ? 0x02 : 0) | (PROTOCOL_ChannelOn(8) ? 0x04 : 0));
+    p[9] = static_cast<uint8_t>((PROTOCOL_ChannelOn(6) ? 0x04 : 0) | (PROTOCOL_ChannelOn(7) ? 0x02 : 0));
 }
 
 bool blue_answer(const uint8_t *rx)

@@ -1,7 +1,8 @@
 // DSM2 and DSMX on the CYRF6936: 16-byte channel packets sent twice per frame
 // on two hops with alternating CRC seeds, 10-bit (DSM2) or 11-bit (DSMX)
 // channel values, a 22 ms frame (two 11 ms halves above seven channels), an
-// optional receive window for telemetry, and a bind mode.  One handler serves
+// optional receive window for telemetry, and a bind mode that repeats its
+// packet for 7 s, for receivers that scan the band.  One handler serves
 // both protocol numbers and asks Model.protocol which one runs.
 #include "protocol/dsm2_cyrf6936.h"
 
@@ -11,6 +12,7 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cyrf6936.h"
 
@@ -85,10 +87,6 @@ constexpr uint8_t pncodes[5][9][8] = {
 // OrangeRx receivers expect these as the second half of the data code in row 3, column 7.
 constexpr uint8_t orangerx_code[8] = {0x88, 0xE1, 0xD6, 0x31, 0x26, 0x5F, 0xBD, 0x40};
 
-struct RegValue {
-    uint8_t reg;
-    uint8_t value;
-};
 constexpr RegValue init_vals[] = {
     {CYRF_03_TX_CFG, 0x3F},          {CYRF_06_RX_CFG, 0x4A},        {CYRF_12_DATA64_THOLD, 0x0A},
     {CYRF_1B_TX_OFFSET_LSB, 0x55},   {CYRF_1C_TX_OFFSET_MSB, 0x05}, {CYRF_32_AUTO_CAL_TIME, 0x3C},
@@ -112,6 +110,11 @@ constexpr uint8_t ch_map7[7] = {1, 5, 2, 3, 0, 4, 6};
 constexpr uint8_t ch_map12[2][7] = {{1, 5, 2, 4, 6, 10, UNUSED}, {0, 7, 3, 8, 9, 11, UNUSED}};
 constexpr uint8_t ch_map14[2][7] = {{1, 5, 2, 3, 4, 6, 8}, {1, 5, 2, 3, 0, 7, 9}};
 
+// The bind: the bind packet every 10 ms (states 0 and 1) for 7 s, the bind
+// dialog counting the same time.
+constexpr uint16_t BIND_PACKETS = 700;
+constexpr int32_t BIND_MS = 7000;
+
 // Timer steps; the delays after each are microseconds.
 enum State : uint16_t {
     DSM2_BIND = 0,
@@ -131,6 +134,7 @@ uint8_t sop_col;
 uint8_t data_col;
 uint8_t num_channels;
 uint16_t state;
+uint16_t bind_left;  // bind packets still to send
 uint16_t pktTelem[8];
 uint8_t altitude;  // high byte of the GPS altitude, from the last statistics packet
 
@@ -149,21 +153,9 @@ bool option_on(DsmOpt opt)
     return Model.proto_opts[opt] == 1;  // "On" / "Yes" is the second value of each option
 }
 
-void write_regs(const RegValue *vals, size_t n)
-{
-    for (size_t i = 0; i < n; i++)
-        CYRF_WriteRegister(vals[i].reg, vals[i].value);
-}
-
-template <size_t N>
-void write_regs(const RegValue (&vals)[N])
-{
-    write_regs(vals, N);
-}
-
 void cyrf_config()
 {
-    write_regs(init_vals);
+    PROTOCOL_WriteRegs(CYRF_WriteRegister, init_vals);
     CYRF_WritePreamble(PREAMBLE);
 }
 
@@ -289,26 +281,15 @@ void recover_after_error(uint8_t status)
     if ((status & 0x22) == 0x20 || (CYRF_ReadRegister(CYRF_02_TX_CTRL) & 0x80)) {
         CYRF_Reset();
         cyrf_config();
-        write_regs(transfer_vals);
+        PROTOCOL_WriteRegs(CYRF_WriteRegister, transfer_vals);
         CYRF_SetTxRxMode(TX_EN);
     }
 }
 
 void receive_telemetry()
 {
-    uint8_t rx_state = CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS);
-    if ((rx_state & 0x03) == 0x02)  // the status may still be moving: read it again
-        rx_state |= CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS);
-    if ((rx_state & 0x07) != 0x02)  // no complete packet without error
-        return;
-    CYRF_WriteRegister(CYRF_07_RX_IRQ_STATUS, 0x80);
-    uint8_t len = CYRF_ReadRegister(CYRF_09_RX_COUNT);
-    // A receiver (or noise) may report more than the buffer holds.
-    if (len > sizeof(packet))
-        len = sizeof(packet);
-    memset(packet, 0, sizeof(packet));
-    CYRF_ReadDataPacketLen(packet, len);
-    DSM2_ParseTelemetry(packet);
+    if (CYRF_ReadReceivedPacket(packet, sizeof(packet)))
+        DSM2_ParseTelemetry(packet);
 }
 
 uint16_t dsm2_cb()
@@ -320,10 +301,13 @@ uint16_t dsm2_cb()
             return 8500;
         case DSM2_BIND_CHECK:
             CYRF_ReadRegister(CYRF_04_TX_IRQ_STATUS);
-            state = DSM2_CHANSEL;
+            // A receiver scans the band 11 ms per channel and hears a bind
+            // packet only whole inside one dwell: the packet goes out again
+            // every 10 ms for about 7 s, which meets every phase of its scan.
+            state = --bind_left ? DSM2_BIND : DSM2_CHANSEL;
             return 1500;
         case DSM2_CHANSEL:
-            write_regs(transfer_vals);
+            PROTOCOL_WriteRegs(CYRF_WriteRegister, transfer_vals);
             CYRF_SetTxRxMode(TX_EN);
             chidx = 0;
             crcidx = 0;
@@ -409,8 +393,9 @@ void initialize(bool bind)
 
     if (bind) {
         state = DSM2_BIND;
-        PROTOCOL_SetBindState(2000);
-        write_regs(bind_vals);
+        bind_left = BIND_PACKETS;
+        PROTOCOL_SetBindState(BIND_MS);
+        PROTOCOL_WriteRegs(CYRF_WriteRegister, bind_vals);
         CYRF_ConfigRFChannel(13);
         CYRF_ConfigDataCode(pncodes[0][8], 8);
         CYRF_ConfigDataCode(pncodes[0][8], 8);
@@ -438,12 +423,6 @@ int32_t bcd(uint32_t value)
 int32_t gps_coordinate(const uint8_t *b)
 {
     return bcd(b[3]) * 3600000 + bcd(static_cast<uint32_t>(b[2] << 16 | b[1] << 8 | b[0])) * 6;
-}
-
-void store(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
 }
 
 // The plain cases: words 1.. into consecutive ids; a 0xFFFF word (no
@@ -523,33 +502,34 @@ void DSM2_ParseTelemetry(const uint8_t *pkt)
             break;
         case 0x7E:
         case 0xFE:
-            store(TELEM_DSM_RPM, pktTelem[1] == 0xFFFF || pktTelem[1] < 200 ? 0 : 60000000 / pktTelem[1]);
-            store(TELEM_DSM_VOLT2, pktTelem[2]);
+            TELEMETRY_Store(TELEM_DSM_RPM, pktTelem[1] == 0xFFFF || pktTelem[1] < 200 ? 0 : 60000000 / pktTelem[1]);
+            TELEMETRY_Store(TELEM_DSM_VOLT2, pktTelem[2]);
             // Fahrenheit to Celsius; a signed reading, 0x7FFF when there is none.
-            store(TELEM_DSM_TEMP, pktTelem[3] == 0x7FFF ? 0 : (static_cast<int16_t>(pktTelem[3]) * 5 - 160) / 9);
+            TELEMETRY_Store(TELEM_DSM_TEMP,
+                            pktTelem[3] == 0x7FFF ? 0 : (static_cast<int16_t>(pktTelem[3]) * 5 - 160) / 9);
             break;
         case 0x03: store_words(TELEM_DSM_AMPS, 1); break;
         case 0x0A:  // PowerBox
-            store(TELEM_DSM_PBOX_V1, pktTelem[1]);
-            store(TELEM_DSM_PBOX_V2, pktTelem[2]);
-            store(TELEM_DSM_PBOX_C1, pktTelem[3]);
-            store(TELEM_DSM_PBOX_C2, pktTelem[4]);
-            store(TELEM_DSM_PBOX_AV1, pkt[15] & 0x01);
-            store(TELEM_DSM_PBOX_AV2, pkt[15] & 0x02);
-            store(TELEM_DSM_PBOX_AC1, pkt[15] & 0x04);
-            store(TELEM_DSM_PBOX_AC2, pkt[15] & 0x08);
+            TELEMETRY_Store(TELEM_DSM_PBOX_V1, pktTelem[1]);
+            TELEMETRY_Store(TELEM_DSM_PBOX_V2, pktTelem[2]);
+            TELEMETRY_Store(TELEM_DSM_PBOX_C1, pktTelem[3]);
+            TELEMETRY_Store(TELEM_DSM_PBOX_C2, pktTelem[4]);
+            TELEMETRY_Store(TELEM_DSM_PBOX_AV1, pkt[15] & 0x01);
+            TELEMETRY_Store(TELEM_DSM_PBOX_AV2, pkt[15] & 0x02);
+            TELEMETRY_Store(TELEM_DSM_PBOX_AC1, pkt[15] & 0x04);
+            TELEMETRY_Store(TELEM_DSM_PBOX_AC2, pkt[15] & 0x08);
             break;
         case 0x11: store_words(TELEM_DSM_AIRSPD, 1); break;
         case 0x12: store_words(TELEM_DSM_ALT, 2); break;
         case 0x14: store_words(TELEM_DSM_G_X, 7); break;
         case 0x15:  // JetCat
-            store(TELEM_DSM_JC_STAT, pkt[2]);
-            store(TELEM_DSM_JC_THR, bcd(pkt[3]));
-            store(TELEM_DSM_JC_V1, bcd(pktTelem[2]));
-            store(TELEM_DSM_JC_V2, bcd(pktTelem[3]));
-            store(TELEM_DSM_JC_RPM, bcd(pktTelem[4] & 0x0FFF));
-            store(TELEM_DSM_JC_TEMP, bcd(pktTelem[6]));
-            store(TELEM_DSM_JC_OFF, pkt[15]);
+            TELEMETRY_Store(TELEM_DSM_JC_STAT, pkt[2]);
+            TELEMETRY_Store(TELEM_DSM_JC_THR, bcd(pkt[3]));
+            TELEMETRY_Store(TELEM_DSM_JC_V1, bcd(pktTelem[2]));
+            TELEMETRY_Store(TELEM_DSM_JC_V2, bcd(pktTelem[3]));
+            TELEMETRY_Store(TELEM_DSM_JC_RPM, bcd(pktTelem[4] & 0x0FFF));
+            TELEMETRY_Store(TELEM_DSM_JC_TEMP, bcd(pktTelem[6]));
+            TELEMETRY_Store(TELEM_DSM_JC_OFF, pkt[15]);
             break;
         case 0x16: {  // GPS position
             // Tenths of a metre in BCD (high digits from the statistics packet), to mm.
@@ -579,15 +559,15 @@ void DSM2_ParseTelemetry(const uint8_t *pkt)
             break;
         case 0x18: store_words(TELEM_DSM_RXCAP_A, 3); break;
         case 0x20:  // ESC
-            store(TELEM_DSM_ESC_RPM, pktTelem[1] * 10);
-            store(TELEM_DSM_ESC_V1, pktTelem[2]);
-            store(TELEM_DSM_ESC_T1, pktTelem[3]);
-            store(TELEM_DSM_ESC_A1, pktTelem[4]);
-            store(TELEM_DSM_ESC_T2, pktTelem[5]);
-            store(TELEM_DSM_ESC_A2, pkt[12]);
-            store(TELEM_DSM_ESC_V2, pkt[13] * 5);
-            store(TELEM_DSM_ESC_THR, pkt[14] * 5);
-            store(TELEM_DSM_ESC_PWR, pkt[15] * 5);
+            TELEMETRY_Store(TELEM_DSM_ESC_RPM, pktTelem[1] * 10);
+            TELEMETRY_Store(TELEM_DSM_ESC_V1, pktTelem[2]);
+            TELEMETRY_Store(TELEM_DSM_ESC_T1, pktTelem[3]);
+            TELEMETRY_Store(TELEM_DSM_ESC_A1, pktTelem[4]);
+            TELEMETRY_Store(TELEM_DSM_ESC_T2, pktTelem[5]);
+            TELEMETRY_Store(TELEM_DSM_ESC_A2, pkt[12]);
+            TELEMETRY_Store(TELEM_DSM_ESC_V2, pkt[13] * 5);
+            TELEMETRY_Store(TELEM_DSM_ESC_THR, pkt[14] * 5);
+            TELEMETRY_Store(TELEM_DSM_ESC_PWR, pkt[15] * 5);
             break;
         case 0x34: store_words(TELEM_DSM_BTCAP_A, 3); break;
         case 0x40: store_words(TELEM_DSM_VAR_ALT, 7); break;
@@ -597,11 +577,5 @@ void DSM2_ParseTelemetry(const uint8_t *pkt)
 
 intptr_t DSM2_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CYRF_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_CyrfStop);
 }

@@ -34,6 +34,7 @@
 // 0x46 + nibble k of the id.  A packet every 4525.
 #include <cstring>
 
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -60,7 +61,7 @@ void build(bool bind)
         packet[1] = txid[0];
         packet[2] = XNC_Flags(4, 6);
         for (uint8_t ch = 0; ch < 4; ch++)
-            packet[3 + ch] = static_cast<uint8_t>(scale_channel(ch, 0, 200));
+            packet[3 + ch] = static_cast<uint8_t>(NRF24_Scale(ch, 0, 200));
         packet[7] = packet[8] = packet[9] = 0x40;
     }
     packet[14] = PROTOCOL_Sum8(packet, 14);

@@ -18,6 +18,7 @@
 #include "common/common.h"
 #include "config/model.h"
 #include "protocol/nrf24_common.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/nrf24l01.h"
 
@@ -113,9 +114,7 @@ void initialize(bool bind)
 
 intptr_t ESKY_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        default: return PROTOCOL_TableAnswer(cmd);  // DEINIT and RESET too: 0
-    }
+    // DEINIT and RESET answer 0: no stop of its own.
+    static constexpr ProtoEntryPoints ENTRY = {.start = initialize, .stop = nullptr};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

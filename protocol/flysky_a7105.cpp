@@ -8,6 +8,7 @@
 #include "common/mixer.h"
 #include "config/model.h"
 #include "config/tx.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/a7105.h"
 
@@ -48,10 +49,13 @@ uint8_t ext()
     return static_cast<uint8_t>(Model.proto_opts[OPT_WLTOYS]);
 }
 
-bool on(int channel)  // 1-based
+// The extension bits read their switches whatever the model's channel count.
+bool live(uint8_t channel)  // 0-based
 {
-    return Channels[channel - 1] > 0;
+    return Channels[channel] > 0;
 }
+constexpr AuxBit V6X6_FLAGS[] = {{4, 0x40}, {5, 0x80}, {6, 0x10}, {7, 0x01}};
+constexpr AuxBit V912_FLAGS[] = {{4, 0x80}, {5, 0x40}};
 
 bool flysky_init()
 {
@@ -97,29 +101,28 @@ void add_extension_bits()
 {
     switch (ext()) {
         case EXT_V9X9:
-            if (on(5))
+            if (live(4))
                 packet[12] |= 0x20;
-            if (on(6))
+            if (live(5))
                 packet[10] |= 0x40;
-            if (on(7))
+            if (live(6))
                 packet[10] |= 0x80;
-            if (on(8))
+            if (live(7))
                 packet[12] |= 0x10;
             break;
         case EXT_V6X6: {
             const int n = Model.num_channels;
             packet[13] = 0x03;
-            packet[14] =
-                static_cast<uint8_t>((on(5) ? 0x40 : 0) | (on(6) ? 0x80 : 0) | (on(7) ? 0x10 : 0) | (on(8) ? 0x01 : 0));
-            if (n > 8 && on(9)) {
+            packet[14] = PROTOCOL_AuxBits(V6X6_FLAGS, live);
+            if (n > 8 && live(8)) {
                 packet[13] = 0x83;
                 packet[14] |= 0x20;
             }
-            if (n > 9 && on(10))
+            if (n > 9 && live(9))
                 packet[14] |= 0x08;
-            if (n > 10 && on(11))
+            if (n > 10 && live(10))
                 packet[14] |= 0x04;
-            if (n > 11 && on(12))
+            if (n > 11 && live(11))
                 packet[14] |= 0x02;
             static constexpr uint8_t tail[6] = {0x10, 0x10, 0xAA, 0xAA, 0x60, 0x02};
             for (int i = 0; i < 6; i++)
@@ -129,7 +132,7 @@ void add_extension_bits()
         case EXT_V912:
             packet[12] |= 0x20;
             packet[13] = 0;
-            packet[14] = static_cast<uint8_t>((on(5) ? 0x80 : 0) | (on(6) ? 0x40 : 0));
+            packet[14] = PROTOCOL_AuxBits(V912_FLAGS, live);
             packet[15] = 0x27;
             packet[16] = 0x03;
             packet[17] = v912_sequence[v912_counter];
@@ -236,12 +239,7 @@ void FLYSKY_Channels(uint32_t id_value, bool cx20, uint8_t out[FLYSKY_HOPS])
 
 intptr_t FLYSKY_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        case PROTO_CMD_CURRENT_ID: return id;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {
+        .start = initialize, .stop = PROTOCOL_A7105Stop, .current_id = [] { return static_cast<intptr_t>(id); }};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

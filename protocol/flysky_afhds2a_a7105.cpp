@@ -11,6 +11,7 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/a7105.h"
 
@@ -339,12 +340,6 @@ void initialize(bool bind)
 }
 
 // ---- Telemetry -------------------------------------------------------------------------
-void store(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
-}
-
 int32_t saturate(int64_t v)
 {
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
@@ -405,30 +400,31 @@ void AFHDS2A_ParseTelemetry(const uint8_t *frame, int len)
             case 0x00:  // voltage, hundredths of a volt
                 voltages++;
                 if (sensor == 0)
-                    store(TELEM_FRSKY_VOLT1, static_cast<int32_t>(u16));
+                    TELEMETRY_Store(TELEM_FRSKY_VOLT1, static_cast<int32_t>(u16));
                 else if (voltages == 2)
-                    store(TELEM_FRSKY_VOLT2, static_cast<int32_t>(u16));
+                    TELEMETRY_Store(TELEM_FRSKY_VOLT2, static_cast<int32_t>(u16));
                 else if (voltages == 3)
-                    store(TELEM_FRSKY_VOLT3, static_cast<int32_t>(u16));
+                    TELEMETRY_Store(TELEM_FRSKY_VOLT3, static_cast<int32_t>(u16));
                 break;
             case 0x01:  // temperature, tenths of a degree above -40
                 if (sensor <= 1)
-                    store(sensor == 0 ? TELEM_FRSKY_TEMP1 : TELEM_FRSKY_TEMP2, (static_cast<int32_t>(u16) - 400) / 10);
+                    TELEMETRY_Store(sensor == 0 ? TELEM_FRSKY_TEMP1 : TELEM_FRSKY_TEMP2,
+                                    (static_cast<int32_t>(u16) - 400) / 10);
                 break;
-            case 0x02: store(TELEM_FRSKY_RPM, static_cast<int32_t>(u16)); break;
+            case 0x02: TELEMETRY_Store(TELEM_FRSKY_RPM, static_cast<int32_t>(u16)); break;
             case 0x04:
                 if (cells < 6) {
-                    store(TELEM_FRSKY_CELL1 + cells++, static_cast<int32_t>(u16));
+                    TELEMETRY_Store(TELEM_FRSKY_CELL1 + cells++, static_cast<int32_t>(u16));
                     all_cells += static_cast<int32_t>(u16);
-                    store(TELEM_FRSKY_ALL_CELL, all_cells);
+                    TELEMETRY_Store(TELEM_FRSKY_ALL_CELL, all_cells);
                 }
                 break;
-            case 0x05: store(TELEM_FRSKY_AMPS, static_cast<int32_t>(u16) * 10); break;
-            case 0x06: store(TELEM_FRSKY_FUEL, static_cast<int32_t>(u16)); break;
-            case 0x09: store(TELEM_FRSKY_VSI, static_cast<int16_t>(u16)); break;
+            case 0x05: TELEMETRY_Store(TELEM_FRSKY_AMPS, static_cast<int32_t>(u16) * 10); break;
+            case 0x06: TELEMETRY_Store(TELEM_FRSKY_FUEL, static_cast<int32_t>(u16)); break;
+            case 0x09: TELEMETRY_Store(TELEM_FRSKY_VSI, static_cast<int16_t>(u16)); break;
             case 0x41:  // pressure: temperature in the high 13 bits, pressure in the low 19
-                store(TELEM_FRSKY_TEMP1, (static_cast<int32_t>(u32 >> 19) - 400) / 10);
-                store(TELEM_FRSKY_ALT, relative_altitude(pressure_altitude(u32 & 0x7FFFF)));
+                TELEMETRY_Store(TELEM_FRSKY_TEMP1, (static_cast<int32_t>(u32 >> 19) - 400) / 10);
+                TELEMETRY_Store(TELEM_FRSKY_ALT, relative_altitude(pressure_altitude(u32 & 0x7FFFF)));
                 break;
             case 0x80:
                 Telemetry.gps.latitude = gps_degrees(static_cast<int32_t>(u32));
@@ -442,8 +438,8 @@ void AFHDS2A_ParseTelemetry(const uint8_t *frame, int len)
                 Telemetry.gps.altitude = gps_altitude(static_cast<int32_t>(u32));
                 TELEMETRY_SetUpdated(TELEM_GPS_ALT);
                 break;
-            case 0x83: store(TELEM_FRSKY_ALT, static_cast<int32_t>(u32)); break;
-            case 0xFC: store(TELEM_FRSKY_RSSI, static_cast<int32_t>(u16 & 0xFF)); break;
+            case 0x83: TELEMETRY_Store(TELEM_FRSKY_ALT, static_cast<int32_t>(u32)); break;
+            case 0xFC: TELEMETRY_Store(TELEM_FRSKY_RSSI, static_cast<int32_t>(u16 & 0xFF)); break;
             case 0xFD:  // GPS position, each a 32-bit value at entry bytes 5, 9 and 13
                 if (pos + 17 <= len) {
                     auto at = [&](int k) {
@@ -458,7 +454,7 @@ void AFHDS2A_ParseTelemetry(const uint8_t *frame, int len)
                     TELEMETRY_SetUpdated(TELEM_GPS_ALT);
                 }
                 break;
-            case 0xFE: store(TELEM_FRSKY_LQI, 100 - static_cast<int32_t>(u16 & 0xFF)); break;
+            case 0xFE: TELEMETRY_Store(TELEM_FRSKY_LQI, 100 - static_cast<int32_t>(u16 & 0xFF)); break;
             default: break;  // 0xFA and unknown sensors
         }
         pos += size;
@@ -467,12 +463,7 @@ void AFHDS2A_ParseTelemetry(const uint8_t *frame, int len)
 
 intptr_t AFHDS2A_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        case PROTO_CMD_TELEMETRY_RESET: Model.ground_level = 0; return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {
+        .start = initialize, .stop = PROTOCOL_A7105Stop, .telemetry_reset = [] { Model.ground_level = 0; }};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

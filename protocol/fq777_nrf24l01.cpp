@@ -54,7 +54,7 @@ void build_packet(bool bind)
         packet[3] = static_cast<uint8_t>(NRF24_Scale(CH_AIL, 0, 100));
         packet[4] = static_cast<uint8_t>(NRF24_Scale(8, 0, 64));
         packet[5] = static_cast<uint8_t>(NRF24_Scale(9, 0, 64));
-        packet[6] = NRF24_AuxBits(FLAGS);
+        packet[6] = PROTOCOL_AuxBits(FLAGS);
     }
     packet[7] = PROTOCOL_Sum8(packet, 7);
 }

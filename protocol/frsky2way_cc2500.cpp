@@ -1,7 +1,9 @@
 // The two-way FrSky D8 protocol on the CC2500: eight 12-bit channels in an
 // 18-byte packet, a hop counter of 188 steps over 47 channels given by a
 // formula, and after every third packet a return slot whose frames carry
-// two analog values, link quality and the sensor hub byte stream.
+// two analog values, link quality and the sensor hub byte stream.  A bind
+// cycles its ten packets (the hop table in chunks of five) until the pilot
+// ends it by a restart of the protocol.
 #include "protocol/frsky2way_cc2500.h"
 
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "common/telemetry.h"
 #include "config/model.h"
 #include "protocol/frsky_telemetry.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
 
@@ -79,7 +82,7 @@ constexpr int NUM_RECORDED = static_cast<int>(std::size(telem_test));
 
 // Timer steps.
 enum State : uint8_t {
-    FRSKY_BIND = 0,  // 0..9: the bind packets
+    FRSKY_BIND = 0,  // 0..9: the bind packets, cycled while the bind lasts
     FRSKY_BIND_DONE = 10,
     FRSKY_DATA1,  // the return slot's frame, then a packet
     FRSKY_DATA2,  // a packet
@@ -118,20 +121,15 @@ uint8_t id_byte(int i)
     return static_cast<uint8_t>(fixed_id >> (8 * i));
 }
 
-struct RegValue {
-    uint8_t reg;
-    uint8_t value;
-};
 // The set-up before and after the three registers that depend on the
 // frequency options and the bind.
 constexpr RegValue init_head[] = {
     {CC2500_17_MCSM1, 0x0C},    {CC2500_18_MCSM0, 0x18},   {CC2500_06_PKTLEN, 0x19},  {CC2500_07_PKTCTRL1, 0x04},
     {CC2500_08_PKTCTRL0, 0x05}, {CC2500_3E_PATABLE, 0xFF}, {CC2500_0B_FSCTRL1, 0x08},
 };
-constexpr RegValue init_mid[] = {
-    {CC2500_0D_FREQ2, 0x5C},
-    {CC2500_0E_FREQ1, 0x76},
-};
+// The carrier word (FREQ2..0) of 2404.0 MHz; "Freq-Coarse" is added to
+// the whole word, carrying into FREQ1, so that the carrier moves one way.
+constexpr uint32_t FREQ_BASE = 0x5C7627;
 constexpr RegValue init_modem[] = {
     {CC2500_10_MDMCFG4, 0xAA}, {CC2500_11_MDMCFG3, 0x39}, {CC2500_12_MDMCFG2, 0x11}, {CC2500_13_MDMCFG1, 0x23},
     {CC2500_14_MDMCFG0, 0x7A}, {CC2500_15_DEVIATN, 0x42}, {CC2500_19_FOCCFG, 0x16},  {CC2500_1A_BSCFG, 0x6C},
@@ -143,29 +141,29 @@ constexpr RegValue init_tail[] = {
     {CC2500_03_FIFOTHR, 0x07},  {CC2500_09_ADDR, 0x00},
 };
 
-template <size_t N>
-void write_regs(const RegValue (&vals)[N])
+uint32_t frequency_word()
 {
-    for (const RegValue &v : vals)
-        CC2500_WriteReg(v.reg, v.value);
+    return FREQ_BASE + static_cast<uint32_t>(static_cast<int32_t>(course));
 }
 
 void write_frequency()
 {
     CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(fine));
-    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(course + 0x27));
+    CC2500_WriteReg(CC2500_0E_FREQ1, static_cast<uint8_t>(frequency_word() >> 8));
+    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(frequency_word()));
 }
 
 void frsky2way_init(bool bind)
 {
     CC2500_Reset();
-    write_regs(init_head);
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_head);
     CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(fine));
-    write_regs(init_mid);
-    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(course + 0x27));
-    write_regs(init_modem);
+    CC2500_WriteReg(CC2500_0D_FREQ2, static_cast<uint8_t>(frequency_word() >> 16));
+    CC2500_WriteReg(CC2500_0E_FREQ1, static_cast<uint8_t>(frequency_word() >> 8));
+    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(frequency_word()));
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_modem);
     CC2500_WriteReg(CC2500_1B_AGCCTRL2, bind ? 0x43 : 0x03);
-    write_regs(init_tail);
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_tail);
     CC2500_SetTxRxMode(TX_EN);
     CC2500_SetPower(static_cast<uint8_t>(Model.tx_power));
     CC2500_Strobe(CC2500_SIDLE);
@@ -269,7 +267,10 @@ uint16_t frsky2way_cb()
             CC2500_Strobe(CC2500_SIDLE);
             CC2500_WriteReg(CC2500_0A_CHANNR, 0);
             CC2500_WriteData(packet, PACKET_LEN);
-            state++;
+            // The ten chunks of the hop table go round until the pilot ends
+            // the bind (a restart of the protocol): a scanning receiver
+            // needs up to about 9 s of them to tune in and collect them all.
+            state = static_cast<uint8_t>((state + 1) % FRSKY_BIND_DONE);
             return FRSKY_Delay(90);
         case FRSKY_BIND_DONE:
             PROTOCOL_SetBindState(0);
@@ -328,11 +329,6 @@ void initialize(bool bind)
     CLOCK_StartTimer(FRSKY_Delay(100), frsky2way_cb);
 }
 
-void store(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
-}
 }  // namespace
 
 uint8_t FRSKY2WAY_ChannelNumber(int i)
@@ -399,11 +395,11 @@ bool FRSKY2WAY_ParseTelemetry(const uint8_t *frame, int len)
     if (len < 1 || len != frame[0] + 3 || frame[0] <= 4 || !(frame[len - 1] & 0x80) || frame[1] != id_byte(0) ||
         frame[2] != id_byte(1))
         return false;
-    store(TELEM_FRSKY_VOLT1, frame[3] * 52 / 10);
-    store(TELEM_FRSKY_VOLT2, frame[4] * (Model.proto_opts[OPT_AD2GAIN] & 0xFF) * 132 / 1000);
-    store(TELEM_FRSKY_RSSI, frame[5]);
-    store(TELEM_FRSKY_LQI, frame[len - 1] & 0x7F);
-    store(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[len - 2]) / 2 - 70);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT1, frame[3] * 52 / 10);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT2, frame[4] * (Model.proto_opts[OPT_AD2GAIN] & 0xFF) * 132 / 1000);
+    TELEMETRY_Store(TELEM_FRSKY_RSSI, frame[5]);
+    TELEMETRY_Store(TELEM_FRSKY_LQI, frame[len - 1] & 0x7F);
+    TELEMETRY_Store(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[len - 2]) / 2 - 70);
     const int count = frame[6];
     if (frame[0] > 6 && count != 0 && count <= frame[0] - 7) {
         sequence = (sequence + 1) & 0x1F;
@@ -420,12 +416,7 @@ bool FRSKY2WAY_ParseTelemetry(const uint8_t *frame, int len)
 
 intptr_t FRSKY2WAY_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        case PROTO_CMD_TELEMETRY_RESET: FRSKY_ResetTelemetry(); return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {
+        .start = initialize, .stop = PROTOCOL_CC2500Stop, .telemetry_reset = FRSKY_ResetTelemetry};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

@@ -28,12 +28,6 @@ bool discharge_started;
 uint32_t discharge_time;
 int64_t discharge_dAms;  // tenths of an ampere times milliseconds
 
-void store(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
-}
-
 // Thousandths of an arc-second from "dddmm" and four decimals of a minute.
 // Wider than the record so that no input can overflow; valid positions fit.
 int32_t hub_coordinate(uint16_t whole, uint16_t decimals)
@@ -77,8 +71,8 @@ void FRSKY_UpdateCell(unsigned i, int32_t v)
     if (i > 5)
         return;
     const int id = TELEM_FRSKY_CELL1 + static_cast<int>(i);
-    store(TELEM_FRSKY_ALL_CELL, Telemetry.value[TELEM_FRSKY_ALL_CELL] + v - Telemetry.value[id]);
-    store(id, v);
+    TELEMETRY_Store(TELEM_FRSKY_ALL_CELL, Telemetry.value[TELEM_FRSKY_ALL_CELL] + v - Telemetry.value[id]);
+    TELEMETRY_Store(id, v);
 }
 
 void FRSKY_UpdateMinCell(unsigned n)
@@ -89,7 +83,7 @@ void FRSKY_UpdateMinCell(unsigned n)
     for (unsigned i = 1; i < n; i++)
         if (Telemetry.value[TELEM_FRSKY_CELL1 + i] < lowest)
             lowest = Telemetry.value[TELEM_FRSKY_CELL1 + i];
-    store(TELEM_FRSKY_MIN_CELL, lowest);
+    TELEMETRY_Store(TELEM_FRSKY_MIN_CELL, lowest);
 }
 
 void FRSKY_UpdateAltitude(int32_t altitude)
@@ -97,13 +91,13 @@ void FRSKY_UpdateAltitude(int32_t altitude)
     if (Model.ground_level == 0)
         Model.ground_level = altitude;
     // Modulo 2^32: a sensor reporting nonsense must not overflow.
-    store(TELEM_FRSKY_ALT,
-          static_cast<int32_t>(static_cast<uint32_t>(altitude) - static_cast<uint32_t>(Model.ground_level)));
+    TELEMETRY_Store(TELEM_FRSKY_ALT,
+                    static_cast<int32_t>(static_cast<uint32_t>(altitude) - static_cast<uint32_t>(Model.ground_level)));
 }
 
 void FRSKY_UpdateCurrent(int32_t amps)
 {
-    store(TELEM_FRSKY_AMPS, amps);
+    TELEMETRY_Store(TELEM_FRSKY_AMPS, amps);
     uint32_t now = CLOCK_getms();
     if (!discharge_started) {
         discharge_started = true;
@@ -111,7 +105,7 @@ void FRSKY_UpdateCurrent(int32_t amps)
     }
     discharge_dAms += static_cast<int64_t>(amps) * static_cast<uint32_t>(now - discharge_time);
     discharge_time = now;
-    store(TELEM_FRSKY_DIS, static_cast<int32_t>(discharge_dAms / 36000));  // 1 mAh = 36000 dA ms
+    TELEMETRY_Store(TELEM_FRSKY_DIS, static_cast<int32_t>(discharge_dAms / 36000));  // 1 mAh = 36000 dA ms
 }
 
 void FRSKY_ProcessHubPacket(uint8_t id, uint16_t value)
@@ -119,10 +113,10 @@ void FRSKY_ProcessHubPacket(uint8_t id, uint16_t value)
     const int16_t signed_value = static_cast<int16_t>(value);
     switch (id) {
         case 0x01: fr_gps.alt_whole = signed_value; break;
-        case 0x02: store(TELEM_FRSKY_TEMP1, signed_value); break;
-        case 0x03: store(TELEM_FRSKY_RPM, value); break;
-        case 0x04: store(TELEM_FRSKY_FUEL, value); break;
-        case 0x05: store(TELEM_FRSKY_TEMP2, signed_value); break;
+        case 0x02: TELEMETRY_Store(TELEM_FRSKY_TEMP1, signed_value); break;
+        case 0x03: TELEMETRY_Store(TELEM_FRSKY_RPM, value); break;
+        case 0x04: TELEMETRY_Store(TELEM_FRSKY_FUEL, value); break;
+        case 0x05: TELEMETRY_Store(TELEM_FRSKY_TEMP2, signed_value); break;
         case 0x06: {  // one cell: index in bits 4..7, volts / 500 in 12 bits, bytes swapped
             unsigned k = (value >> 4) & 0x0F;
             FRSKY_UpdateCell(k, ((((value & 0x0F) << 8) + (value >> 8)) / 5));
@@ -184,15 +178,15 @@ void FRSKY_ProcessHubPacket(uint8_t id, uint16_t value)
             break;
         }
         case 0x28: FRSKY_UpdateCurrent(value); break;
-        case 0x30: store(TELEM_FRSKY_VSI, signed_value); break;
-        case 0x39: store(TELEM_FRSKY_VOLT3, value < 2000 ? value * 10 : value - 2000); break;
+        case 0x30: TELEMETRY_Store(TELEM_FRSKY_VSI, signed_value); break;
+        case 0x39: TELEMETRY_Store(TELEM_FRSKY_VOLT3, value < 2000 ? value * 10 : value - 2000); break;
         case 0x3A:
             last_id = 0x3A;
             last_value = value;
             break;
         case 0x3B:  // voltage decimals, after the whole volts (0x3A), through the sensor's divider
             if (last_id == 0x3A)
-                store(TELEM_FRSKY_VOLTA, (last_value * 21000 + value * 2100) / 110);
+                TELEMETRY_Store(TELEM_FRSKY_VOLTA, (last_value * 21000 + value * 2100) / 110);
             break;
         default: break;
     }

@@ -1,8 +1,9 @@
 // FrSky X on the CC2500: 47 hop channels with their synthesizer calibration
 // kept from start-up, a hop distance derived from the radio id, up to 16
-// channels as 12-bit words eight per packet, a packet CRC, one failsafe value
-// per packet in a periodic cycle, and a return slot after every packet whose
-// frames carry a sequenced S.Port byte stream (with sensor hub values inside).
+// channels as 12-bit words eight per packet, a packet CRC, now and then one
+// channel's failsafe value in a packet of its own between normal ones, a bind
+// of about 9 s, and a return slot after every packet whose frames carry a
+// sequenced S.Port byte stream (with sensor hub values inside).
 #include "protocol/frskyx_cc2500.h"
 
 #include <array>
@@ -13,6 +14,7 @@
 #include "common/telemetry.h"
 #include "config/model.h"
 #include "protocol/frsky_telemetry.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cc2500.h"
 
@@ -35,7 +37,11 @@ constexpr int FORMAT_EU = 1;
 constexpr int RSSICHAN_LASTCHAN = 1;
 
 constexpr int BIND_HOP = FRSKYX_HOPS;  // hop index of the bind channel
-constexpr uint8_t SEQ_RESTART = 8;     // telemetry sequence number "start again"
+// The bind: one packet per 9-ms frame for about 9 s, the bind dialog
+// counting the same time.
+constexpr uint16_t BIND_PACKETS = 1000;
+constexpr int32_t BIND_MS = 9000;
+constexpr uint8_t SEQ_RESTART = 8;  // telemetry sequence number "start again"
 constexpr uint8_t NO_SAVED_FRAME = 0xFF;
 constexpr int TELEM_FRAME_LEN = 17;
 constexpr int MAX_STREAM_BYTES = 6;  // S.Port bytes one telemetry frame can carry
@@ -74,10 +80,6 @@ constexpr uint16_t crc(const uint8_t *data, int len)
     return c;
 }
 
-struct RegValue {
-    uint8_t reg;
-    uint8_t value;
-};
 struct RegFormats {
     uint8_t reg;
     uint8_t fcc, eu;
@@ -143,7 +145,7 @@ constexpr std::array<TelemFrame, NUM_RECORDED> telem_test = with_check_sums();
 
 // Timer steps.
 enum State : uint8_t {
-    FRSKYX_BIND = 0,  // 0..49: the bind packets
+    FRSKYX_BIND = 0,  // 0..49: the bind packets, cycled while bind_left lasts
     FRSKYX_BIND_DONE = 50,
     FRSKYX_DATA1 = 51,  // send
     FRSKYX_DATA2,       // receive mode
@@ -162,6 +164,7 @@ uint8_t ctr;
 uint8_t counter_rst;
 uint8_t fine;
 uint8_t state;
+uint16_t bind_left;  // bind packets still to send
 uint16_t failsafe_count;
 uint8_t FS_flag;
 uint8_t failsafe_chan;
@@ -188,19 +191,13 @@ uint8_t option_fine()
     return static_cast<uint8_t>(Model.proto_opts[OPT_FREQ_FINE]);
 }
 
-void write_regs(const RegValue *vals, size_t n)
-{
-    for (size_t i = 0; i < n; i++)
-        CC2500_WriteReg(vals[i].reg, vals[i].value);
-}
-
 void frskyX_init()
 {
     CC2500_Reset();
     const bool eu = Model.proto_opts[OPT_FORMAT] == FORMAT_EU;
     for (const RegFormats &r : init_data)
         CC2500_WriteReg(r.reg, eu ? r.eu : r.fcc);
-    write_regs(init_data_shared, std::size(init_data_shared));
+    PROTOCOL_WriteRegs(CC2500_WriteReg, init_data_shared);
     CC2500_WriteReg(CC2500_0C_FSCTRL0, fine);
     CC2500_Strobe(CC2500_SIDLE);
     for (int i = 0; i <= FRSKYX_HOPS; i++) {
@@ -279,26 +276,42 @@ uint16_t scaleForPXX(uint8_t ch, bool failsafe)
     return static_cast<uint16_t>(value);
 }
 
+// A packet flagged in byte 7 carries one channel's failsafe word; receivers
+// that do not store failsafe words drop all its channels for that frame.  So
+// a flagged packet goes out alone between normal ones: one channel's word
+// after every FAILSAFE_GAP normal packets, the channels in turn, and a
+// pause of FAILSAFE_ROUND_GAP after each round (about 9 s).  Every other
+// packet keeps byte 7 at 0.
+constexpr uint16_t FAILSAFE_GAP = 64;
+constexpr uint16_t FAILSAFE_ROUND_GAP = 1000;
+
 void next_failsafe_step()
 {
-    if (FS_flag == 0 && failsafe_count > 64 && chan_offset == 0 && Model.proto_opts[OPT_FAILSAFE] != FAILSAFE_RX) {
-        FS_flag = 0x10;
-        failsafe_chan = 0;
-    } else if ((FS_flag & 0x10) && failsafe_chan < configured_channels() - 1) {
-        FS_flag = static_cast<uint8_t>(((FS_flag + 2) & 0x0F) | 0x10);
-        failsafe_chan++;
-    } else if (FS_flag & 0x10) {
-        FS_flag = 0;
-        failsafe_count = 0;
-    }
+    FS_flag = 0;
+    if (Model.proto_opts[OPT_FAILSAFE] == FAILSAFE_RX)
+        return;
     failsafe_count++;
+    const uint16_t gap = failsafe_chan == 0 ? FAILSAFE_ROUND_GAP : FAILSAFE_GAP;
+    // The word goes in the packet that carries its channel's half.
+    if (failsafe_count <= gap || chan_offset != (failsafe_chan & 8))
+        return;
+    FS_flag = static_cast<uint8_t>(0x10 | ((2 * failsafe_chan) & 0x0F));
+    failsafe_count = 0;
+}
+
+void end_failsafe_step()
+{
+    if (!(FS_flag & 0x10))
+        return;
+    const uint8_t n = configured_channels();
+    failsafe_chan = static_cast<uint8_t>(failsafe_chan + 1 < n ? failsafe_chan + 1 : 0);
 }
 
 void frskyX_data_frame()
 {
     next_failsafe_step();
     const bool carries_failsafe = FS_flag & 0x10;
-    const uint8_t failsafe_slot = static_cast<uint8_t>((failsafe_chan & 7) | chan_offset);
+    const uint8_t failsafe_slot = failsafe_chan;
 
     memset(packet, 0, sizeof(packet));
     packet[0] = static_cast<uint8_t>(packet_size - 1);
@@ -322,6 +335,7 @@ void frskyX_data_frame()
         packet[11 + 3 * i] = static_cast<uint8_t>(b >> 4);
     }
     packet[21] = static_cast<uint8_t>(seq_tx_send | (seq_rx_expected << 4));
+    end_failsafe_step();
     chan_offset ^= 8;
     put_crc();
 }
@@ -333,25 +347,21 @@ void process_sport_packet(const uint8_t *p)
     const uint16_t id = static_cast<uint16_t>(p[2] | p[3] << 8);
     const uint32_t value = static_cast<uint32_t>(p[4] | p[5] << 8 | p[6] << 16) | static_cast<uint32_t>(p[7]) << 24;
     const int32_t svalue = static_cast<int32_t>(value);
-    auto store = [](int telem_id, int32_t v) {
-        Telemetry.value[telem_id] = v;
-        TELEMETRY_SetUpdated(telem_id);
-    };
     if (id < 0x100) {
         FRSKY_ProcessHubPacket(static_cast<uint8_t>(id), static_cast<uint16_t>(value));
         return;
     }
     switch (id) {
-        case 0xF102: store(TELEM_FRSKY_VOLT3, p[4] * 132 / 100); return;
-        case 0xF103: store(TELEM_FRSKY_VOLT2, p[4] * 132 * Model.proto_opts[OPT_AD2GAIN] / 10000); return;
-        case 0xF104: store(TELEM_FRSKY_VOLTA, p[4] * 132 / 100); return;
+        case 0xF102: TELEMETRY_Store(TELEM_FRSKY_VOLT3, p[4] * 132 / 100); return;
+        case 0xF103: TELEMETRY_Store(TELEM_FRSKY_VOLT2, p[4] * 132 * Model.proto_opts[OPT_AD2GAIN] / 10000); return;
+        case 0xF104: TELEMETRY_Store(TELEM_FRSKY_VOLTA, p[4] * 132 / 100); return;
         default: break;
     }
     switch (id & 0xFFF0) {
         case 0x0100: FRSKY_UpdateAltitude(svalue); break;
-        case 0x0110: store(TELEM_FRSKY_VSI, svalue); break;
+        case 0x0110: TELEMETRY_Store(TELEM_FRSKY_VSI, svalue); break;
         case 0x0200: FRSKY_UpdateCurrent(svalue); break;
-        case 0x0210: store(TELEM_FRSKY_VOLTA, svalue); break;
+        case 0x0210: TELEMETRY_Store(TELEM_FRSKY_VOLTA, svalue); break;
         case 0x0300: {  // two cells per frame: first index, count, two 12-bit readings
             const unsigned i = value & 0x0F, n = (value >> 4) & 0x0F;
             FRSKY_UpdateCell(i, static_cast<int32_t>(((value & 0xFFF00) >> 8) / 5));
@@ -360,10 +370,10 @@ void process_sport_packet(const uint8_t *p)
             FRSKY_UpdateMinCell(n);
             break;
         }
-        case 0x0400: store(TELEM_FRSKY_TEMP1, svalue); break;
-        case 0x0410: store(TELEM_FRSKY_TEMP2, svalue); break;
-        case 0x0500: store(TELEM_FRSKY_RPM, svalue); break;
-        case 0x0600: store(TELEM_FRSKY_FUEL, svalue); break;
+        case 0x0400: TELEMETRY_Store(TELEM_FRSKY_TEMP1, svalue); break;
+        case 0x0410: TELEMETRY_Store(TELEM_FRSKY_TEMP2, svalue); break;
+        case 0x0500: TELEMETRY_Store(TELEM_FRSKY_RPM, svalue); break;
+        case 0x0600: TELEMETRY_Store(TELEM_FRSKY_FUEL, svalue); break;
         case 0x0800: {  // minutes with four decimals; bit 31 longitude, bit 30 west or south
             const uint32_t c = value & 0x3FFFFFFF;
             const uint32_t m = c / 10000, f = c % 10000;
@@ -472,7 +482,11 @@ uint16_t frskyx_cb()
             frskyX_build_bind_packet();
             CC2500_Strobe(CC2500_SIDLE);
             CC2500_WriteData(packet, static_cast<uint8_t>(packet[0] + 1));
-            state++;
+            // Round the ten chunks of the hop table for BIND_PACKETS frames
+            // (about 9 s): a scanning receiver tunes in 50-ms steps first.
+            state = static_cast<uint8_t>((state + 1) % FRSKYX_BIND_DONE);
+            if (--bind_left == 0)
+                state = FRSKYX_BIND_DONE;
             return FRSKY_Delay(90);
         case FRSKYX_BIND_DONE:
             PROTOCOL_SetBindState(0);
@@ -525,7 +539,7 @@ void initialize(bool bind)
     const uint32_t id = FRSKY_TxId();
     fixed_id = static_cast<uint16_t>(id);
 
-    failsafe_count = 0;
+    failsafe_count = FAILSAFE_ROUND_GAP - FAILSAFE_GAP;  // the first word soon after the start
     chan_offset = 0;
     FS_flag = 0;
     failsafe_chan = 0;
@@ -549,7 +563,8 @@ void initialize(bool bind)
     frskyX_init();
     CC2500_SetTxRxMode(TX_EN);
     if (bind) {
-        PROTOCOL_SetBindState(-1);
+        PROTOCOL_SetBindState(BIND_MS);
+        bind_left = BIND_PACKETS;
         state = FRSKYX_BIND;
         initialize_data(true);
     } else {
@@ -618,28 +633,19 @@ bool FRSKYX_CheckTelemetry(const uint8_t *frame, int len)
     if (len != TELEM_FRAME_LEN || frame[0] != 0x0E || frame[1] != static_cast<uint8_t>(fixed_id) ||
         frame[2] != static_cast<uint8_t>(fixed_id >> 8) || crc(frame + 3, 10) != (frame[13] << 8 | frame[14]))
         return false;
-    auto store = [](int id, int32_t v) {
-        Telemetry.value[id] = v;
-        TELEMETRY_SetUpdated(id);
-    };
     if (frame[4] & 0x80)
-        store(TELEM_FRSKY_RSSI, frame[4] & 0x7F);
+        TELEMETRY_Store(TELEM_FRSKY_RSSI, frame[4] & 0x7F);
     else
-        store(TELEM_FRSKY_VOLT1, frame[4] * 10);
-    store(TELEM_FRSKY_LQI, frame[len - 1] & 0x7F);
-    store(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[len - 2]) / 2 - 70);
+        TELEMETRY_Store(TELEM_FRSKY_VOLT1, frame[4] * 10);
+    TELEMETRY_Store(TELEM_FRSKY_LQI, frame[len - 1] & 0x7F);
+    TELEMETRY_Store(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[len - 2]) / 2 - 70);
     check_sequence(frame);
     return true;
 }
 
 intptr_t FRSKYX_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CC2500_Reset() ? 1 : -1;
-        case PROTO_CMD_TELEMETRY_RESET: FRSKY_ResetTelemetry(); return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {
+        .start = initialize, .stop = PROTOCOL_CC2500Stop, .telemetry_reset = FRSKY_ResetTelemetry};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

@@ -61,7 +61,7 @@ void build_packet(bool bind)
         memcpy(packet + 1, hop_channels, HOPS);
     } else {
         const int32_t top = format == FORMAT_FY319 ? 255 : 200;
-        packet[0] = NRF24_AuxBits(FLAGS);
+        packet[0] = PROTOCOL_AuxBits(FLAGS);
         if (PROTOCOL_ListOption(OPT_EXPERT, 2) == 0)  // "On"
             packet[0] |= EXPERT_FLAG;
         for (uint8_t ch = 0; ch < 4; ch++)

@@ -33,6 +33,7 @@
 // the bands 0x05 / 0x19 / 0x2D / 0x41 + nibble k of the id.
 #include <cstring>
 
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -61,7 +62,7 @@ void build(bool bind)
     packet[0] = 0x55;
     memcpy(packet + 1, txid, 4);
     for (uint8_t ch = 0; ch < 4; ch++)
-        XNC_Put16(packet + 5 + 2 * ch, static_cast<uint16_t>(scale_channel(ch, 1000, 2000)));
+        XNC_Put16(packet + 5 + 2 * ch, static_cast<uint16_t>(NRF24_Scale(ch, 1000, 2000)));
     packet[13] = XNC_Flags(4, 1);
 }
 

@@ -196,17 +196,17 @@ bool HITEC_ParseTelemetry(const uint8_t *frame, uint8_t len, const uint8_t id[4]
         return false;
     switch (frame[5]) {
         case TYPE_VOLTS:
-            PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, frame[6] << 8 | frame[7]);
-            PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT2, frame[8] << 8 | frame[9]);
+            TELEMETRY_Store(TELEM_FRSKY_VOLT1, frame[6] << 8 | frame[7]);
+            TELEMETRY_Store(TELEM_FRSKY_VOLT2, frame[8] << 8 | frame[9]);
             break;
         case TYPE_TEMP_RPM:
-            PROTOCOL_StoreTelemetry(TELEM_FRSKY_TEMP1, frame[6] - 40);
-            PROTOCOL_StoreTelemetry(TELEM_FRSKY_RPM, frame[7] << 8 | frame[8]);
+            TELEMETRY_Store(TELEM_FRSKY_TEMP1, frame[6] - 40);
+            TELEMETRY_Store(TELEM_FRSKY_RPM, frame[7] << 8 | frame[8]);
             break;
         default: return false;
     }
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[13]) / 2 - 70);
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_LQI, frame[14] & 0x7F);
+    TELEMETRY_Store(TELEM_FRSKY_LRSSI, static_cast<int8_t>(frame[13]) / 2 - 70);
+    TELEMETRY_Store(TELEM_FRSKY_LQI, frame[14] & 0x7F);
     return true;
 }
 

@@ -22,7 +22,7 @@
 // | 0      | flags: channels 5..11 in bits 0..6             |
 // | 1      | 0                                              |
 // | 2      | throttle 0..255                                |
-// | 3      | rudder 0..255, 0x80 centred                    |
+// | 3      | rudder 0..255, 0x7F centred                    |
 // | 4      | elevator 0..255                                |
 // | 5      | aileron 0..255                                 |
 // | 6..8   | trims, 0x20 each                               |

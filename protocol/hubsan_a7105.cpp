@@ -10,6 +10,7 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/a7105.h"
 
@@ -48,10 +49,19 @@ uint8_t format()
     return static_cast<uint8_t>(Model.proto_opts[OPT_FORMAT]);
 }
 
-bool on(int c)  // 1-based
+// The switch channels are read whatever the model's channel count.
+bool live(uint8_t ch)  // 0-based
 {
-    return Channels[c - 1] > 0;
+    return Channels[ch] > 0;
 }
+
+// Flag bytes of the formats (channels 0-based).
+constexpr AuxBit H107_FLAGS[] = {{4, 0x04}, {5, 0x08}, {7, 0x01}};  // over 0x02
+constexpr AuxBit H301_FLAGS[] = {{9, 0x40}, {4, 0x10}, {5, 0x02}, {7, 0x01}};
+constexpr AuxBit H501_FLAGS9[] = {{8, 0x40}, {7, 0x01}, {4, 0x04}, {12, 0x08}, {9, 0x20}, {10, 0x80}};  // over 0x02
+constexpr AuxBit H501_FLAGS13[] = {{8, 0x02}, {5, 0x08}, {6, 0x01}};
+constexpr AuxBit PLUS_FLAGS9[] = {{7, 0x01}, {8, 0x08}};  // over 0x06
+constexpr AuxBit PLUS_FLAGS13[] = {{5, 0x80}, {6, 0x01}};
 
 bool telemetry_on()
 {
@@ -141,29 +151,25 @@ void build_data_packet()
     packet[6] = static_cast<uint8_t>(~get_channel(1));  // elevator
     packet[8] = get_channel(0);                         // aileron
     if (format() == FORMAT_H107 && id_data == ID_NORMAL) {
-        packet[9] =
-            first ? 0x0E : static_cast<uint8_t>((on(5) ? 0x06 : 0x02) | (on(6) ? 0x08 : 0) | (on(8) ? 0x01 : 0));
+        packet[9] = first ? 0x0E : static_cast<uint8_t>(0x02 | PROTOCOL_AuxBits(H107_FLAGS, live));
         static constexpr uint8_t tail[5] = {0x64, 0xDB, 0x04, 0x26, 0x79};
         memcpy(packet + 10, tail, sizeof(tail));
     } else if (format() == FORMAT_H301) {
-        packet[9] = first ? 0x02
-                          : static_cast<uint8_t>((on(10) ? 0x40 : 0) | (on(5) ? 0x10 : 0) | (on(6) ? 0x02 : 0) |
-                                                 (on(8) ? 0x01 : 0));
+        packet[9] = first ? 0x02 : PROTOCOL_AuxBits(H301_FLAGS, live);
         packet[10] = 0x18;
         packet[12] = 0x5C;
         packet[14] = 0xF6;
     } else {
         if (format() == FORMAT_H501) {
-            packet[9] = static_cast<uint8_t>((on(9) ? 0x40 : 0) | (on(8) ? 0x01 : 0) | (on(5) ? 0x06 : 0x02) |
-                                             (on(13) ? 0x08 : 0) | (on(10) ? 0x20 : 0) | (on(11) ? 0x80 : 0));
-            packet[13] = static_cast<uint8_t>((on(9) ? 0x02 : 0) | (on(6) ? 0x08 : 0) | (on(7) ? 0x01 : 0));
+            packet[9] = static_cast<uint8_t>(0x02 | PROTOCOL_AuxBits(H501_FLAGS9, live));
+            packet[13] = PROTOCOL_AuxBits(H501_FLAGS13, live);
             packet[11] = Channels[11] < 0 ? 0x41 : Channels[11] == 0 ? 0x42 : 0x43;
         } else {  // H107 with the plus handshake
             packet[3] = packet[5] = packet[7] = 100;
-            packet[9] = static_cast<uint8_t>((on(8) ? 0x07 : 0x06) | (on(9) ? 0x08 : 0));
+            packet[9] = static_cast<uint8_t>(0x06 | PROTOCOL_AuxBits(PLUS_FLAGS9, live));
             packet[10] = 0x19;
             packet[12] = 0x5C;
-            packet[13] = static_cast<uint8_t>((on(6) ? 0x80 : 0) | (on(7) ? 0x01 : 0));
+            packet[13] = PROTOCOL_AuxBits(PLUS_FLAGS13, live);
             packet[14] = 0x49;
         }
         if (first) {
@@ -370,11 +376,5 @@ bool HUBSAN_CheckTelemetry(const uint8_t *p)
 
 intptr_t HUBSAN_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(false); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return A7105_Reset() ? 1 : -1;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    return PROTOCOL_Cmds(cmd, initialize, PROTOCOL_A7105Stop);
 }

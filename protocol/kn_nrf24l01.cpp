@@ -1,22 +1,32 @@
-// KN helicopters (WLToys V9x9 series, Feilun FX0xx) on the nRF24L01: a
-// 16-byte packet every 1 ms, each on the next of four RF channels; a bind
-// sends 1000 bind packets over four bind channels first.
+// KN helicopters (WLToys V9x9 series, Feilun FX0xx) on the nRF24L01, in
+// the KN receivers' own format: a 16-byte packet every 1 ms, each on the
+// next of four RF channels; a bind sends 1000 bind packets first.  The
+// receivers keep no binding across power-up: such a model needs "Re-bind"
+// or a Bind press at every start.
 //
-// Air format (250 kbit/s, or 1 Mbit/s with "1Mbps"; 5-byte address = 4 id
-// bytes and 0x4B, bind address 4B 4E 44 5A 4B ("KNDZK"); CRC 2 bytes; no
-// acknowledgement):
-//   bytes 0..7   throttle, aileron, elevator, rudder     (channels 1..4)
-//                as 10-bit values 0..1023, high byte first
-//   bytes 8..10  aileron, elevator, rudder trim 0..200, 100 in the middle:
-//                channels 9..11, or with "DynTrim" the stick positions
-//                (channels 2..4)
-//   byte 11      flags, WLToys: 0x01 dual rate (ch 5), 0x02 throttle hold
-//                (6), 0x04 idle up (7), 0x40 3D mode (8); Feilun: 0x10,
-//                0x20, 0x40, 0x80
-//   byte 12      the hop index 0..3
-//   bytes 13..15 0
-// Bind packet: "KNDZ", the 4 id bytes, the 4 hop channels, the format (0
-// WLToys, 1 Feilun), 0 0 0.
+// Link: CRC 2 bytes; 5-byte address; 16-byte static payload; no
+// acknowledgement.  Bind always at 1 Mbit/s on channel 0x53 to address
+// 4B 4E 44 5A 4B ("KNDZK", register order); data at 250 kbit/s, or 1 Mbit/s
+// with "1Mbps", to address a0 a1 a2 a3 4B (a0..a3 the id).  The first hop
+// channel is 0x00: an unbound receiver takes the bind packet on its all-zero
+// hop list and waits on RF channel 0 for the first data packet.
+//
+// | byte   | bind packet                   | data packet (TAERG)                 |
+// |--------|-------------------------------|-------------------------------------|
+// | 0..3   | "KNDZ" (4B 4E 44 5A)          | throttle, aileron (channels 1, 2)   |
+// | 4..7   | id a0..a3                     | elevator, rudder (channels 3, 4):   |
+// |        |                               | 10 bits u = (v + 10000) x 1023 /    |
+// |        |                               | 20000, high byte first              |
+// | 8..11  | the 4 hop channels, in order  | 8..10: aileron, elevator, rudder    |
+// |        |                               | trim 0..200, 100 centre: channels   |
+// |        |                               | 9..11, or with "DynTrim" the sticks |
+// |        |                               | (channels 2..4); 11: 0              |
+// | 12     | format (0 WLToys, 1 Feilun)   | flags, WLToys: 0x01 dual rate (ch   |
+// |        |                               | 5), 0x02 throttle hold (6), 0x04    |
+// |        |                               | idle up (7), 0x40 3D (8); Feilun:   |
+// |        |                               | 0x10, 0x20, 0x40, 0x80              |
+// | 13, 14 | 0                             | 0                                   |
+// | 15     | 0x01: data at 1 Mbit/s, else 0| 0                                   |
 #include <cstring>
 
 #include "common/common.h"
@@ -30,7 +40,7 @@ enum Opt : uint8_t { OPT_REBIND, OPT_1MBPS, OPT_FORMAT, OPT_DYNTRIM };
 enum Format : uint8_t { FORMAT_WLTOYS, FORMAT_FEILUN, FORMAT_COUNT };
 
 constexpr uint8_t BIND_ADDRESS[5] = {'K', 'N', 'D', 'Z', 'K'};
-constexpr uint8_t BIND_CHANNELS[4] = {0x0A, 0x1E, 0x32, 0x46};
+constexpr uint8_t BIND_CHANNEL = 0x53;
 constexpr uint8_t ADDRESS_TAIL = 0x4B;
 constexpr uint8_t PACKET_SIZE = 16;
 constexpr uint8_t HOPS = 4;
@@ -51,6 +61,7 @@ uint8_t hop;
 uint16_t bind_counter;
 Format format;
 bool dyn_trim;
+bool fast;  // data at 1 Mbit/s
 
 void put10(uint8_t *p, uint8_t ch)
 {
@@ -65,7 +76,8 @@ void build_bind_packet()
     memcpy(packet + 4, address, 4);
     memcpy(packet + 8, hop_channels, HOPS);
     packet[12] = format;
-    packet[13] = packet[14] = packet[15] = 0;
+    packet[13] = packet[14] = 0;
+    packet[15] = fast ? 0x01 : 0x00;
 }
 
 void build_data_packet()
@@ -78,28 +90,35 @@ void build_data_packet()
         uint8_t src = dyn_trim ? static_cast<uint8_t>(CH_AIL + i) : static_cast<uint8_t>(CH_TRIM_AIL + i);
         packet[8 + i] = static_cast<uint8_t>(NRF24_Scale(src, 0, 200));
     }
-    packet[11] = NRF24_AuxBits(format == FORMAT_FEILUN ? std::span<const AuxBit>(FEILUN_FLAGS)
-                                                       : std::span<const AuxBit>(WLTOYS_FLAGS));
-    packet[12] = hop;
+    packet[11] = 0;
+    packet[12] = PROTOCOL_AuxBits(format == FORMAT_FEILUN ? std::span<const AuxBit>(FEILUN_FLAGS)
+                                                          : std::span<const AuxBit>(WLTOYS_FLAGS));
     packet[13] = packet[14] = packet[15] = 0;
+}
+
+void use_data_link()
+{
+    NRF24L01_SetBitrate(fast ? NRF24L01_BR_1M : NRF24L01_BR_250K);
+    NRF24L01_SetTxAddr(address, sizeof(address));
+    hop = 0;
+    PROTOCOL_SetBindState(0);
 }
 
 uint16_t kn_cb()
 {
     NRF24_TrackPower();
     const bool bind = bind_counter > 0;
-    NRF24L01_SetChannel(bind ? BIND_CHANNELS[hop] : hop_channels[hop]);
-    if (bind)
+    if (bind) {
         build_bind_packet();
-    else
-        build_data_packet();
+        NRF24_Send(packet, PACKET_SIZE);
+        if (--bind_counter == 0)
+            use_data_link();
+        return PACKET_PERIOD;
+    }
+    NRF24L01_SetChannel(hop_channels[hop]);
+    build_data_packet();
     NRF24_Send(packet, PACKET_SIZE);
     hop = static_cast<uint8_t>((hop + 1) % HOPS);
-    if (bind && --bind_counter == 0) {
-        NRF24L01_SetTxAddr(address, sizeof(address));
-        hop = 0;
-        PROTOCOL_SetBindState(0);
-    }
     return PACKET_PERIOD;
 }
 
@@ -111,10 +130,13 @@ void initialize(bool bind)
     uint32_t seed = NRF24_IdSeed(PROTOCOL_KN);
     NRF24_IdBytes(&seed, address, 4);
     address[4] = ADDRESS_TAIL;
-    PROTOCOL_HopChannels(&seed, hop_channels, HOPS, 0x08, 0x4A);
-    const bool fast = PROTOCOL_ListOption(OPT_1MBPS, 2) == 1;
-    NRF24_Setup({5, fast ? NRF24L01_BR_1M : NRF24L01_BR_250K, 2, PACKET_SIZE, false, 0, false});
+    hop_channels[0] = 0x00;
+    PROTOCOL_HopChannels(&seed, hop_channels + 1, HOPS - 1, 0x08, 0x4A);
+    fast = PROTOCOL_ListOption(OPT_1MBPS, 2) == 1;
+    NRF24_Setup({5, bind || fast ? NRF24L01_BR_1M : NRF24L01_BR_250K, 2, PACKET_SIZE, false, 0, false});
     NRF24L01_SetTxAddr(bind ? BIND_ADDRESS : address, 5);
+    if (bind)
+        NRF24L01_SetChannel(BIND_CHANNEL);
     hop = 0;
     bind_counter = bind ? BIND_COUNT : 0;
     if (bind)

@@ -52,6 +52,7 @@
 
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -109,7 +110,7 @@ uint16_t output(uint8_t ch)
 {
     if (modes[ch] == MODE_SW)
         return PROTOCOL_ChannelOn(ch) ? 2047 : 0;
-    return static_cast<uint16_t>(scale_channel(ch, 0, 2047));
+    return static_cast<uint16_t>(NRF24_Scale(ch, 0, 2047));
 }
 
 void build(bool bind)
@@ -150,9 +151,9 @@ void telemetry(const uint8_t *rx)
 {
     if (!XNC_IsTelemetryPacket(rx, LEN, TELEMETRY, static_cast<uint16_t>(txid[0] | txid[1] << 8)))
         return;
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT2, rx[5] | rx[6] << 8);
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_RSSI, rx[7]);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT2, rx[5] | rx[6] << 8);
+    TELEMETRY_Store(TELEM_FRSKY_RSSI, rx[7]);
 }
 
 uint16_t loli_cb()

@@ -33,6 +33,7 @@
 // three bytes, then bytes 3 and 4 of the bind address.
 #include <cstring>
 
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -64,7 +65,7 @@ XncHopper hop;
 void build(bool bind)
 {
     memset(packet, 0, sizeof(packet));
-    packet[0] = static_cast<uint8_t>(scale_channel(2, 0, 255));
+    packet[0] = static_cast<uint8_t>(NRF24_Scale(2, 0, 255));
     packet[1] = PROTOCOL_SignMagnitude(3, 127);
     packet[2] = PROTOCOL_SignMagnitude(1, 127);
     packet[3] = PROTOCOL_SignMagnitude(0, 127);

@@ -35,6 +35,7 @@
 // then CC CC.
 #include <cstring>
 
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -72,10 +73,10 @@ void build(bool bind)
         bind_index = (bind_index + 1) % HOPS;
         return;
     }
-    packet[0] = static_cast<uint8_t>(scale_channel(2, 0, STICK_MAX));
-    packet[1] = static_cast<uint8_t>(scale_channel(3, STICK_MAX, 0));
-    packet[2] = static_cast<uint8_t>(scale_channel(0, STICK_MAX, 0));
-    packet[3] = static_cast<uint8_t>(scale_channel(1, 0, STICK_MAX));
+    packet[0] = static_cast<uint8_t>(NRF24_Scale(2, 0, STICK_MAX));
+    packet[1] = static_cast<uint8_t>(NRF24_Scale(3, STICK_MAX, 0));
+    packet[2] = static_cast<uint8_t>(NRF24_Scale(0, STICK_MAX, 0));
+    packet[3] = static_cast<uint8_t>(NRF24_Scale(1, 0, STICK_MAX));
     packet[4] = packet[5] = packet[6] = 0x20;
     packet[7] = XNC_Flags(4, 5);
     packet[8] = static_cast<uint8_t>(PROTOCOL_Sum8(packet, 8) + sum_offset);

@@ -48,6 +48,7 @@
 #include <cstring>
 
 #include "common/telemetry.h"
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -82,7 +83,7 @@ void build(bool bind)
         packet[1] = txid[0];
         packet[2] = txid[1];
         for (uint8_t ch = 0; ch < 4; ch++)
-            XNC_Put16(packet + 3 + 2 * ch, static_cast<uint16_t>(scale_channel(ch, 1000, 2000)));
+            XNC_Put16(packet + 3 + 2 * ch, static_cast<uint16_t>(NRF24_Scale(ch, 1000, 2000)));
         packet[11] = XNC_Flags(4, 1);
     }
     packet[LEN - 1] = PROTOCOL_Sum8(packet, LEN - 1);
@@ -97,8 +98,8 @@ void telemetry(const uint8_t *rx)
 {
     if (!XNC_IsTelemetryPacket(rx, LEN, TELEMETRY, static_cast<uint16_t>(txid[0] | txid[1] << 8)))
         return;
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
-    PROTOCOL_StoreTelemetry(TELEM_FRSKY_RSSI, rx[5]);
+    TELEMETRY_Store(TELEM_FRSKY_VOLT1, rx[3] | rx[4] << 8);
+    TELEMETRY_Store(TELEM_FRSKY_RSSI, rx[5]);
 }
 
 uint16_t ncc1701_cb()

@@ -15,9 +15,17 @@ uint8_t applied_power;
 
 uint32_t NRF24_IdSeed(uint8_t salt)
 {
-    uint32_t seed = PROTOCOL_IdSeed();
+    return NRF24_Salted(PROTOCOL_IdSeed(), salt);
+}
+
+uint32_t NRF24_Salted(uint32_t seed, uint8_t salt)
+{
+    // A byte fed to the generator enters at its top bit and moves down one
+    // place per bit, so the next draws' top bytes would not see it; spread
+    // over the whole word (an odd multiplier: every salt differs in every
+    // byte) it reaches the very first id byte.
     rand32_r(&seed, salt);
-    return seed;
+    return seed ^ salt * 0x9E3779B1u;
 }
 
 uint8_t NRF24_IdByte(uint32_t *seed)
@@ -102,13 +110,12 @@ int32_t NRF24_Scale(uint8_t ch, int32_t low, int32_t high)
     return PROTOCOL_ScaleChannel(ch, Model.num_channels, low, high);
 }
 
-uint8_t NRF24_AuxBits(std::span<const AuxBit> bits)
+int32_t NRF24_Signed(uint8_t ch, int32_t max)
 {
-    uint8_t out = 0;
-    for (const AuxBit &b : bits)
-        if (PROTOCOL_ChannelOn(b.channel))
-            out |= b.mask;
-    return out;
+    if (ch >= Model.num_channels || ch >= NUM_OUT_CHANNELS)
+        return 0;
+    const int32_t v = Channels[ch];
+    return (v > 10000 ? 10000 : v < -10000 ? -10000 : v) * max / 10000;
 }
 
 // ---- Checksums and packings ------------------------------------------------------

@@ -16,6 +16,8 @@
 // that the same model on the same transmitter keeps its id and its
 // receiver's binding while protocols differ.
 uint32_t NRF24_IdSeed(uint8_t salt);
+// A generator state with the salt spread into every bit.
+uint32_t NRF24_Salted(uint32_t seed, uint8_t salt);
 // The next byte of the generator.
 uint8_t NRF24_IdByte(uint32_t *seed);
 void NRF24_IdBytes(uint32_t *seed, uint8_t *out, uint8_t n);
@@ -52,12 +54,10 @@ int NRF24_Stop();
 // Output channel `ch` (0-based) scaled onto low..high; a channel beyond the
 // model's channel count sends its centre (PROTOCOL_ScaleChannel).
 int32_t NRF24_Scale(uint8_t ch, int32_t low, int32_t high);
-struct AuxBit {
-    uint8_t channel;  // 0-based
-    uint8_t mask;
-};
-// The masks of the channels that are on (PROTOCOL_ChannelOn), OR-ed together.
-uint8_t NRF24_AuxBits(std::span<const AuxBit> bits);
+// Output channel `ch` as v x max / 10000 (v limited to +-10000, truncated
+// toward zero): -max..max, 0 beyond the model's channel count.
+int32_t NRF24_Signed(uint8_t ch, int32_t max);
+// Switch bits: PROTOCOL_AuxBits.
 
 // ---- Checksums and packings ------------------------------------------------------
 // n 10-bit values as n low bytes, then one byte per four values with their

@@ -10,9 +10,9 @@
 #include "common/mixer.h"
 #include "common/music.h"
 #include "common/telemetry.h"
+#include "common/ui_notify.h"
 #include "config/model.h"
 #include "config/tx.h"
-#include "pages/pages.h"
 #include "protocol/protocols.h"
 
 namespace {
@@ -212,17 +212,17 @@ uint64_t PROTOCOL_CheckSafe()
 void PROTOCOL_CheckDialogs()
 {
     if (proto_state & STATE_MODULE_DIALOG) {
-        if (!PAGE_DialogVisible()) {
+        if (!UI_DialogVisible()) {
             clear_state(STATE_MODULE_DIALOG);
             PROTOCOL_Init(0);
         }
     } else if (PROTOCOL_WaitingForSafe()) {
-        PAGE_ShowSafetyDialog();
+        UI_SafetyDialog();
     } else if (PROTOCOL_Binding()) {
-        PAGE_ShowBindingDialog(proto_state & STATE_BIND_DIALOG);
+        UI_BindingDialog(proto_state & STATE_BIND_DIALOG);
         set_state(STATE_BIND_DIALOG);
     } else if (proto_state & STATE_BIND_DIALOG) {
-        PAGE_CloseBindingDialog();
+        UI_CloseBindingDialog();
         MUSIC_Play(MUSIC_DONE_BINDING);
         clear_state(STATE_BIND_DIALOG);
     }
@@ -265,7 +265,7 @@ void PROTOCOL_InitModules()
     PROTOCOL_Load();
     if (error) {
         set_state(STATE_MODULE_DIALOG);
-        PAGE_ShowModuleDialog(missing);
+        UI_ModuleDialog(missing);
     } else {
         PROTOCOL_Init(0);
     }

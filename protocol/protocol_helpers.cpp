@@ -101,6 +101,15 @@ bool PROTOCOL_ChannelOn(uint8_t channel)
     return channel < Model.num_channels && channel < NUM_OUT_CHANNELS && Channels[channel] > 0;
 }
 
+uint8_t PROTOCOL_AuxBits(std::span<const AuxBit> bits, bool (*on)(uint8_t channel))
+{
+    uint8_t out = 0;
+    for (const AuxBit &b : bits)
+        if (on(b.channel))
+            out |= b.mask;
+    return out;
+}
+
 uint8_t PROTOCOL_SignMagnitude(uint8_t channel, uint8_t max)
 {
     int32_t v = PROTOCOL_ScaleChannel(channel, Model.num_channels, -max, max);
@@ -245,15 +254,37 @@ uint32_t PROTOCOL_A7105Identity(uint8_t *hops, int count)
     return id;
 }
 
-intptr_t PROTOCOL_Cmds(ProtoCmds cmd, void (*start)(bool bind), int (*stop)(), uint8_t rebind_option)
+intptr_t PROTOCOL_Cmds(ProtoCmds cmd, const ProtoEntryPoints &entry)
 {
     switch (cmd) {
-        case PROTO_CMD_INIT: start(rebind_option != NO_OPTION && PROTOCOL_ListOption(rebind_option, 2) == 1); return 0;
-        case PROTO_CMD_BIND: start(true); return 0;
+        case PROTO_CMD_INIT:
+            entry.start(entry.rebind_option != NO_OPTION && PROTOCOL_ListOption(entry.rebind_option, 2) == 1);
+            return 0;
+        case PROTO_CMD_BIND: entry.start(true); return 0;
         case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: return stop();
-        default: return PROTOCOL_TableAnswer(cmd);
+        case PROTO_CMD_RESET: return entry.stop ? entry.stop() : 0;
+        case PROTO_CMD_TELEMETRY_RESET:
+            if (!entry.telemetry_reset)
+                break;
+            entry.telemetry_reset();
+            return 0;
+        case PROTO_CMD_CURRENT_ID:
+            if (!entry.current_id)
+                break;
+            return entry.current_id();
+        case PROTO_CMD_SET_OPTIONS:
+            if (!entry.options_set)
+                break;
+            entry.options_set();
+            return 0;
+        default: break;
     }
+    return PROTOCOL_TableAnswer(cmd);
+}
+
+intptr_t PROTOCOL_Cmds(ProtoCmds cmd, void (*start)(bool bind), int (*stop)(), uint8_t rebind_option)
+{
+    return PROTOCOL_Cmds(cmd, ProtoEntryPoints{.start = start, .stop = stop, .rebind_option = rebind_option});
 }
 
 int PROTOCOL_CC2500Stop()
@@ -268,16 +299,16 @@ int PROTOCOL_CyrfStop()
     return CYRF_Reset() ? 1 : -1;
 }
 
+int PROTOCOL_TimerStop()
+{
+    CLOCK_StopTimer();
+    return 0;
+}
+
 int PROTOCOL_A7105Stop()
 {
     CLOCK_StopTimer();
     return A7105_Reset() ? 1 : -1;
-}
-
-void PROTOCOL_StoreTelemetry(int id, int32_t value)
-{
-    Telemetry.value[id] = value;
-    TELEMETRY_SetUpdated(id);
 }
 
 void PROTOCOL_CC2500Tune(CC2500Tune *tune, bool force)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "protocol/interface.h"
 
@@ -44,6 +45,14 @@ int32_t PROTOCOL_ScaleChannel(uint8_t channel, uint8_t count, int32_t low, int32
 // An auxiliary channel (0-based) is on when it is within the model's
 // channel count and above 0.
 bool PROTOCOL_ChannelOn(uint8_t channel);
+// Switch bits of a packet: a channel (0-based) and the mask it sets when on.
+struct AuxBit {
+    uint8_t channel;
+    uint8_t mask;
+};
+// The masks of the channels that are on, OR-ed together: on is
+// PROTOCOL_ChannelOn unless the protocol reads its switches otherwise.
+uint8_t PROTOCOL_AuxBits(std::span<const AuxBit> bits, bool (*on)(uint8_t channel) = PROTOCOL_ChannelOn);
 // The channel scaled onto -max..max (max at most 127; the centre beyond the
 // model's channel count) as magnitude with a direction bit (0x80) for the
 // negative half.
@@ -100,19 +109,29 @@ bool PROTOCOL_A7105Setup(uint32_t id, uint8_t packet_len, int16_t tune, uint8_t 
 // generator of PROTOCOL_IdSeed, then their count hop channels: even channels
 // 0x10..0x90 (1 MHz apart across the band), all different.
 uint32_t PROTOCOL_A7105Identity(uint8_t *hops, int count);
-// The command handler most protocols share: PROTO_CMD_INIT runs
-// start(false), or start(true) where the list option rebind_option (No,
-// Yes) is Yes; PROTO_CMD_BIND start(true); PROTO_CMD_DEINIT and
-// PROTO_CMD_RESET answer stop(); the questions are answered from the
-// protocol table.
+// What a protocol's command handler does beyond the table's answers.
+struct ProtoEntryPoints {
+    void (*start)(bool bind);             // PROTO_CMD_INIT (bind false) and PROTO_CMD_BIND
+    int (*stop)();                        // PROTO_CMD_DEINIT and PROTO_CMD_RESET; null: 0
+    uint8_t rebind_option = NO_OPTION;    // a list option (No, Yes): Yes binds at every start
+    void (*telemetry_reset)() = nullptr;  // PROTO_CMD_TELEMETRY_RESET
+    intptr_t (*current_id)() = nullptr;   // PROTO_CMD_CURRENT_ID; null: the table's answer
+    void (*options_set)() = nullptr;      // PROTO_CMD_SET_OPTIONS
+};
+// The command handler every protocol shares: PROTO_CMD_INIT runs
+// start(false), or start(true) where the rebind option is Yes;
+// PROTO_CMD_BIND start(true); PROTO_CMD_DEINIT and PROTO_CMD_RESET answer
+// stop(); the other entry points where given; the questions are answered
+// from the protocol table.
+intptr_t PROTOCOL_Cmds(ProtoCmds cmd, const ProtoEntryPoints &entry);
 intptr_t PROTOCOL_Cmds(ProtoCmds cmd, void (*start)(bool bind), int (*stop)(), uint8_t rebind_option = NO_OPTION);
 // The stops for PROTOCOL_Cmds: the timer stopped and the chip reset; 1 when
 // the chip answered the reset, else -1.
 int PROTOCOL_CC2500Stop();
 int PROTOCOL_CyrfStop();
 int PROTOCOL_A7105Stop();
-// Stores a telemetry value and marks it received.
-void PROTOCOL_StoreTelemetry(int id, int32_t value);
+// A stop for protocols that leave the chip as it is: only the timer; 0.
+int PROTOCOL_TimerStop();
 
 // The carrier of a CC2500 protocol: the base frequency word with the
 // "Freq-Coarse" and "Freq-Fine" options (option numbers, NO_OPTION where the

@@ -30,7 +30,13 @@ struct TelemetryRule {
 // Entry flags.
 constexpr uint8_t PROTO_NO_ID = 0x01;  // no id to report (PROTO_CMD_CURRENT_ID 0)
 
+// How a protocol is added: its number goes into enum Protocols
+// (protocol/interface.h) and its row into the table in protocol_table.cpp at
+// the same place, naming that number first (a compile-time check holds the
+// two in step); its module protocol/<name>_<chip>.cpp has one public entry,
+// its command handler, declared below.
 struct ProtocolEntry {
+    Protocols id;  // the row's own protocol number, checked against its place
     const char *name;
     uint8_t module;              // Radio, or NO_MODULE
     ProtoCmdHandler cmds;        // null only for "None"

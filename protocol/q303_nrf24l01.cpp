@@ -33,6 +33,7 @@
 // channels: the bands 0x05 / 0x17 / 0x29 / 0x3B + nibble k of the id.
 #include <cstring>
 
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -67,7 +68,7 @@ void build(bool bind)
     } else {
         packet[0] = 0x55;
         for (uint8_t ch = 0; ch < 4; ch++)
-            packet[1 + ch] = static_cast<uint8_t>(scale_channel(ch, 0, 255));
+            packet[1 + ch] = static_cast<uint8_t>(NRF24_Scale(ch, 0, 255));
         packet[5] = XNC_Flags(4, 4);
         packet[6] = XNC_Flags(8, 3);
         packet[7] = txid[0];

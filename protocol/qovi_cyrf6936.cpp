@@ -12,6 +12,7 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/cyrf6936.h"
 
@@ -28,10 +29,6 @@ constexpr uint8_t sopcodes[10][8] = {
     {0xDF, 0xB1, 0xC0, 0x49, 0x62, 0xDF, 0xC1, 0x49}, {0x97, 0xE5, 0x14, 0x72, 0x7F, 0x1A, 0x14, 0x72},
 };
 
-struct RegValue {
-    uint8_t reg;
-    uint8_t value;
-};
 constexpr RegValue init_vals[] = {
     {CYRF_1D_MODE_OVERRIDE, 0x38}, {CYRF_03_TX_CFG, 0x0F},          {CYRF_06_RX_CFG, 0x4A},
     {CYRF_0B_PWR_CTRL, 0x00},      {CYRF_10_FRAMING_CFG, 0xA4},     {CYRF_11_DATA32_THOLD, 0x05},
@@ -84,8 +81,7 @@ uint8_t telemetry_option()
 
 void cyrf_init()
 {
-    for (const RegValue &r : init_vals)
-        CYRF_WriteRegister(r.reg, r.value);
+    PROTOCOL_WriteRegs(CYRF_WriteRegister, init_vals);
 }
 
 void cyrf_set_bound_sop_code()
@@ -242,18 +238,8 @@ uint16_t qovi_cb()
 
 void receive_telemetry()
 {
-    uint8_t rx_state = CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS);
-    if ((rx_state & 0x03) == 0x02)  // the status may still be moving: read it again
-        rx_state |= CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS);
-    if ((rx_state & 0x07) != 0x02)  // no complete packet without error
-        return;
-    CYRF_WriteRegister(CYRF_07_RX_IRQ_STATUS, 0x80);
-    uint8_t len = CYRF_ReadRegister(CYRF_09_RX_COUNT);
-    if (len > PACKET_LEN)  // a receiver (or noise) may report more than the buffer holds
-        len = PACKET_LEN;
-    memset(packet, 0, sizeof(packet));
-    CYRF_ReadDataPacketLen(packet, len);
-    QOVI_ParseTelemetry(packet);
+    if (CYRF_ReadReceivedPacket(packet, PACKET_LEN))
+        QOVI_ParseTelemetry(packet);
 }
 
 // The emulator's receiver: a packet of a random telemetry kind with random
@@ -483,13 +469,9 @@ void QOVI_ParseTelemetry(const uint8_t received[16])
 
 intptr_t QOVI_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(); return 0;
-        case PROTO_CMD_BIND: bind(); return 0;
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return CYRF_Reset() ? 1 : -1;
-        case PROTO_CMD_CURRENT_ID: return static_cast<intptr_t>(fixed_id);
-        case PROTO_CMD_SET_OPTIONS: PROTOCOL_Init(0); return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    static constexpr ProtoEntryPoints ENTRY = {.start = [](bool binding) { binding ? bind() : initialize(); },
+                                               .stop = PROTOCOL_CyrfStop,
+                                               .current_id = [] { return static_cast<intptr_t>(fixed_id); },
+                                               .options_set = [] { PROTOCOL_Init(0); }};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

@@ -21,8 +21,10 @@ void build_report()
         report[i] = static_cast<int8_t>(v > 127 ? 127 : v < -127 ? -127 : v);
     }
     uint8_t buttons = 0;
+    // Button i comes from channel 9 + i and, like an axis, only from a
+    // channel the model sends.
     for (int i = 0; i < BUTTONS; i++)
-        if (i < num_channels && Channels[AXES + i] / 100 > 0)
+        if (AXES + i < num_channels && Channels[AXES + i] / 100 > 0)
             buttons |= static_cast<uint8_t>(1 << i);
     report[AXES] = static_cast<int8_t>(buttons);
 }

@@ -1,26 +1,36 @@
-// WLToys V202 (and JXD-506) on the nRF24L01: 16-byte packets every 4 ms on
-// a fixed address, two packets per RF channel over 16 channels drawn from
-// the transmitter id; bind packets on the receivers' 16 bind channels.
+// WLToys V202 (and JXD-506) on the nRF24L01, in the V202 receivers' own
+// format: 16-byte packets every 4 ms on one fixed address, two packets per
+// RF channel, walking a table of 16 channels chosen by the transmitter id;
+// bind packets on the receivers' 16 bind channels.  The receivers keep no
+// binding across power-up: such a model needs "Re-bind" or a Bind press at
+// every start.
 //
-// Air format (1 Mbit/s, or 250 kbit/s with "250kbps"; 5-byte address
-// 66 88 68 68 68; CRC 2 bytes; no acknowledgement):
-//   byte  0      throttle 0..255                         (channel 3)
-//   bytes 1..3   rudder, elevator, aileron: 0..127 with   (channels 4, 2, 1)
-//                bit 7 set for the negative half
-//   bytes 4..6   rudder, elevator, aileron trim 0..127, 64 in the middle
-//                (channels 10..12; 64 when the model has fewer)
-//   bytes 7..9   transmitter id
-//   byte 10      0
-//   byte 11      JXD-506 flags: 0x40 start/stop (ch 5), 0x80 emergency
-//                (6), 0x01 camera (7), 0x02 video (8), 0x04 flip (9)
-//   bytes 12..13 0
-//   byte 14      V202 flags: 0x10 flip (ch 5), 0x04 lights (6), 0x08
-//                camera (7), 0x01 video (8), 0x02 headless (9);
-//                0xC0 in bind packets
-//   byte 15      sum of bytes 0..14
-// Bind packets carry the id with the sticks at 0.  The receiver follows the
-// packet rate; a packet still in the chip when the next is due is polled for
-// every 100 us.
+// Link: 1 Mbit/s ("250kbps" Yes: 250 kbit/s); address 66 88 68 68 68
+// (register order) for bind and data; CRC 2 bytes; 16-byte static payload;
+// no acknowledgement.
+//
+// | byte   | data packet                                                   |
+// |--------|---------------------------------------------------------------|
+// | 0      | throttle 0..255 (channel 3)                                   |
+// | 1      | rudder (channel 4)    m = |v| x 127 / 10000; v > 0: 0x80 | m, |
+// | 2      | elevator (channel 2)  else m (bit 7 set: the 2000-us side)    |
+// | 3      | aileron (channel 1)                                           |
+// | 4, 5   | trims, 64 (not read by the receivers)                         |
+// | 6      | trim from channel 12, 0..127, 64 centre                       |
+// | 7..9   | transmitter id                                                |
+// | 10     | V202: 0x02 channel 9, 0x08 channel 10, 0x20 channel 11        |
+// | 11     | JXD-506: 0x40 ch 5, 0x80 ch 6, 0x01 ch 7, 0x02 ch 8, 0x04 ch 9 |
+// | 12, 13 | 0                                                             |
+// | 14     | V202: 0x10 ch 5, 0x04 ch 6, 0x01 ch 7, 0x02 ch 8;             |
+// |        | 0xC0 (bits 7 and 6 both set) only in bind packets             |
+// | 15     | 8-bit sum of bytes 0..14                                      |
+//
+// Bind packet: bytes 7..9 the id, byte 14 0xC0, the sum in 15, zeros else;
+// on the bind channels 27 1B 39 28 24 22 2E 36 19 21 29 14 1E 12 2D 18.
+// Data channels: s = id0 + id1 + id2 (8 bits); row s & 3 of CHANNEL_ROWS,
+// each entry plus (s >> 2) & 7, and 3 less where that ends in a 0 nibble.
+// A packet still in the chip when the next is due is polled for every
+// 100 us.
 #include <array>
 #include <cstring>
 
@@ -35,8 +45,14 @@ enum Opt : uint8_t { OPT_FORMAT, OPT_REBIND, OPT_250K };
 enum Format : uint8_t { FORMAT_V202, FORMAT_JXD506, FORMAT_COUNT };
 
 constexpr uint8_t ADDRESS[5] = {0x66, 0x88, 0x68, 0x68, 0x68};
-constexpr uint8_t BIND_CHANNELS[16] = {0x25, 0x2A, 0x1A, 0x3C, 0x37, 0x2B, 0x2F, 0x3A,
-                                       0x25, 0x2A, 0x1A, 0x3C, 0x37, 0x2B, 0x2F, 0x3A};
+// The receivers' channel table; row 0 also serves as the bind channels.
+constexpr uint8_t CHANNEL_ROWS[4][16] = {
+    {0x27, 0x1B, 0x39, 0x28, 0x24, 0x22, 0x2E, 0x36, 0x19, 0x21, 0x29, 0x14, 0x1E, 0x12, 0x2D, 0x18},
+    {0x2E, 0x33, 0x25, 0x38, 0x19, 0x12, 0x18, 0x16, 0x2A, 0x1C, 0x1F, 0x37, 0x2F, 0x23, 0x34, 0x10},
+    {0x11, 0x1A, 0x35, 0x24, 0x28, 0x18, 0x25, 0x2A, 0x32, 0x2C, 0x14, 0x27, 0x36, 0x34, 0x1C, 0x17},
+    {0x22, 0x27, 0x17, 0x39, 0x34, 0x28, 0x2B, 0x1D, 0x18, 0x2A, 0x21, 0x38, 0x10, 0x26, 0x20, 0x1F},
+};
+constexpr const uint8_t *BIND_CHANNELS = CHANNEL_ROWS[0];
 constexpr uint8_t PACKET_SIZE = 16;
 constexpr uint8_t HOPS = 16;
 constexpr uint8_t PACKETS_PER_HOP = 2;
@@ -49,7 +65,9 @@ constexpr uint16_t POLL_DELAY = 100;
 constexpr uint16_t PACKET_PERIOD = 4000;
 
 constexpr uint8_t CH_AIL = 0, CH_ELE = 1, CH_THR = 2, CH_RUD = 3;
-constexpr AuxBit V202_FLAGS[] = {{4, 0x10}, {5, 0x04}, {6, 0x08}, {7, 0x01}, {8, 0x02}};
+constexpr uint8_t CH_TRIM = 11;
+constexpr AuxBit V202_FLAGS[] = {{4, 0x10}, {5, 0x04}, {6, 0x01}, {7, 0x02}};
+constexpr AuxBit V202_FLAGS2[] = {{8, 0x02}, {9, 0x08}, {10, 0x20}};
 constexpr AuxBit JXD506_FLAGS[] = {{4, 0x40}, {5, 0x80}, {6, 0x01}, {7, 0x02}, {8, 0x04}};
 constexpr uint8_t BIND_FLAG = 0xC0;
 
@@ -69,21 +87,40 @@ uint8_t trim(uint8_t ch)
     return static_cast<uint8_t>(v > 127 ? 127 : v);
 }
 
+// Positive values set bit 7: the receivers read 0x80 | m as 1500 + m.
+uint8_t stick(uint8_t ch)
+{
+    const int32_t v = NRF24_Signed(ch, 127);
+    return static_cast<uint8_t>(v > 0 ? 0x80 | v : -v);
+}
+
+void make_hops()
+{
+    const uint8_t sum = static_cast<uint8_t>(tx_id[0] + tx_id[1] + tx_id[2]);
+    const uint8_t *row = CHANNEL_ROWS[sum & 3];
+    const uint8_t inc = (sum >> 2) & 7;
+    for (uint8_t i = 0; i < HOPS; i++) {
+        uint8_t c = static_cast<uint8_t>(row[i] + inc);
+        hop_channels[i] = (c & 0x0F) == 0 ? static_cast<uint8_t>(c - 3) : c;
+    }
+}
+
 void build_packet(bool bind)
 {
     memset(packet, 0, sizeof(packet));
     if (!bind) {
         packet[0] = static_cast<uint8_t>(NRF24_Scale(CH_THR, 0, 255));
-        packet[1] = PROTOCOL_SignMagnitude(CH_RUD, 127);
-        packet[2] = PROTOCOL_SignMagnitude(CH_ELE, 127);
-        packet[3] = PROTOCOL_SignMagnitude(CH_AIL, 127);
-        packet[4] = trim(9);
-        packet[5] = trim(10);
-        packet[6] = trim(11);
-        if (PROTOCOL_ListOption(OPT_FORMAT, FORMAT_COUNT) == FORMAT_JXD506)
-            packet[11] = NRF24_AuxBits(JXD506_FLAGS);
-        else
-            packet[14] = NRF24_AuxBits(V202_FLAGS);
+        packet[1] = stick(CH_RUD);
+        packet[2] = stick(CH_ELE);
+        packet[3] = stick(CH_AIL);
+        packet[4] = packet[5] = 64;
+        packet[6] = trim(CH_TRIM);
+        if (PROTOCOL_ListOption(OPT_FORMAT, FORMAT_COUNT) == FORMAT_JXD506) {
+            packet[11] = PROTOCOL_AuxBits(JXD506_FLAGS);
+        } else {
+            packet[10] = PROTOCOL_AuxBits(V202_FLAGS2);
+            packet[14] = PROTOCOL_AuxBits(V202_FLAGS);
+        }
     } else {
         packet[14] = BIND_FLAG;
     }
@@ -130,7 +167,7 @@ void initialize(bool bind)
     CLOCK_StopTimer();
     uint32_t seed = NRF24_IdSeed(PROTOCOL_V202);
     NRF24_IdBytes(&seed, tx_id, sizeof(tx_id));
-    PROTOCOL_HopChannels(&seed, hop_channels, HOPS, 0x0A, 0x49);
+    make_hops();
     const bool slow = PROTOCOL_ListOption(OPT_250K, 2) == 1;
     NRF24_Setup({5, slow ? NRF24L01_BR_250K : NRF24L01_BR_1M, 2, PACKET_SIZE, false, 0, false});
     NRF24L01_SetTxAddr(ADDRESS, sizeof(ADDRESS));

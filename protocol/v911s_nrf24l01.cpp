@@ -35,6 +35,7 @@
 // 4B 11 5C 2A 93).  Data channel k: 0x02 + 15 k + (nibble k of the id) % 15.
 #include <cstring>
 
+#include "protocol/nrf24_common.h"
 #include "protocol/protocols.h"
 #include "protocol/xn297_common.h"
 
@@ -61,7 +62,7 @@ void build(bool bind)
         packet[0] = 0x55;
         memcpy(packet + 1, txid, 4);
         for (uint8_t ch = 0; ch < 4; ch++)
-            XNC_Put16(packet + 5 + 2 * ch, static_cast<uint16_t>(scale_channel(ch, 0, 2000)));
+            XNC_Put16(packet + 5 + 2 * ch, static_cast<uint16_t>(NRF24_Scale(ch, 0, 2000)));
         packet[13] = XNC_Flags(4, 1);
     }
     packet[15] = PROTOCOL_Sum8(packet, 15);

@@ -214,12 +214,10 @@ void initialize(bool bind)
 
 intptr_t WK2x01_Cmds(ProtoCmds cmd)
 {
-    switch (cmd) {
-        case PROTO_CMD_INIT: initialize(PROTOCOL_TableAnswer(PROTO_CMD_CHECK_AUTOBIND)); return 0;
-        case PROTO_CMD_BIND: initialize(true); return 0;
-        // These three neither reset the chip nor tell whether it is there.
-        case PROTO_CMD_DEINIT:
-        case PROTO_CMD_RESET: CLOCK_StopTimer(); return 0;
-        default: return PROTOCOL_TableAnswer(cmd);
-    }
+    // These three neither reset the chip nor tell whether it is there; a
+    // start binds where the table says so.
+    static constexpr ProtoEntryPoints ENTRY = {
+        .start = [](bool binding) { initialize(binding || PROTOCOL_TableAnswer(PROTO_CMD_CHECK_AUTOBIND)); },
+        .stop = PROTOCOL_TimerStop};
+    return PROTOCOL_Cmds(cmd, ENTRY);
 }

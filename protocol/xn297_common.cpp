@@ -55,11 +55,13 @@ uint8_t receive_width()
 uint32_t XNC_Identity(uint8_t *id, uint8_t len)
 {
     // The model's fixed id, or the serial number where it is 0; then a salt
-    // of this layer, so that its ids differ from those of the other
-    // protocols with the same fixed id.
+    // of this layer and the protocol's number, so that its ids differ from
+    // those of the other protocols with the same fixed id.
     uint32_t g = PROTOCOL_IdSeed();
     for (int i = 0; i < 4; i++)
         rand32_r(&g, static_cast<uint8_t>(ID_SALT >> (8 * i)));
+    // Each protocol its own id: its number spread into the whole state.
+    g = NRF24_Salted(g, static_cast<uint8_t>(Model.protocol));
     for (int i = 0; i < 4; i++)
         rand32_r(&g, 0);
     for (uint8_t i = 0; i < len; i++) {
@@ -317,5 +319,5 @@ void XNC_Sticks(uint8_t *p)
 {
     constexpr uint8_t ORDER[4] = {2, 3, 1, 0};
     for (uint8_t k = 0; k < 4; k++)
-        p[k] = static_cast<uint8_t>(scale_channel(ORDER[k], 0, 255));
+        p[k] = static_cast<uint8_t>(NRF24_Scale(ORDER[k], 0, 255));
 }

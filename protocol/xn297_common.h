@@ -32,7 +32,7 @@ struct XncLink {
 
 // The transmitter id: the generator of PROTOCOL_IdSeed (the model's fixed
 // id, or the transmitter's serial number where it is 0) with a constant of
-// this layer, stepped four times; every four id bytes are the generator's
+// this layer and the protocol's number (NRF24_Salted), stepped four times; every four id bytes are the generator's
 // bytes, low first, after four more steps.  Returns the generator for
 // further draws.
 uint32_t XNC_Identity(uint8_t *id, uint8_t len);
@@ -139,5 +139,6 @@ intptr_t XNC_Cmds(ProtoCmds cmd, void (*start)(bool bind));
 uint8_t XNC_Flags(uint8_t first, uint8_t count);
 void XNC_Put16(uint8_t *p, uint16_t value);  // little-endian
 // Throttle, rudder, elevator and aileron (channels 3, 4, 2, 1) scaled onto
-// 0..255, a byte each from p[0] on.
+// 0..255, a byte each from p[0] on; a channel beyond the model's count
+// sends its centre.
 void XNC_Sticks(uint8_t *p);

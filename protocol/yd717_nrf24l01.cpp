@@ -7,7 +7,7 @@
 // byte; CRC 2 bytes; RF channel 0x3C):
 //   byte 0      throttle 0..255                 (channel 3)
 //   bytes 1..3  rudder, elevator, aileron       (channels 4, 2, 1)
-//               0..255, 128 in the middle
+//               0..255, 127 in the middle
 //   bytes 4..6  rudder, elevator, aileron trim: the format's middle value
 //   byte 7      flags: 0x01 flip (ch 5), 0x02 lights (6), 0x04 picture
 //               (7), 0x08 video (8), 0x10 headless (9)
@@ -70,7 +70,7 @@ void build_data_packet()
     packet[2] = static_cast<uint8_t>(NRF24_Scale(CH_ELE, 0, 255));
     packet[3] = static_cast<uint8_t>(NRF24_Scale(CH_AIL, 0, 255));
     packet[4] = packet[5] = packet[6] = FORMATS[format].trim_middle;
-    packet[7] = NRF24_AuxBits(FLAGS);
+    packet[7] = PROTOCOL_AuxBits(FLAGS);
 }
 
 void use_address(const uint8_t *addr)

@@ -108,8 +108,8 @@ class Bayang : public ::testing::Test {
     {
         BusRecorder bus;
         start();
-        uint64_t t0 = CLOCK_getus();
-        while (sent(bus).empty() && CLOCK_getus() - t0 < 3000)
+        const uint64_t begin = CLOCK_getus();
+        while (sent(bus).empty() && CLOCK_getus() - begin < 3000)
             VCLOCK_AdvanceUs(1);
         ASSERT_FALSE(sent(bus).empty());
         VCLOCK_AdvanceUs(3 * 450);

@@ -253,8 +253,8 @@ TEST(RealTimeTick, RunsEveryMillisecondAndHonoursAtomicSections)
     {
         ClockAtomic hold;
         uint64_t inside = CLOCK_GetStats().ticks;
-        uint32_t start = CLOCK_getms();
-        while (CLOCK_getms() - start < 30) {
+        const uint32_t held_from = CLOCK_getms();
+        while (CLOCK_getms() - held_from < 30) {
         }
         EXPECT_EQ(CLOCK_GetStats().ticks, inside) << "no tick runs inside an atomic section";
     }

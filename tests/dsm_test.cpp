@@ -88,7 +88,8 @@ Bytes bind_packet(uint8_t channels, uint8_t byte12)
     uint16_t crc = static_cast<uint16_t>(~((ID[0] << 8) + ID[1]));
     Bytes p = {static_cast<uint8_t>(crc >> 8), static_cast<uint8_t>(crc), static_cast<uint8_t>(~ID[2]),
                static_cast<uint8_t>(~ID[3])};
-    p.insert(p.end(), p.begin(), p.end());
+    const Bytes first_half = p;
+    p.insert(p.end(), first_half.begin(), first_half.end());
     uint16_t sum = 0x170;
     for (uint8_t b : p)
         sum += b;
@@ -142,11 +143,11 @@ TEST_F(Dsm, BindPacketByProtocolChannelsAndTelemetry)
     }
 }
 
-TEST_F(Dsm, BindSetsUpTheBindChannelAndEndsWhenTheSticksMove)
+TEST_F(Dsm, BindRepeatsForSevenSecondsThenDataUntilTheSticksMove)
 {
     BusRecorder bus;
     start(PROTOCOL_DSMX, 6, true);
-    EXPECT_EQ(PROTOCOL_Binding(), 2000);
+    EXPECT_EQ(PROTOCOL_Binding(), 7000) << "the dialog counts the bind's own time";
     // Bind channel 13 with data code row 0 column 8 twice, before any packet.
     auto ch = hops(bus);
     ASSERT_FALSE(ch.empty());
@@ -157,22 +158,46 @@ TEST_F(Dsm, BindSetsUpTheBindChannelAndEndsWhenTheSticksMove)
     EXPECT_EQ(codes[0].bytes, row0col8);
     EXPECT_EQ(codes[1].bytes, row0col8);
 
-    // Bind packet at 10000, then the data packets from 30000 carry failsafe values.
+    // The bind packet again and again, by the protocol's own delays (us),
+    // until the first data packet; then the data carry failsafe values.
     Model.limits[0].flags = CH_FAILSAFE_EN;
     Model.limits[0].failsafe = 50;
     Channels[0] = -10000;
-    run_to(30000);
-    auto p = packets(bus);
-    ASSERT_EQ(p.size(), 2u);
-    EXPECT_EQ(p[1].us, at(30000));
-    EXPECT_EQ(p[1].slot(4), 0 << 11 | (1024 + 50 * 682 / 100));  // ch_map7 slot 4 is channel 1
+    auto cb = CLOCK_TimerCallback();
+    const Bytes bind = bind_packet(6, 0xA2);
+    int binds = 0;
+    std::set<uint32_t> gaps;  // from one bind packet to the next
+    uint32_t since = 0;
+    for (;;) {
+        const size_t before = packets(bus).size();
+        const uint16_t d = cb();
+        const auto p = packets(bus);
+        if (p.size() > before) {
+            if (p.back().bytes != bind)
+                break;
+            if (binds)
+                gaps.insert(since);
+            since = 0;
+            binds++;
+        }
+        since += d;
+        ASSERT_LT(binds, 2000) << "the bind never ends";
+    }
+    EXPECT_EQ(binds, 700);
+    EXPECT_EQ(gaps, std::set<uint32_t>({10000})) << "one bind packet every 10 ms";
+    EXPECT_NEAR(binds * 10000 / 1000, 7000, 100) << "as long as the dialog counts";
+    for (const auto &t : packets(bus)) {
+        if (t.bytes != bind) {
+            EXPECT_EQ(t.slot(4), 0 << 11 | (1024 + 50 * 682 / 100));  // ch_map7 slot 4 is channel 1
+        }
+    }
     EXPECT_NE(PROTOCOL_Binding(), 0);
 
     gui.sticks[1] += 1;  // 2000 on one stick: more than 15 % moved
     gui.sticks[0] += 1;
-    run_to(52000);
-    p = packets(bus);
-    EXPECT_EQ(p.back().slot(4), 342) << "sticks moved: normal values again";
+    for (int i = 0; i < 12; i++)
+        cb();
+    EXPECT_EQ(packets(bus).back().slot(4), 342) << "sticks moved: normal values again";
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     gui.sticks[0] -= 1;
     gui.sticks[1] -= 1;

@@ -122,7 +122,25 @@ TEST_F(Frsky2Way, BindPackets)
     ASSERT_FALSE(addr.empty());
     EXPECT_EQ(addr.back().bytes[1], 0x03);
     EXPECT_EQ(bus.starting_with(CC2500_1B_AGCCTRL2).back().bytes[1], 0x43);
-    run_to(100 + 10 * 90);
+    // The ten chunks go round until the pilot ends the bind: after a
+    // receiver's tuning sweeps (about 9 s, 1000 frames of 9 ms) still bind
+    // packets, every chunk as often as the others.
+    run_to(100 + 1100 * 90);
+    p = packets(bus);
+    ASSERT_EQ(p.size(), 1101u);
+    int chunks[10] = {};
+    for (const Bytes &b : p) {
+        ASSERT_EQ(Bytes(b.begin(), b.begin() + 3), (Bytes{0x11, 0x03, 0x01})) << "only bind packets";
+        ASSERT_EQ(b[5] % 5, 0);
+        chunks[b[5] / 5]++;
+    }
+    for (int k = 0; k < 10; k++)
+        EXPECT_GE(chunks[k], 110) << "chunk " << k * 5;
+    EXPECT_EQ(PROTOCOL_Binding(), -1);
+    // A restart (the pilot's end of the bind) goes to data.
+    bus.clear();
+    start();
+    run_to(100);
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     EXPECT_EQ(bus.starting_with(CC2500_09_ADDR).back().bytes[1], ID0);
     EXPECT_EQ(bus.starting_with(CC2500_1B_AGCCTRL2).back().bytes[1], 0x03);

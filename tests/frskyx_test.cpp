@@ -152,11 +152,11 @@ TEST_F(FrskyX, DataPacketExactBytesInBothFormats)
     }
 }
 
-TEST_F(FrskyX, BindSendsFiftyPacketsOnChannelZeroThenData)
+TEST_F(FrskyX, BindCyclesItsPacketsOnChannelZeroForNineSecondsThenData)
 {
     BusRecorder bus;
     start(true);
-    EXPECT_EQ(PROTOCOL_Binding(), -1);
+    EXPECT_EQ(PROTOCOL_Binding(), 9000) << "the dialog counts the bind's own time";
     run_to(100 + 49 * 90);
     auto p = packets(bus);
     ASSERT_EQ(p.size(), 50u);
@@ -166,19 +166,29 @@ TEST_F(FrskyX, BindSendsFiftyPacketsOnChannelZeroThenData)
     // k = 45 names the last two hops and then the bind channel's padding.
     EXPECT_EQ(Bytes(p[9].begin() + 5, p[9].begin() + 11), (Bytes{45, 52, 27, 0, 0, 0}));
     EXPECT_EQ(p[19], p[9]);
+    // The bind goes on: 1000 bind packets, one per 90 units of the
+    // protocol timer (a 9-ms frame), all chunks in turn, on channel 0.
+    run_to(100 + 999 * 90);
+    p = packets(bus);
+    ASSERT_EQ(p.size(), 1000u);
+    for (size_t i = 0; i < p.size(); i++) {
+        ASSERT_EQ(Bytes(p[i].begin(), p[i].begin() + 3), (Bytes{0x1D, 0x03, 0x01})) << i;
+        ASSERT_EQ(p[i][5], (i % 10) * 5) << i;
+    }
+    EXPECT_EQ(p.size() * 9, 9000u) << "1000 frames of 9 ms: as long as the dialog counts";
     for (const auto &t : bus.starting_with(CC2500_0A_CHANNR)) {
         if (t.bytes.size() == 2 && t.us >= t0 + 100 * UNIT) {
             EXPECT_EQ(t.bytes[1], 0) << "bind packets go out on channel 0";
         }
     }
-    // The bind address, then after the 50th packet the data address and data.
-    EXPECT_EQ(PROTOCOL_Binding(), -1);
-    run_to(100 + 50 * 90 + 1);
+    // The bind address, then after the last bind packet the data address and data.
+    EXPECT_NE(PROTOCOL_Binding(), 0);
+    run_to(100 + 1000 * 90 + 1);
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     p = packets(bus);
-    ASSERT_EQ(p.size(), 51u);
-    EXPECT_EQ(p[50][3], 0x02) << "a data packet";
-    EXPECT_EQ(p[50][4], (CHANSKIP % 4) << 6 | 0) << "starting at hop 0";
+    ASSERT_EQ(p.size(), 1001u);
+    EXPECT_EQ(p[1000][3], 0x02) << "a data packet";
+    EXPECT_EQ(p[1000][4], (CHANSKIP % 4) << 6 | 0) << "starting at hop 0";
     auto addr = bus.starting_with(CC2500_09_ADDR);
     ASSERT_GE(addr.size(), 3u);
     EXPECT_EQ(addr[addr.size() - 2].bytes[1], 0x03);
@@ -303,7 +313,7 @@ TEST_F(FrskyX, ChannelWords)
     }
 }
 
-TEST_F(FrskyX, FailsafeCycle)
+TEST_F(FrskyX, FailsafeWordsGoOneAtATimeAndRarely)
 {
     // Channel 3 has a failsafe of -100 %, the others none.
     struct Case {
@@ -319,27 +329,37 @@ TEST_F(FrskyX, FailsafeCycle)
         RADIO_SetTelemetryStandIn(false);
         BusRecorder bus;
         start();
-        run_packets(80);
+        // A minute of frames, counted by the protocol's own delays (9 ms a frame).
+        auto cb = CLOCK_TimerCallback();
+        for (uint64_t us = 0; us < 60000000u;)
+            us += cb();
         auto p = packets(bus);
-        int first = -1;
+        ASSERT_NEAR(static_cast<double>(p.size()), 6667, 2);
+        std::vector<size_t> flagged;
         for (size_t i = 0; i < p.size(); i++)
-            if (p[i][7] && first < 0)
-                first = static_cast<int>(i);
+            if (p[i][7])
+                flagged.push_back(i);
         if (c.option == 2) {
-            EXPECT_EQ(first, -1) << "\"RX\" keeps the receiver's own failsafe";
+            EXPECT_TRUE(flagged.empty()) << "\"RX\" keeps the receiver's own failsafe";
             continue;
         }
-        // 66 packets without (the cycle starts in a lower-half packet), then
-        // one channel per packet in its own slot, the counter in FS_flag.
-        ASSERT_EQ(first, 66);
+        // Never two flagged packets in a row: a receiver that drops them
+        // holds its channels for one 9-ms frame at most.
+        for (size_t k = 1; k < flagged.size(); k++)
+            EXPECT_GT(flagged[k] - flagged[k - 1], 60u) << "flagged packets " << flagged[k - 1] << ", " << flagged[k];
+        EXPECT_LT(flagged.size() * 100, p.size()) << "under 1 % of the packets";
+        // Each carries one channel's word in its own slot, the channel in
+        // FS_flag; the set goes out within the first few seconds.
+        ASSERT_GE(flagged.size(), 4u);
+        EXPECT_LT(flagged[3], 400u);
         const uint8_t flags[4] = {0x10, 0x12, 0x14, 0x16};
         for (int k = 0; k < 4; k++) {
-            const Bytes &pk = p[first + k];
+            const Bytes &pk = p[flagged[k]];
             EXPECT_EQ(pk[7], flags[k]) << k;
             EXPECT_EQ(words(pk)[k], k == 2 ? 273 : c.code) << "channel " << k + 1 << " option " << c.option;
+            EXPECT_EQ(words(p[flagged[k] + 1])[k], 1024) << "live again in the next packet";
         }
-        EXPECT_EQ(p[first + 4][7], 0) << "the cycle ends after the last channel";
-        EXPECT_EQ(words(p[first + 4])[0], 1024);
+        EXPECT_GT(flagged[4] - flagged[3], 900u) << "then a pause before the next round";
     }
 }
 

@@ -159,8 +159,8 @@ TEST_F(GuiCore, SelectorTapsStepOnceAndHoldsRepeatTheBigStep)
         void (*hold)(const GuiBox &, bool right, uint32_t ms);
     };
     const Way ways[] = {
-        {"touch",
-         [](const GuiBox &b, bool right, uint32_t ms) { tap(right ? b.x + b.width - 4 : b.x + 4, b.y + 8, ms); }},
+        {"touch", [](const GuiBox &box, bool right,
+                     uint32_t ms) { tap(right ? box.x + box.width - 4 : box.x + 4, box.y + 8, ms); }},
         {"keys", [](const GuiBox &, bool right, uint32_t ms) { key(right ? BUT_RIGHT : BUT_LEFT, ms); }},
     };
     GUI_SetSelected(&p.c);

@@ -133,8 +133,8 @@ void write_bmp(const char *path, int w, int h, uint16_t color)
 
 TEST_F(GuiWidgets, ReplacingAPictureClearsWhatItNoLongerCovers)
 {
-    std::string dir = TEST_TempDir();
-    const std::string big = dir + "/big.bmp", small = dir + "/small.bmp";
+    const std::string tmp = TEST_TempDir();
+    const std::string big = tmp + "/big.bmp", small = tmp + "/small.bmp";
     write_bmp(big.c_str(), 40, 30, 0x07E0);
     write_bmp(small.c_str(), 20, 10, 0x001F);
     static char path[256];

@@ -172,12 +172,14 @@ TEST_F(LayoutEditor, QuickPagesSkipInvalidPagesAndAreStoredInEnglish)
     EXPECT_EQ(Model.layout.quickpage[0], PAGEID_MIXER);
     arrow(menu1, false);
     EXPECT_EQ(Model.layout.quickpage[0], 0);
-    // Up to USB, then over the Welcome page to the permanent timer, and no
-    // further: the standard-mixer pages are not offered in advanced mode.
+    // Up to USB and no further: neither the Welcome page nor the timer
+    // page's sub-page, nor in advanced mode the standard-mixer pages.
     for (int i = 0; i < 20; i++)
         arrow(menu1, true);
-    EXPECT_EQ(Model.layout.quickpage[0], PAGEID_SETTIMER);
+    EXPECT_EQ(Model.layout.quickpage[0], PAGEID_USB);
     arrow(menu1, false);
+    EXPECT_EQ(Model.layout.quickpage[0], PAGEID_SCANNER);
+    arrow(menu1, true);
     EXPECT_EQ(Model.layout.quickpage[0], PAGEID_USB);
     arrow(ed().dlg.add.menu_sel[3], true);
     arrow(ed().dlg.add.menu_sel[3], true);

@@ -367,6 +367,33 @@ TEST_F(MixerPage, ApplyingTheSimpleTemplateDrivesTheChannelAndReachesTheFile)
         EXPECT_NE(ch4.find(want), std::string::npos) << want << " in\n" << ch4;
 }
 
+TEST_F(MixerPage, AChannelLeftWithoutLinesReadsAtOnceWhatItReadsAfterARestart)
+{
+    start_small();
+    input(INP_THROTTLE, 10);
+    ASSERT_EQ(Channels[0], 10000);
+    middle(list_objs().tmpl[0]);
+    left(setup_objs().tmpl);
+    ASSERT_EQ(text_of(setup_objs().tmpl), "None");
+    ok();
+    run(100);
+    EXPECT_TRUE(lines_of(0).empty());
+    EXPECT_EQ(Channels[0], 0) << "not the last value of the removed line";
+
+    // A new channel order that leaves Ch3 without lines: Ch1, Ch2, Ch3
+    // become Ch2, Ch3 and the empty Ch4.
+    input(INP_ELEVATOR, 10);
+    ASSERT_EQ(Channels[2], 10000);
+    tap(240, 16);  // the order icon
+    for (int i = 0; i < 3; i++)
+        tap_centre(&gui_objs.u.reorder.down);  // Ch1 to the fourth place
+    ok();
+    run(100);
+    EXPECT_TRUE(lines_of(2).empty());
+    EXPECT_EQ(Channels[2], 0);
+    EXPECT_EQ(Channels[1], 10000) << "Ch3's elevator line now on Ch2";
+}
+
 TEST_F(MixerPage, CancelInTheSetupEditorChangesNothing)
 {
     start_small();
@@ -430,6 +457,108 @@ TEST_F(MixerPage, ExpoAndDualRateWithALinkedRateSavesTwoLines)
     switch_to(SW_DR, 0);
     run(100);
     EXPECT_EQ(Channels[3], 10000);
+}
+
+TEST_F(MixerPage, OkWithoutAChangeKeepsEveryLineOfEveryChannel)
+{
+    start();  // the shipped Cessna: Ch3 has the elevator rates and the flap compensation
+    open();
+    switch_to(SW_MIX, 2);  // flaps down: Virt1 +100 %, Ch3 gets 10 % of it
+    run(300);
+    ASSERT_EQ(Channels[2], 1150) << "10 % flap compensation and the 1.5 % subtrim";
+    Model.mixers[0].beep_lock = 0;
+    const struct Model before = Model;
+    const std::string file = TEST_ReadFile(fs + "/models/model1.ini");
+    for (int row = 0; row < MIXER_LIST_ROWS; row++) {  // Ch1-Ch7 and Virt1
+        middle(list_objs().tmpl[row]);
+        ASSERT_EQ(mem().view, MixerView::Setup) << row;
+        ok();
+        ASSERT_EQ(mem().view, MixerView::List) << row;
+        EXPECT_EQ(memcmp(Model.mixers, before.mixers, sizeof(before.mixers)), 0) << "after row " << row;
+    }
+    run(100);
+    EXPECT_EQ(Channels[2], 1150);
+    ASSERT_TRUE(CONFIG_WriteModel(1));
+    EXPECT_EQ(TEST_ReadFile(fs + "/models/model1.ini"), file) << "the model saved after the edits is the shipped file";
+    EXPECT_NE(section(file, "[channel3]").find("src=Virt1\ndest=Ch3\nscalar=10\nmuxtype=add"), std::string::npos);
+}
+
+TEST_F(MixerPage, ExpoAndDualRateKeepsALineItDoesNotShowAndItsLinesBeyondTen)
+{
+    // Ch1 Expo&DR: the high rate, a line on a switch with another source
+    // (not a rate of this editor), a rate after it.  Ch2 Complex with twelve
+    // lines: the editor holds ten.
+    std::string model =
+        "name=Keep\n"
+        "type=plane\n"
+        "[radio]\n"
+        "protocol=DSMX\n"
+        "num_channels=8\n"
+        "[channel1]\n"
+        "template=expo_dr\n"
+        "[mixer]\nsrc=THR\ndest=Ch1\n"
+        "[mixer]\nsrc=AIL\ndest=Ch1\nswitch=GEAR1\nscalar=20\nmuxtype=add\n"
+        "[mixer]\nsrc=THR\ndest=Ch1\nswitch=DR1\nscalar=50\n"
+        "[channel2]\n"
+        "template=complex\n";
+    for (int i = 1; i <= 12; i++)
+        model += "[mixer]\nsrc=AIL\ndest=Ch2\nscalar=" + std::to_string(i) + (i > 1 ? "\nmuxtype=add\n" : "\n");
+    set_file("models/model1.ini", model);
+    start();
+    open();
+    const std::vector<Mixer> ch1 = lines_of(0), ch2 = lines_of(1);
+    ASSERT_EQ(ch1.size(), 3u);
+    ASSERT_EQ(ch2.size(), 12u);
+    middle(list_objs().tmpl[0]);
+    EXPECT_TRUE(GUI_IsHidden(&setup_objs().scale[1])) << "the AIL line is not shown as a rate";
+    ok();
+    middle(list_objs().tmpl[1]);
+    EXPECT_EQ(text_of(setup_objs().count), "10");
+    ok();
+    const std::vector<Mixer> after1 = lines_of(0), after2 = lines_of(1);
+    ASSERT_EQ(after1.size(), 3u);
+    ASSERT_EQ(after2.size(), 12u);
+    for (unsigned i = 0; i < 3; i++)
+        EXPECT_EQ(memcmp(&after1[i], &ch1[i], sizeof(Mixer)), 0) << "Ch1 line " << i;
+    for (unsigned i = 0; i < 12; i++)
+        EXPECT_EQ(after2[i].scalar, static_cast<int>(i + 1)) << "Ch2 line " << i;
+    input(INP_AILERON, 10);
+    input(INP_THROTTLE, 10);
+    switch_to(SW_GEAR, 1);
+    run(200);
+    EXPECT_EQ(Channels[0], 10000 + 2000) << "the AIL line still adds 20 %";
+    EXPECT_EQ(Channels[1], 7800) << "all twelve lines add up: 78 %";
+}
+
+TEST_F(MixerPage, ARateOnTheSecondSwitchAloneIsStored)
+{
+    start();  // the shipped Cessna: Ch7 has no template
+    open();
+    middle(list_objs().tmpl[6]);
+    MixerSetupObjs &s = setup_objs();
+    right(s.tmpl, 2);
+    ASSERT_EQ(text_of(s.tmpl), "Expo&DR");
+    right(s.src);
+    ASSERT_EQ(text_of(s.src), "AIL");
+    focus(s.sw[1]);
+    switch_to(SW_GEAR, 1);
+    run(300);
+    ASSERT_EQ(text_of(s.sw[1]), "GEAR1");
+    EXPECT_FALSE(GUI_IsHidden(&s.scale[2])) << "Low-Rate is shown";
+    EXPECT_TRUE(GUI_IsHidden(&s.scale[1])) << "Mid-Rate is not";
+    left(s.scale[2], 50);
+    EXPECT_EQ(text_of(s.scale[2]), "50");
+    shot("low_rate_only");
+    ok();
+    const std::vector<Mixer> lines = lines_of(6);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].scalar, 50);
+    input(INP_AILERON, 10);
+    EXPECT_EQ(Channels[6], 5000) << "GEAR1: the low rate";
+    switch_to(SW_GEAR, 0);
+    run(200);
+    EXPECT_EQ(Channels[6], 10000);
+    EXPECT_NE(section(saved(), "[channel7]").find("switch=GEAR1\nscalar=50"), std::string::npos);
 }
 
 TEST_F(MixerPage, ARateWithItsOwnCurveOpensUnlinkedAndTheRateButtonLinksIt)

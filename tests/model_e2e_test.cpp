@@ -146,3 +146,26 @@ TEST_F(ModelE2E, ModelZeroInTxIniIsModelOneAndTheDefaultsStayAsShipped)
         EXPECT_EQ(TEST_ReadFile(fs + "/models/default.ini"), defaults);
     }
 }
+
+// The flap compensation of model 1 through a look at the elevator's rates:
+// the Mixer page from the model's picture, 3-ELE's "Expo&DR" editor, Ok
+// without a change.  Ch3 keeps the flaps' 10 % and the file keeps the line.
+TEST_F(ModelE2E, OkInTheElevatorRatesKeepsTheFlapCompensation)
+{
+    TEST_WriteFile(fs + "/tx.ini", "splash_delay=0\n");
+    const std::string original = model_file(1);
+    const auto rows =
+        run("300 switch MIX 2\n"
+            "1000 touch 160 130\n1060 release\n"  // the model's picture: the Mixer page
+            "1500 touch 164 100\n1560 release\n"  // Ch3's template button
+            "2000 screenshot " +
+                fs +
+                "/editor.png\n"
+                "2100 touch 288 16\n2160 release\n"  // Ok
+                "2600 power-off\n",
+            4000);
+    EXPECT_EQ(first7(rows, 900).at(2), 1150) << "10 % of the flaps and the 1.5 % subtrim";
+    EXPECT_EQ(first7(rows, 2500).at(2), 1150);
+    EXPECT_FALSE(TEST_ReadFile(fs + "/editor.png").empty());
+    EXPECT_EQ(model_file(1), original);
+}

@@ -295,6 +295,16 @@ TEST_F(ModelPage, TheNameIsTypedOnTheKeyboardCutAtTheFieldAndSavedAtOnce)
     tap_del();
     key(BUT_EXIT);
     EXPECT_STREQ(Model.name, "spitfireqwertyuiopasdfg");
+
+    // The next start reads back the name typed, all 23 characters; a
+    // longer one in a file is cut there.
+    EXPECT_TRUE(contains(file("models/model1.ini"), "name=spitfireqwertyuiopasdfg\n"));
+    ASSERT_EQ(CONFIG_ReadModel(1), 1);
+    EXPECT_STREQ(Model.name, "spitfireqwertyuiopasdfg");
+    TEST_WriteFile(fs + "/models/model1.ini", replaced(file("models/model1.ini"), "name=spitfireqwertyuiopasdfg",
+                                                       "name=abcdefghijklmnopqrstuvwxyz"));
+    ASSERT_EQ(CONFIG_ReadModel(1), 1);
+    EXPECT_STREQ(Model.name, "abcdefghijklmnopqrstuvw");
 }
 
 TEST_F(ModelPage, TheFixedIdComesFromTheNumberPad)
@@ -524,7 +534,8 @@ TEST_F(ModelPage, TheModelListCountsUpToTheFirstGapAndNamesWhatItReads)
     EXPECT_EQ(shown(page.file), "Copy To...");
     middle(page.file);
     ASSERT_TRUE(live(list.list));
-    EXPECT_EQ(list.list.item_count, 4) << "model5.ini is missing: model6.ini is not listed";
+    EXPECT_EQ(list.list.item_count, 5) << "model5.ini is missing: model6.ini is not listed, 5 is offered as new";
+    EXPECT_EQ(row(5), "5: New");
     EXPECT_EQ(list.list.selected, -1) << "Copy To chooses nothing";
     EXPECT_EQ(row(2), "2: NONE") << "a name below the top section is not the model's name";
     EXPECT_EQ(row(3), "3: Heli");
@@ -548,7 +559,21 @@ TEST_F(ModelPage, CopyToWritesTheCurrentModelUnderAnotherNumberAndLoadsIt)
     right(page.file);
     middle(page.file);
     tap_row(3);
+    // Model 3 exists: the copy asks first; Cancel stays in the list.
+    const std::string quad = file("models/model3.ini");
     tap_list_ok();
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_STREQ(gui_objs.dialog.title, "Copy To...");
+    EXPECT_STREQ(gui_objs.dialog.text_cb(&gui_objs.dialog, gui_objs.dialog.data), "Overwrite model 3?");
+    shot("copy_to_question");
+    tap_centre(&gui_objs.dialog.but2);
+    EXPECT_FALSE(PAGE_DialogVisible());
+    EXPECT_TRUE(live(list.list)) << "still choosing";
+    EXPECT_EQ(file("models/model3.ini"), quad);
+    EXPECT_EQ(Transmitter.current_model, 1);
+    tap_list_ok();
+    ASSERT_TRUE(PAGE_DialogVisible());
+    tap_centre(&gui_objs.dialog.but1);  // Ok
     EXPECT_EQ(Transmitter.current_model, 3);
     EXPECT_STREQ(Model.name, "Cessna 182");
     EXPECT_EQ(Model.type, MODELTYPE_MULTI);
@@ -565,6 +590,7 @@ TEST_F(ModelPage, CopyToWritesTheCurrentModelUnderAnotherNumberAndLoadsIt)
     tap_row(4);
     testing::internal::CaptureStdout();
     tap_list_ok();
+    tap_centre(&gui_objs.dialog.but1);  // overwrite: Ok
     fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(contains(out, "models/model4.ini")) << out;
@@ -589,6 +615,35 @@ TEST_F(ModelPage, CopyToWritesTheCurrentModelUnderAnotherNumberAndLoadsIt)
     struct stat st;
     ASSERT_EQ(0, stat((fs + "/models/model4.ini").c_str(), &st));
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(ModelPage, CopyToOffersTheNextFreeNumberAsANewModel)
+{
+    start();
+    open();
+    right(page.file);  // Copy To...
+    middle(page.file);
+    EXPECT_EQ(list.list.item_count, 5) << "the four shipped models and a new one";
+    EXPECT_EQ(row(5), "5: New");
+    EXPECT_EQ(row(1), "1: Cessna 182");
+    tap_row(5);
+    shot("copy_to_new");
+    tap_list_ok();
+    EXPECT_FALSE(PAGE_DialogVisible()) << "nothing to overwrite";
+    EXPECT_EQ(Transmitter.current_model, 5);
+    EXPECT_STREQ(Model.name, "Cessna 182");
+    EXPECT_TRUE(contains(file("models/model5.ini"), "name=Cessna 182\n"));
+    EXPECT_EQ(file("models/model1.ini"), shipped("models/model1.ini"));
+    // The list now holds five models and offers 6.
+    if (shown(page.file) != "Copy To...")
+        right(page.file);
+    ASSERT_EQ(shown(page.file), "Copy To...");
+    middle(page.file);
+    EXPECT_EQ(list.list.item_count, 6);
+    EXPECT_EQ(row(5), "5: Cessna 182");
+    EXPECT_EQ(row(6), "6: New");
+    tap_centre(&gui_objs.prev_icon);  // Cancel
+    EXPECT_FALSE(fexists("models/model6.ini"));
 }
 
 TEST_F(ModelPage, TemplatesIconsAndLayoutsComeFromTheirDirectories)
@@ -674,5 +729,15 @@ TEST_F(ModelPage, ResetLoadsTheDefaultsUnderTheCurrentNumberAndSavesThem)
     EXPECT_TRUE(contains(saved, "name=Model1\n")) << saved;
     EXPECT_FALSE(contains(saved, "Cessna")) << saved;
     EXPECT_EQ(shown(page.name), "Model1");
+    // The shared layout's boxes name the outputs as DSMX sends them: Ch1
+    // the throttle, Ch2 the aileron (the reset model's own channels moved).
+    EXPECT_TRUE(contains(saved, "Small-box=24,190,Ch1\nSmall-box=183,190,Ch2\n")) << saved;
+    stick(THROTTLE_STICK, 10);
+    stick(AILERON_STICK, 0);
+    run(200);
+    EXPECT_EQ(Channels[0], 10000);
+    EXPECT_EQ(Channels[1], -10000);
+    PAGE_SetSection(PAGE_GROUP_MAIN);
+    shot("reset_main_page");
 }
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(Pages, TheModelMenuCyclesWithinItsGroupAndWrapsBothWays)
         step(BUT_RIGHT);
         EXPECT_EQ(PAGE_GetID(), want);
         // The layout editor's header strip holds its icons and X/Y, no title.
-        EXPECT_STREQ(title_text(), want == PAGEID_MAINCFG ? "" : PAGE_LIST[want].name);
+        EXPECT_STREQ(title_text(), want == PAGEID_MAINCFG ? "" : PAGE_NAMES[want]);
     }
     step(BUT_LEFT);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAINCFG) << "Left from the first page wraps to the last";
@@ -139,6 +139,7 @@ TEST_F(Pages, QuickPagesThatTheMixerModeCannotShowAreSkipped)
         {"Advanced", "quickpage1=Swash\nquickpage2=Timers\n", PAGEID_SWASH},
         {"Standard", "quickpage1=Mixer\nquickpage2=Timers\n", PAGEID_MIXER},
         {"Advanced", "quickpage1=Welcome\nquickpage2=Timers\n", PAGEID_SPLASH},
+        {"Advanced", "quickpage1=Set permanent timer\nquickpage2=Timers\n", PAGEID_SETTIMER},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.quick);

@@ -129,16 +129,22 @@ TEST_F(Outputs, UsbReports)
     VCLOCK_AdvanceUs(60000);
     auto lines = trace();
     ASSERT_EQ(lines.size(), 2u) << "every 50000, none after the deinit";
-    EXPECT_EQ(lines[0], "1.000 USBHID 7F 81 31 FF 00 00 00 00 05");
-    EXPECT_EQ(lines[1], "51.000 USBHID 7F 81 31 FF 00 00 00 00 05");
+    EXPECT_EQ(lines[0], "1.000 USBHID 7F 81 31 FF 00 00 00 00 00") << "channels 9..12 beyond the six: no buttons";
+    EXPECT_EQ(lines[1], "51.000 USBHID 7F 81 31 FF 00 00 00 00 00");
 
-    // Buttons count only below the channel count.
-    ASSERT_TRUE(RADIO_OpenLog(path.c_str()));
-    start(PROTOCOL_USBHID, 2);
-    VCLOCK_AdvanceUs(1000);
-    lines = trace();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].substr(lines[0].find("USBHID")), "USBHID 7F 81 00 00 00 00 00 00 01");
+    // Each button counts only when its own channel (9 + i) is sent.
+    struct Case {
+        uint8_t channels;
+        const char *buttons;
+    } cases[] = {{2, "00"}, {8, "00"}, {9, "01"}, {10, "01"}, {11, "05"}, {12, "05"}};
+    for (const Case &c : cases) {
+        ASSERT_TRUE(RADIO_OpenLog(path.c_str()));
+        start(PROTOCOL_USBHID, c.channels);
+        VCLOCK_AdvanceUs(1000);
+        lines = trace();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(lines[0].size() - 2), c.buttons) << static_cast<int>(c.channels) << " channels";
+    }
 }
 
 #ifdef QOVI_EMU

@@ -34,6 +34,7 @@ class Protocol : public ::testing::Test {
     void SetUp() override
     {
         TEST_ResetRadio();
+        PAGE_ConnectServices();
         Transmitter.has_pa = 1;
         memcpy(saved_sticks, gui.sticks, sizeof(saved_sticks));
         for (int i = 0; i < NUM_OUT_CHANNELS; i++)
@@ -364,7 +365,7 @@ TEST_F(Protocol, UnsafeStartWaitsUntilForced)
     PROTOCOL_Init(1);  // the dialog satisfied or overridden
     EXPECT_EQ(PROTOCOL_GetState(), STATE_LOADED | STATE_RUNNING);
     EXPECT_EQ(PROTOCOL_Bind(), 1);
-    EXPECT_EQ(PROTOCOL_Binding(), 2000);
+    EXPECT_EQ(PROTOCOL_Binding(), 7000);
     gui.sticks[2] = 0;
 }
 

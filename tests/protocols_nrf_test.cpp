@@ -417,7 +417,7 @@ TEST_F(Nrf, BindCountsAndRebindOption)
         {"ASSAN bind", PROTOCOL_ASSAN, {}, true, {0x80, 0x80, 0x80, 0xB8}, 200},
         {"ASSAN start", PROTOCOL_ASSAN, {}, false, {0x80, 0x80, 0x80, 0xB8}, 0},
         {"FQ777", PROTOCOL_FQ777, {}, false, {0xE7, 0xE7, 0xE7, 0xE7, 0x67}, 1000},
-        {"iNAV", PROTOCOL_INAV, {}, false, {0x4C, 0x5C, 0x6C, 0x7C, 0x8C}, 500},
+        {"iNAV", PROTOCOL_INAV, {}, false, {0x4B, 0x5C, 0x6D, 0x7E, 0x8F}, 500},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -517,12 +517,12 @@ TEST_F(Nrf, TransmitPowerFollowsTheModel)
 
 TEST_F(Nrf, AuxiliaryChannelsAreFlagsAboveZero)
 {
-    // V202 byte 14: flip (ch 5) 0x10; SymaX byte 6: flip 0x40.
+    // V202 byte 14: lights (ch 5) 0x10; SymaX byte 5: rate (ch 5) 0x80.
     struct Case {
         Protocols protocol;
         size_t byte;
         uint8_t mask;
-    } cases[] = {{PROTOCOL_V202, 14, 0x10}, {PROTOCOL_SYMAX, 6, 0x40}, {PROTOCOL_FQ777, 6, 0x80}};
+    } cases[] = {{PROTOCOL_V202, 14, 0x10}, {PROTOCOL_SYMAX, 5, 0x80}, {PROTOCOL_FQ777, 6, 0x80}};
     for (const Case &c : cases) {
         SCOPED_TRACE(ProtocolNames[c.protocol]);
         for (int32_t value : {-10000, 0, 1, 10000}) {
@@ -694,19 +694,28 @@ TEST_F(Nrf, CflieLinkCountsAndMalformedAnswers)
 
 TEST_F(Nrf, InavBindAnswerAndTelemetry)
 {
-    // A receiver with ten channels: it answers the bind packet with its
-    // count and the address, then sends its battery and its position.
+    // A receiver with ten channels: it acknowledges the bind packet (with
+    // the 16 zero bytes it keeps ready), answers with its hop count and
+    // payload size in the acknowledgement of the first data packet, then
+    // sends its battery and its position.
     FakeNrf chip;
     Bytes address;
     int data_packets = 0;
+    bool acked_bind = false;
     chip.on_packet = [&](const Bytes &p) {
-        if (p[0] == 0xAE && p.size() == 16 && chip.acks.empty()) {
+        if (p.size() == 16 && p[0] == 0xAE && p[1] == 0xC9) {
+            if (!acked_bind)
+                chip.acks.push_back(Bytes(16, 0));
+            acked_bind = true;
             address = Bytes(p.begin() + 2, p.begin() + 7);
-            Bytes answer = {0xAE, 10};
-            answer.insert(answer.end(), address.begin(), address.end());
-            chip.acks.push_back(answer);
-        } else if (p[0] == 0x55) {
+        } else if (p.size() == 16 && p[0] == 0 && p[1] == 0) {
             data_packets++;
+            if (data_packets == 1) {
+                Bytes answer = {0x83, 0xA5};
+                answer.insert(answer.end(), address.begin(), address.end());
+                answer.insert(answer.end(), {4, 10, 0, 0, 0, 0, 0, 0, 0});
+                chip.acks.push_back(answer);
+            }
             if (data_packets == 2)
                 chip.acks.push_back({0x40, 0x72, 0x06});  // 16.50 V
             if (data_packets == 4) {
@@ -732,7 +741,8 @@ TEST_F(Nrf, InavBindAnswerAndTelemetry)
     EXPECT_EQ(PROTOCOL_NumChannels(), 16) << "until a receiver reports its count";
     start();
     run_callbacks(12);
-    EXPECT_EQ(PROTOCOL_Binding(), 0) << "the answer ends the bind at once";
+    EXPECT_EQ(PROTOCOL_Binding(), 0) << "the acknowledged bind packet ends the bind at once";
+    EXPECT_GE(data_packets, 10);
     EXPECT_EQ(PROTOCOL_NumChannels(), 10);
     EXPECT_EQ(Telemetry.value[TELEM_DSM_VOLT2], 1650);
     EXPECT_EQ(Telemetry.gps.latitude, 47 * 3600000 + 1800000);
@@ -759,11 +769,9 @@ TEST_F(Nrf, InavAddressFromOptionsAndSixteenChannels)
     run_callbacks(2);
     EXPECT_EQ(payload(bus.starting_with(W_TX_ADDR).back()), (Bytes{0x34, 0x12, 0xFE, 0xFF, 0xD2}));
     Bytes p = payload(bus.starting_with(W_TX_PAYLOAD).back());
-    ASSERT_EQ(p.size(), 21u) << "13..16 in a third group";
-    EXPECT_EQ(p[0], 0x55);
-    for (int at : {1, 2, 3, 4, 6, 13, 16, 19})
-        EXPECT_EQ(p[at], 0xFF) << at;
-    EXPECT_EQ(p[5], 0xFF) << "top bits of 1..4";
+    // +100 % is 1000 of 10 bits: 0xFA with low bits 0; the flags all set;
+    // channels 15 and 16 as 250.
+    EXPECT_EQ(p, (Bytes{0, 0, 0xFA, 0xFA, 0xFA, 0xFA, 0x00, 2, 0x1F, 0xFA, 0xFA, 0xFA, 0xFA, 0x00, 0xFA, 0xFA}));
 }
 
 // ---- Headless runs -------------------------------------------------------------------
@@ -897,9 +905,9 @@ const RunCase RUNS[] = {
     {"FY326", "", false, 600000, {1500}, {1}, {14}},
     {"ASSAN", "", false, 60000, {2000, 22520}, {4, 5}, {}, W_TX_PAYLOAD_NOACK},
     {"FQ777", "", false, 2100000, {2000}, {3}, {7}},
-    {"iNAV", "", false, 2100000, {4000}, {1, 5}, {}},
+    {"iNAV", "", false, 2100000, {4000}, {2}, {6}},
 };
 INSTANTIATE_TEST_SUITE_P(Protocols, NrfHeadless, ::testing::ValuesIn(RUNS),
-                         [](const auto &info) { return std::string(info.param.protocol); });
+                         [](const auto &run) { return std::string(run.param.protocol); });
 }  // namespace
 #endif

@@ -194,7 +194,7 @@ const Case CASES[] = {
     {"HonTai", PROTOCOL_HONTAI, 0, XN5(12), R1M, true, {13500}, 150, 3, {13500}, 3, {5}, {10, 11}, 1},
     {"HonTai JJRCX1", PROTOCOL_HONTAI, 1, XN5(12), R1M, true, {8000}, 150, 3, {8000}, 3, {5}, {10, 11}, 1},
     {"HonTai FQ777-951", PROTOCOL_HONTAI, 2, XN5(12), R1M, true, {10000}, 150, 3, {10000}, 3, {5}, {10, 11}, 1},
-    {"H8-3D", PROTOCOL_H8_3D, 0, XN5(20), R1M, true, {1800}, 1000, 4, {1800}, 4, {12}, {19}, 1},
+    {"H8-3D", PROTOCOL_H8_3D, 0, XN5(20), R1M, true, {3000}, 600, 4, {3000}, 4, {12}, {19}, 1},
     {"H8-3D H20H", PROTOCOL_H8_3D, 1, XN5(20), R1M, true, {9340}, 192, 4, {9340}, 4, {12}, {19}, 1},
     {"MJXq WLH08", PROTOCOL_MJXQ, 0, {Fmt::Nrf, 5, 16}, R1M, true, {150}, 300, 4, {150}, 4, {3}, {15}, 1},
     {"MJXq X600", PROTOCOL_MJXQ, 1, XN5(16), R1M, true, {150}, 300, 4, {150}, 4, {3}, {15}, 1},
@@ -542,18 +542,19 @@ TEST_F(Xn297Protocols, StickAndFlagFields)
         int byte;
         uint8_t mask, expected;
     } rows[] = {
-        {PROTOCOL_CX10, 0, -100, 5, 0xFF, 0xE8},
-        {PROTOCOL_CX10, 0, -100, 6, 0xFF, 0x03},  // 1000
+        {PROTOCOL_CX10, 0, -100, 5, 0xFF, 0xD0},
+        {PROTOCOL_CX10, 0, -100, 6, 0xFF, 0x07},  // 2000: aileron runs the other way
         {PROTOCOL_CX10, 0, 0, 5, 0xFF, 0xDC},
         {PROTOCOL_CX10, 0, 0, 6, 0xFF, 0x05},  // 1500
-        {PROTOCOL_CX10, 0, 100, 5, 0xFF, 0xD0},
-        {PROTOCOL_CX10, 0, 100, 6, 0xFF, 0x07},  // 2000
+        {PROTOCOL_CX10, 0, 100, 5, 0xFF, 0xE8},
+        {PROTOCOL_CX10, 0, 100, 6, 0xFF, 0x03},  // 1000
+        {PROTOCOL_CX10, 2, 100, 9, 0xFF, 0xD0},  // throttle 2000
         {PROTOCOL_CG023, 0, -100, 8, 0xFF, 0xBF},
         {PROTOCOL_CG023, 0, 0, 8, 0xFF, 0x00},
         {PROTOCOL_CG023, 0, 100, 8, 0xFF, 0x3F},
         {PROTOCOL_CG023, 2, 100, 5, 0xFF, 0xFF},  // throttle
-        {PROTOCOL_H8_3D, 0, -100, 12, 0xFF, 0xFF},
-        {PROTOCOL_H8_3D, 0, 100, 12, 0xFF, 0x7F},
+        {PROTOCOL_H8_3D, 0, -100, 12, 0xFF, 0xBB},
+        {PROTOCOL_H8_3D, 0, 100, 12, 0xFF, 0x43},
         {PROTOCOL_MJXQ, 3, -100, 1, 0xFF, 0xFF},
         {PROTOCOL_MJXQ, 2, -100, 0, 0xFF, 0x00},
         {PROTOCOL_MT99XX, 0, -100, 2, 0xFF, 0xE1},
@@ -567,10 +568,10 @@ TEST_F(Xn297Protocols, StickAndFlagFields)
         {PROTOCOL_LOLI, 0, 100, 2, 0x07, 0x07},
         {PROTOCOL_LOLI, 1, 100, 2, 0xF8, 0xF8},
         // flags
-        {PROTOCOL_CX10, 4, 1, 13, 0x01, 0x01},
-        {PROTOCOL_CX10, 4, 0, 13, 0x01, 0x00},
-        {PROTOCOL_CX10, 11, 50, 14, 0x08, 0x08},
-        {PROTOCOL_H8_3D, 8, 50, 17, 0x01, 0x01},
+        {PROTOCOL_CX10, 4, 1, 13, 0x03, 0x02},
+        {PROTOCOL_CX10, 4, 0, 13, 0x03, 0x00},
+        {PROTOCOL_CX10, 6, 50, 14, 0x04, 0x04},
+        {PROTOCOL_H8_3D, 8, 50, 17, 0x10, 0x10},
         {PROTOCOL_MJXQ, 11, 50, 10, 0x80, 0x80},
         {PROTOCOL_GW008, 5, 50, 5, 0x02, 0x02},
         {PROTOCOL_V761, 4, 50, 4, 0x01, 0x01},

@@ -216,9 +216,15 @@ TEST_F(StandardPages, CurvePointsSetOnScreenDriveTheThrottleAndPitch)
     CurvesObjs &c = gui_objs.u.curves;
     EXPECT_EQ(label_text(gui_objs.title), "Throttle curves - FMODE");
     EXPECT_STREQ(text_of(c.mode), "Normal");
-    for (int j = 1; j < 8; j++)
-        EXPECT_FALSE(GUI_IsTextSelectEnabled(&c.point[j])) << "points start Auto";
     EXPECT_TRUE(GUI_IsHidden(&c.enabled)) << "no hold line for the throttle";
+    // The template's shaped curve opens with its inner points "Manual";
+    // turned "Auto" one by one they fall on the line from L to H.
+    for (int j = 1; j < 8; j++) {
+        EXPECT_TRUE(GUI_IsTextSelectEnabled(&c.point[j])) << j;
+        tap_centre(&c.manual[j - 1]);
+        EXPECT_FALSE(GUI_IsTextSelectEnabled(&c.point[j])) << j;
+    }
+    EXPECT_EQ(points_of(line(thr, 0)), (std::vector<int>{-100, -75, -50, -25, 0, 25, 50, 75, 100}));
 
     // "M" by hand to 20 %: the Auto points fall on the lines L-M and M-H.
     tap_centre(&c.manual[3]);
@@ -264,6 +270,65 @@ TEST_F(StandardPages, CurvePointsSetOnScreenDriveTheThrottleAndPitch)
     throttle(10);
     EXPECT_EQ(channel(5), Model.col_mix * 7500 / 100) << "cyclic3 on channel 6";
     EXPECT_EQ(channel(1), Model.col_mix * 7500 / 100);
+}
+
+TEST_F(StandardPages, AShapedCurveOpensWithItsPointsManualAndTheFirstEditKeepsThem)
+{
+    set_file("tx.ini", "current_model=2\nsplash_delay=0\n");  // the shipped Trex 450
+    start();
+    CurvesObjs &c = gui_objs.u.curves;
+    struct Case {
+        int icon;
+        unsigned dest;
+        int mode;  // taps on the mode selector
+        std::vector<int> points;
+        const char *manual;  // points 2-8: M Manual, a Auto
+    };
+    const Case cases[] = {
+        {6, 0, 0, {-100, -60, -30, -10, 10, 30, 55, 80, 100}, "MMMMMMM"},
+        {6, 0, 1, {40, 30, 25, 30, 40, 55, 70, 85, 100}, "MMMMaaa"},
+        {7, 18, 0, {-40, -25, -10, 5, 20, 35, 50, 65, 80}, "aaaaaaa"},
+        {7, 18, 3, {-100, -75, -50, -25, 0, 25, 50, 75, 100}, "aaaaaaa"},  // the hold line
+    };
+    for (const Case &k : cases) {
+        open(k.icon);
+        left(c.mode, 3);
+        right(c.mode, k.mode);
+        unsigned index = static_cast<unsigned>(k.mode);
+        ASSERT_EQ(points_of(line(k.dest, index)), k.points) << k.icon << "/" << k.mode;
+        std::string shown;
+        for (int j = 1; j < 8; j++) {
+            const bool manual =
+                std::string(c.manual[j - 1].text_cb(&c.manual[j - 1], c.manual[j - 1].data)) == "Manual";
+            shown += manual ? 'M' : 'a';
+            EXPECT_EQ(GUI_IsTextSelectEnabled(&c.point[j]), manual);
+        }
+        EXPECT_EQ(shown, k.manual) << k.icon << "/" << k.mode;
+        if (k.icon == 6 && k.mode == 0)
+            screenshot("throttle_curve_shaped.png");
+        // One step of "L" up: the Manual points stay, the Auto ones follow the line.
+        right(c.point[0]);
+        std::vector<int> want = k.points;
+        want[0]++;
+        int8_t p[9];
+        for (int j = 0; j < 9; j++)
+            p[j] = static_cast<int8_t>(want[j]);
+        uint8_t bits = 0;
+        for (int j = 1; j < 8; j++) {
+            if (k.manual[j - 1] == 'M')
+                bits = static_cast<uint8_t>(bits | 1 << (j - 1));
+        }
+        CURVES_FillAuto(p, bits);
+        want.assign(p, p + 9);
+        EXPECT_EQ(points_of(line(k.dest, index)), want) << k.icon << "/" << k.mode;
+        for (int j = 1; j < 8; j++) {
+            if (k.manual[j - 1] == 'M') {
+                EXPECT_EQ(want[j], k.points[j]) << "a Manual point stays: " << j;
+            }
+        }
+        left(c.point[0]);
+        tap(16, 15);
+    }
 }
 
 TEST_F(StandardPages, FillAutoPutsThePointsOnTheLinesBetweenFixedOnes)
@@ -358,6 +423,36 @@ TEST_F(StandardPages, GyroSenseSetsEachSwitchPositionsGain)
     switch_to(SW_MIX, 1);
     EXPECT_EQ(channel(6), 3000);
     EXPECT_STREQ(text_of(g.value[1]), "65%");
+}
+
+TEST_F(StandardPages, TheOutputTheGyroLeavesReadsAtOnceWhatItReadsAfterARestart)
+{
+    set_file("tx.ini", "current_model=2\nsplash_delay=0\n");  // the shipped Trex 450: gyro on Ch5
+    start();
+    switch_to(SW_MIX, 0);
+    const int32_t gain = channel(4);
+    ASSERT_NE(gain, 0);
+    open(8);
+    GyroSenseObjs &g = gui_objs.u.gyrosense;
+    right(g.channel);
+    ASSERT_STREQ(text_of(g.channel), "AUX2/Ch7");
+    EXPECT_EQ(channel(6), gain);
+    const int32_t left_behind = channel(4);
+    tap(16, 15);
+    ASSERT_TRUE(CONFIG_WriteModel(2));
+    const std::string saved = TEST_ReadFile(fs + "/models/model2.ini");
+
+    // The next start from the saved file.
+    TearDown();
+    SetUp();
+    files.clear();
+    set_file("tx.ini", "current_model=2\nsplash_delay=0\n");
+    set_file("models/model2.ini", saved);
+    start();
+    switch_to(SW_MIX, 0);
+    EXPECT_EQ(channel(6), gain);
+    EXPECT_EQ(channel(4), left_behind) << "Ch5 read before the restart what it reads after it";
+    EXPECT_EQ(left_behind, 0);
 }
 
 TEST_F(StandardPages, SwashMixAmountsChangeTheCyclicChannels)
@@ -661,6 +756,50 @@ TEST_F(StandardPages, SwitchAssignmentRewritesTheLinesOfEveryFunction)
     EXPECT_EQ(MIXER_GetChannel(18, APPLY_ALL), points_of(line(18, 2))[8] * 100);
 }
 
+TEST_F(StandardPages, SteppingThroughSwitchesAndBackChangesNoLine)
+{
+    set_file("tx.ini", "current_model=2\nsplash_delay=0\n");  // the shipped Trex 450
+    start();
+    const std::string file = TEST_ReadFile(fs + "/models/model2.ini");
+    Model.mixers[0].beep_lock = 0;
+    const struct Model before = Model;
+    open(10);
+    ASSERT_EQ(PAGE_GetID(), PAGEID_SWITCHASSIGN);
+    SwitchAssignObjs &s = gui_objs.u.switchassign;
+    struct Case {
+        int row;
+        const char *path[3];  // shown on the way: two steps left, then back
+    } const cases[] = {
+        {0, {"FMODE", "MIX", "GEAR"}},  // fly mode: through a two-position switch
+        {3, {"FMODE", "MIX", "GEAR"}},  // the aileron rates
+        {1, {"GEAR", "DR", "DR"}},      // throttle hold: DR is the first switch
+    };
+    for (const Case &k : cases) {
+        EXPECT_STREQ(text_of(s.sw[k.row]), k.path[0]);
+        left(s.sw[k.row]);
+        EXPECT_STREQ(text_of(s.sw[k.row]), k.path[1]);
+        left(s.sw[k.row]);
+        EXPECT_STREQ(text_of(s.sw[k.row]), k.path[2]);
+        if (k.row == 0) {
+            Mixer lines[4];
+            EXPECT_EQ(MIXER_GetMixers(0, lines, 4), 2u) << "the choice shown drives the model at once";
+        }
+        right(s.sw[k.row], k.path[2] == k.path[1] ? 1 : 2);
+        EXPECT_STREQ(text_of(s.sw[k.row]), k.path[0]);
+        EXPECT_EQ(memcmp(Model.mixers, before.mixers, sizeof(before.mixers)), 0) << "row " << k.row;
+        EXPECT_EQ(Model.limits[0].safetysw, before.limits[0].safetysw);
+    }
+    tap(16, 15);
+    ASSERT_TRUE(CONFIG_WriteModel(2));
+    EXPECT_EQ(TEST_ReadFile(fs + "/models/model2.ini"), file);
+
+    // Idle Up 2 still flies its own curve.
+    switch_to(SW_FMODE, 2);
+    switch_to(SW_GEAR, 0);  // hold off
+    throttle(5);
+    EXPECT_EQ(channel(0), 6000);
+}
+
 TEST_F(StandardPages, PitchHoldCanBeDroppedAndAddedBack)
 {
     start_heli();
@@ -826,8 +965,8 @@ int32_t ch1_at(const std::string &csv, uint32_t ms)
 
 // The emulator run from a script: a fresh helicopter switched to the
 // standard mixer through the model setup page and its question, the
-// throttle curve's last point lowered with the others "Auto", the channel
-// trace and the model file saved at power-off.
+// throttle curve's last point lowered (the template's shaped points open
+// "Manual" and stay), the channel trace and the model file saved at power-off.
 TEST(StandardPagesHeadless, AFreshHelicopterSwitchedOnScreenFliesAndSavesItsCurve)
 {
 #ifndef QOVI_EMU
@@ -869,13 +1008,12 @@ TEST(StandardPagesHeadless, AFreshHelicopterSwitchedOnScreenFliesAndSavesItsCurv
         << out;
 
     const std::string csv = TEST_ReadFile(dir.path + "/channels.csv");
-    // The auto points lie on the line from -100 to 80: 80 % at full
-    // throttle, -10 % at the centre.
+    // 80 % at full throttle, the template's 10 % at the centre.
     EXPECT_EQ(ch1_at(csv, full + 300), 8000);
-    EXPECT_EQ(ch1_at(csv, half + 300), -1000);
+    EXPECT_EQ(ch1_at(csv, half + 300), 1000);
     const std::string saved = TEST_ReadFile(fs + "/models/model1.ini");
     EXPECT_NE(saved.find("mixermode=Standard\n"), std::string::npos) << saved;
-    EXPECT_NE(saved.find("src=THR\ndest=Ch1\ncurvetype=9point\npoints=-100,-78,-55,-33,-10,12,35,57,80\n"),
+    EXPECT_NE(saved.find("src=THR\ndest=Ch1\ncurvetype=9point\npoints=-100,-60,-30,-10,10,30,55,80,80\n"),
               std::string::npos)
         << saved;
     EXPECT_FALSE(TEST_ReadFile(dir.path + "/question.png").empty());

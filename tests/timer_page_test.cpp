@@ -193,6 +193,8 @@ TEST_F(TimerPage, SetTimerSetsAddsAndKeepsTheHundredHourRule)
     const Case cases[] = {
         {"99 h added onto 2 h", 7200000, 99, 0, 0, "Add", 0, "00:00"},
         {"97 h added onto 2 h", 7200000, 97, 0, 0, "Add", 356400000, "99:00:00"},
+        {"98 h added onto 2 h: 100 hours, more than the timer keeps", 7200000, 98, 0, 0, "Add", 0, "00:00"},
+        {"98:59:59 added onto 1 h: the most the page sets", 3600000, 98, 59, 59, "Add", 359999000, "99:59:59"},
         {"set to 1:02:05", 7200000, 1, 2, 5, "Set", 3725000, "01:02:05"},
         {"left without a press", 7200000, 5, 0, 0, "", 7200000, "02:00:00"},
     };

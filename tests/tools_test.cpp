@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/version.h"
 #include "support/test_support.h"
 
 #ifdef QOVI_BINARY_DIR
@@ -76,6 +77,44 @@ TEST(Tools, HelpUsageErrorsAndFailuresGiveTheirExitStatus)
             EXPECT_FALSE(out.empty()) << "every failure says why";
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/--help")) << "lcdpreview --help writes no picture";
+}
+
+TEST(Tools, EveryProgramTellsItsVersion)
+{
+    const std::string dir = TEST_TempDir();
+    for (const char *name : {"model_check", "lcdpreview", "qovi-datalog", "lang_check", "png2bmp", "fontconv",
+                             "gui_gallery", "emu_docs"}) {
+        SCOPED_TRACE(name);
+        std::string out;
+        EXPECT_EQ(run(dir, name, "--version", &out), 0) << out;
+        EXPECT_EQ(out, std::string(name) + " " QOVI_VERSION "\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "--version writes nothing";
+}
+
+TEST(Tools, ManPageAndCompletionListEveryOptionOfTheHelp)
+{
+    std::string help;
+    ASSERT_EQ(TEST_RunCommand("'" QOVI_BINARY_DIR "/qovi-emu' --help", &help), 0);
+    const std::string man = TEST_ReadFile(QOVI_BINARY_DIR "/qovi-emu.1");
+    const std::string completion = TEST_ReadFile(QOVI_BINARY_DIR "/qovi-emu.bash");
+    // Every option --help lists ("  --name") is in the man page (roff escapes
+    // its dashes) and offered by the completion.
+    size_t options = 0;
+    for (size_t at = help.find("\n  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
+        const size_t start = at + 3;
+        const std::string name = help.substr(start, help.find_first_of(" \n", start) - start);
+        std::string roff;
+        for (char c : name)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(man.find(roff), std::string::npos) << name;
+        EXPECT_TRUE(completion.find(name + " ") != std::string::npos ||
+                    completion.find(name + "'") != std::string::npos)
+            << name;
+        options++;
+    }
+    EXPECT_GE(options, 14u);
+    EXPECT_NE(man.find(".SH SCRIPT"), std::string::npos);
 }
 
 TEST(Tools, ModelCheckNamesTheLineAndWarnsAboutWhatTheReaderCuts)

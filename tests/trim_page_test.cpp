@@ -111,7 +111,23 @@ TEST_F(TrimPage, ToggleAndMomentaryHaveNoLowerButtonInTheList)
     right(row.step);  // Toggle
     EXPECT_EQ(shown(row.neg), "None");
     EXPECT_EQ(Model.trims[0].neg, BUT_TRIM_LV_NEG) << "the button is kept, only not shown";
-    right(row.step, 2);  // 3 Pos
+    // The throttle's trim as a toggle: TRIMLV+ swings it, TRIMLV- does nothing.
+    const int32_t low = ch1();
+    key(BUT_TRIM_LV_POS);
+    const int32_t toggled = ch1();
+    EXPECT_NE(toggled, low);
+    for (int i = 0; i < 3; i++) {
+        key(BUT_TRIM_LV_NEG);
+        EXPECT_EQ(ch1(), toggled) << "press " << i;
+    }
+    right(row.step);  // Momentary
+    EXPECT_EQ(shown(row.neg), "None");
+    gui.buttons |= BUTTON_Mask(BUT_TRIM_LV_NEG);
+    run(300);
+    EXPECT_EQ(MIXER_GetTrim(0), -100) << "Momentary rests at -100, the lower button does not raise it";
+    gui.buttons = 0;
+    run(100);
+    right(row.step);  // 3 Pos
     EXPECT_EQ(shown(row.neg), "TRIMLV-");
 }
 
@@ -282,7 +298,7 @@ TEST_F(TrimPage, InStandardModeTheSetupPagesLeadBackToTheModelMenu)
     };
     for (const Case &c : {Case{1, PAGEID_MAIN}, Case{2, PAGEID_MODELMENU}}) {
         for (PageId page : {PAGEID_TIMER, PAGEID_TELEMCFG, PAGEID_TRIM}) {
-            SCOPED_TRACE(std::to_string(c.model) + " " + PAGE_LIST[page].name);
+            SCOPED_TRACE(std::to_string(c.model) + " " + PAGE_NAMES[page]);
             files.clear();
             set_file("tx.ini", "splash_delay=0\ncurrent_model=" + std::to_string(c.model) + "\n");
             start(false);

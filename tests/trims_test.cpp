@@ -178,10 +178,21 @@ TEST_F(Trims, SwitchBehaviours)
     set_trim(0, BUT_TRIM_LV_POS, BUT_TRIM_LV_NEG, 192, 40);  // Toggle
     press(UP);
     EXPECT_EQ(value(), -100);
-    press(DOWN);
+    press(UP);
     EXPECT_EQ(value(), 100);
     press(UP, 700);
     EXPECT_EQ(value(), -100) << "long presses do not toggle again";
+    // Toggle and Momentary have no lower button: it changes nothing.
+    for (unsigned step : {192u, 193u, 200u}) {
+        set_trim(0, BUT_TRIM_LV_POS, BUT_TRIM_LV_NEG, step, -100);
+        press(DOWN);
+        EXPECT_EQ(value(), -100) << step;
+        gui.buttons = DOWN;
+        poll(700);
+        EXPECT_EQ(value(), -100) << step;
+        gui.buttons = 0;
+        poll(1);
+    }
     EXPECT_TRUE(tones.empty()) << "switch behaviours play no tone";
 }
 

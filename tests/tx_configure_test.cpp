@@ -552,6 +552,28 @@ TEST_F(TxConfig, TouchCalibrationMapsTheTouchedPointsOntoTheTargets)
     run(100);
     long_key(BUT_EXIT);
     EXPECT_TRUE(live(objs().scrollbar));
+
+    // Kept in tx.ini: 280 pixels over 260 touched, 168 over 148, and the
+    // offsets that put (30, 62) on (20, 52).
+    const std::string tx = saved_tx();
+    EXPECT_NE(tx.find("[touch]\n  xscale=70577\n  yscale=74392\n  xoffset=-12\n  yoffset=-18\n"), std::string::npos)
+        << tx;
+    // The next start applies it; settings without one leave touches as they come.
+    struct Case {
+        std::string tx_ini;
+        int x, y;
+    } const cases[] = {{tx, 20, 52}, {"", 30, 62}, {"[touch]\n  xscale=0\n  yscale=0\n", 30, 62}};
+    for (const Case &c : cases) {
+        TearDown();
+        SetUp();
+        start_with(c.tx_ini);
+        EMU_TouchAt(30, 62 + EMU_IMAGE_YPOS);
+        run(100);
+        EXPECT_EQ(gui.touch_x, c.x) << c.tx_ini;
+        EXPECT_EQ(gui.touch_y, c.y) << c.tx_ini;
+        EMU_TouchRelease();
+        run(100);
+    }
     SPITouch_Calibrate(0x10000, 0x10000, 0, 0);
 }
 
@@ -629,6 +651,28 @@ TEST(TxConfigHeadless, PowerOffDuringStickCalibrationSavesTheOtherSettings)
     const std::string tx = TEST_ReadFile(dir + "/fs/tx.ini");
     EXPECT_NE(tx.find("mode=1\n"), std::string::npos) << tx;
     EXPECT_NE(tx.find("[calibrate1]\n  max=0\n  min=0\n  zero=0\n"), std::string::npos) << tx;
+}
+
+// Switched off while the USB page has handed the files to the computer:
+// the settings changed before are kept as at any power-off.
+TEST(TxConfigHeadless, PowerOffWithTheFilesOnUsbKeepsTheChangedSettings)
+{
+    const std::string dir = TEST_TempDir();
+    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", dir + "/fs");
+    TEST_WriteFile(dir + "/fs/tx.ini", "splash_delay=0\n");
+    TEST_WriteFile(dir + "/run.txt",
+                   "500 touch 16 15\n560 release\n"
+                   "1000 touch 128 101\n1060 release\n"  // Stick mode 1
+                   "1400 touch 272 15\n1460 release\n"   // the previous page: USB
+                   "1800 screenshot usb_off.png\n"
+                   "2000 key Return tap\n"
+                   "2400 screenshot usb_on.png\n"
+                   "2600 power-off\n");
+    std::string out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script run.txt --until 6000", &out, dir), 0) << out;
+    const std::string tx = TEST_ReadFile(dir + "/fs/tx.ini");
+    EXPECT_NE(tx.find("mode=1\n"), std::string::npos) << tx;
+    EXPECT_NE(TEST_ReadFile(dir + "/usb_on.png"), TEST_ReadFile(dir + "/usb_off.png"));
 }
 #endif
 }  // namespace

@@ -10,7 +10,7 @@ PACKAGES=(
   libsdl2-dev
   libfltk1.3-dev portaudio19-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool
   imagemagick gettext
   libfreetype-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-bin python3

@@ -4,7 +4,6 @@
 // while working on it or on the theme.
 //
 //   gui_gallery [-C ROOT] OUT.png      (ROOT: default filesystem/qovi6)
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,8 +14,10 @@
 #include "common/atomic_file.h"
 #include "config/display.h"
 #include "emu/host.h"
+#include "emu/png_file.h"
 #include "gui/lcd.h"
 #include "gui/widgets.h"
+#include "tools/tool_version.h"
 
 namespace {
 constexpr int COLS = 4, ROWS = 2;
@@ -47,30 +48,10 @@ bool write_sheet(const char *path)
     FILE *f = ATOMIC_Open(&af, path, "wb");
     if (!f)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (!PNG_WriteRgb565(f, COLS * LCD_SCREEN_WIDTH, ROWS * LCD_SCREEN_HEIGHT, sheet.data())) {
         ATOMIC_Abort(&af);
         return false;
     }
-    const int w = COLS * LCD_SCREEN_WIDTH, h = ROWS * LCD_SCREEN_HEIGHT;
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(3 * w);
-    for (int y = 0; y < h; y++) {
-        for (int x = 0; x < w; x++) {
-            const uint16_t c = sheet[y * w + x];
-            row[3 * x] = static_cast<png_byte>((c >> 8) & 0xF8);
-            row[3 * x + 1] = static_cast<png_byte>((c >> 3) & 0xFC);
-            row[3 * x + 2] = static_cast<png_byte>((c << 3) & 0xF8);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
     return ATOMIC_Commit(&af);
 }
 
@@ -285,6 +266,8 @@ void keyboard(KeyboardLayout layout, char *text, uint32_t max, int key_x, int ke
 
 int main(int argc, char **argv)
 {
+    if (TOOL_Version(argc, argv, "gui_gallery"))
+        return 0;
     const char *root = "filesystem/qovi6";
     int i = 1;
     if (i + 1 < argc && strcmp(argv[i], "-C") == 0) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "config/language.h"
+#include "tools/tool_version.h"
 
 namespace fs = std::filesystem;
 
@@ -266,6 +267,8 @@ void report_collisions(const std::set<std::string> &texts)
 
 int main(int argc, char **argv)
 {
+    if (TOOL_Version(argc, argv, "lang_check"))
+        return 0;
     constexpr char USAGE[] =
         "usage: lang_check [--xgettext PROGRAM] SOURCE_DIR LANGUAGE_FILE...\n"
         "Lists the program texts each language file lacks; fails on entries that match\n"

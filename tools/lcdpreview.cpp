@@ -20,6 +20,7 @@
 #include "config/display.h"
 #include "emu/headless.h"
 #include "gui/lcd.h"
+#include "tools/tool_version.h"
 
 namespace {
 constexpr char USAGE[] =
@@ -38,6 +39,8 @@ constexpr char USAGE[] =
 
 int main(int argc, char **argv)
 {
+    if (TOOL_Version(argc, argv, "lcdpreview"))
+        return 0;
     int i = 1;
     const char *root = nullptr;
     if (i < argc && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {

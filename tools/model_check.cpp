@@ -26,6 +26,7 @@
 #include "config/config.h"
 #include "config/ini.h"
 #include "config/tx.h"
+#include "tools/tool_version.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +98,8 @@ bool readable(const std::string &path)
 
 int main(int argc, char **argv)
 {
+    if (TOOL_Version(argc, argv, "model_check"))
+        return 0;
     bool rewrite = false;
     const char *root = nullptr;
     for (int arg = 1; arg < argc; arg++) {

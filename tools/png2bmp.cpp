@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/tool_version.h"
+
 namespace {
 struct Picture {
     uint32_t width = 0, height = 0;
@@ -186,11 +188,12 @@ int write_rle(const Picture &pic, const char *name, const char *path, const char
             "// white when bit 7 is set.  Made by tools/media/regenerate.sh from\n"
             "// %s; edit that drawing, not this file.\n"
             "#include \"gui/lcd.h\"\n\n"
+            "// clang-format off\n"
             "const uint8_t %s[] = {",
             name, pic.width, pic.height, source, name);
     for (size_t i = 0; i < runs.size(); i++)
         fprintf(f, "%s0x%02x,", i % 12 ? " " : "\n    ", runs[i]);
-    fprintf(f, "\n};\nconst int %s_len = sizeof(%s);\n", name, name);
+    fprintf(f, "\n};\nconst int %s_len = sizeof(%s);\n// clang-format on\n", name, name);
     if (fclose(f) != 0)
         fail(std::string("cannot write ") + path);
     return 0;
@@ -199,6 +202,8 @@ int write_rle(const Picture &pic, const char *name, const char *path, const char
 
 int main(int argc, char **argv)
 {
+    if (TOOL_Version(argc, argv, "png2bmp"))
+        return 0;
     bool argb = false, dither = false;
     int matte[3] = {0, 0, 0};
     bool matte_given = false;

@@ -13,6 +13,7 @@
 #include "common/atomic_file.h"
 #include "common/datalog.h"
 #include "common/telemetry.h"
+#include "tools/tool_version.h"
 
 namespace {
 struct Options {
@@ -249,6 +250,8 @@ bool read_file(const char *path, std::vector<uint8_t> *data)
 
 int main(int argc, char **argv)
 {
+    if (TOOL_Version(argc, argv, "qovi-datalog"))
+        return 0;
     Options o;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];

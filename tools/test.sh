@@ -8,12 +8,12 @@ bash tools/bootstrap.sh
 jobs=$(nproc)
 
 echo "== release build"
-bash tools/configure.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash tools/configure.sh build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOVI_WERROR=ON
 cmake --build build/release
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 echo "== sanitizer build (ASan + UBSan)"
-bash tools/configure.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DQOVI_SANITIZE=ON -DQOVI_BENCH=OFF
+bash tools/configure.sh build/asan -DCMAKE_BUILD_TYPE=Debug -DQOVI_SANITIZE=ON -DQOVI_BENCH=OFF -DQOVI_WERROR=ON
 cmake --build build/asan
 ctest --test-dir build/asan --output-on-failure -j "$jobs"
 

@@ -23,7 +23,8 @@ constexpr int MODE_HOLD = 3;
 // Kept between visits and shared by both pages: the mode shown, the page
 // kind (1 throttle, 0 pitch), whether the pitch lines have a hold line, and
 // the Manual bits of each curve (pitch modes 0-3, then throttle modes 0-2),
-// which start "Auto" at power-on and are not stored in the model.
+// which are not stored in the model: entering the page sets them from the
+// stored points.
 int pit_mode;
 int curve_mode;
 int pit_hold_state;
@@ -71,6 +72,38 @@ bool read_lines()
     if (!curve_mode && mp->count >= 2)
         pit_hold_state = (mp->lines[mp->count - 1]->sw & ~SRC_INV) == hold_first();
     return mp->positions > 0 && mp->count == mp->positions + pit_hold_state;
+}
+
+// The Manual bits that give back the stored curve: a point the Auto rule
+// would move is "Manual" (the first such point is taken, and the rule is
+// applied again, until every point is where the curve has it).
+uint8_t bits_of(const int8_t *points)
+{
+    uint8_t bits = 0;
+    for (unsigned round = 0; round < CURVES_POINTS; round++) {
+        int8_t filled[CURVES_POINTS];
+        memcpy(filled, points, sizeof(filled));
+        CURVES_FillAuto(filled, bits);
+        unsigned j = 1;
+        while (j < CURVES_POINTS - 1 && filled[j] == points[j])
+            j++;
+        if (j == CURVES_POINTS - 1)
+            break;
+        bits = static_cast<uint8_t>(bits | 1u << (j - 1));
+    }
+    return bits;
+}
+
+// Each curve of this page starts with the bits of its stored points.
+void derive_bits()
+{
+    for (unsigned i = 0; i < mp->count; i++) {
+        const bool hold = i == mp->positions;
+        if (i > mp->positions || (hold && (curve_mode || !pit_hold_state)))
+            break;
+        const unsigned mode = hold ? static_cast<unsigned>(MODE_HOLD) : i;
+        selectable_bitmaps[curve_mode ? 4 + mode : mode] = bits_of(mp->lines[i]->curve.points);
+    }
 }
 
 void pick_line()
@@ -135,6 +168,7 @@ void set_hold_state(int on)
     }
     MIXER_SetMixers(buffer, n);  // a full list keeps the old lines
     read_lines();
+    derive_bits();
     pick_line();
     apply_visibility();
     redraw_curve();
@@ -253,6 +287,7 @@ void show_page(PageId page, int kind)
         STDMIX_ShowInvalid(&gui->invalid);
         return;
     }
+    derive_bits();
     // A mode this page or this switch does not offer (the hold mode left
     // from the pitch page, a third position of a two-position switch) shows
     // the first curve on the throttle page and the last fly mode on the pitch page.

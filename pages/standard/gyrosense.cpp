@@ -36,13 +36,11 @@ void move_lines(unsigned to)
 {
     const unsigned from = output();
     Mixer buffer[GYRO_VALUES];
-    {
-        ClockAtomic atomic;
-        for (unsigned i = 0; i < mp->count; i++) {
-            mp->lines[i]->dest = static_cast<uint8_t>(to);
-            buffer[i] = *mp->lines[i];
-        }
+    for (unsigned i = 0; i < mp->count; i++) {
+        buffer[i] = *mp->lines[i];
+        buffer[i].dest = static_cast<uint8_t>(to);
     }
+    // The old output's lines go with its template (the store compacts them away).
     MIXER_SetTemplate(to, TEMPLATE_GYRO);
     MIXER_SetTemplate(from, MIXERTEMPLATE_NONE);
     MIXER_SetMixers(buffer, mp->count);

@@ -115,8 +115,11 @@ void CC2500_TuneCalibrated(uint8_t channel, const uint8_t cal[3])
 void CC2500_SetFrequency(uint32_t base, int16_t coarse, int16_t fine)
 {
     auto limit = [](int16_t v) { return v < -127 ? -127 : v > 127 ? 127 : v; };
-    CC2500_WriteReg(CC2500_0D_FREQ2, static_cast<uint8_t>(base >> 16));
-    CC2500_WriteReg(CC2500_0E_FREQ1, static_cast<uint8_t>(base >> 8));
-    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(base + limit(coarse)));
+    // The correction is added to the whole 24-bit word, so that it carries
+    // into FREQ1 (and FREQ2) and the carrier moves one way only.
+    const uint32_t word = (base + static_cast<uint32_t>(static_cast<int32_t>(limit(coarse)))) & 0xFFFFFF;
+    CC2500_WriteReg(CC2500_0D_FREQ2, static_cast<uint8_t>(word >> 16));
+    CC2500_WriteReg(CC2500_0E_FREQ1, static_cast<uint8_t>(word >> 8));
+    CC2500_WriteReg(CC2500_0F_FREQ0, static_cast<uint8_t>(word));
     CC2500_WriteReg(CC2500_0C_FSCTRL0, static_cast<uint8_t>(limit(fine)));
 }

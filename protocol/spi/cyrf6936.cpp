@@ -4,6 +4,8 @@
 // module's entry in the hardware file.
 #include "protocol/spi/cyrf6936.h"
 
+#include <cstring>
+
 #include "common/common.h"
 #include "config/tx.h"
 #include "protocol/interface.h"
@@ -199,4 +201,20 @@ void CYRF_FindBestChannels(uint8_t *channels, uint8_t count, uint8_t spacing, ui
                 rssi[j] = TAKEN;
     }
     CYRF_SetTxRxMode(TX_EN);
+}
+
+bool CYRF_ReadReceivedPacket(uint8_t *buf, uint8_t max)
+{
+    uint8_t rx_state = CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS);
+    if ((rx_state & 0x03) == 0x02)  // the status may still be moving: read it again
+        rx_state |= CYRF_ReadRegister(CYRF_07_RX_IRQ_STATUS);
+    if ((rx_state & 0x07) != 0x02)  // no complete packet without error
+        return false;
+    CYRF_WriteRegister(CYRF_07_RX_IRQ_STATUS, 0x80);
+    uint8_t len = CYRF_ReadRegister(CYRF_09_RX_COUNT);
+    if (len > max)  // a receiver (or noise) may report more than the buffer holds
+        len = max;
+    memset(buf, 0, max);
+    CYRF_ReadDataPacketLen(buf, len);
+    return true;
 }

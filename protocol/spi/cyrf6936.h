@@ -64,6 +64,10 @@ void CYRF_ConfigDataCode(const uint8_t *code, uint8_t len);  // 8 or 16 bytes
 void CYRF_WritePreamble(uint32_t value);                     // three low bytes
 void CYRF_StartReceive();
 void CYRF_ReadDataPacketLen(uint8_t *data, uint8_t len);
+// The receive window's end: true when a complete packet arrived without
+// error, its bytes then in buf (at most max, the rest zeroed); else buf is
+// untouched.  The status is read twice where it may still be moving.
+bool CYRF_ReadReceivedPacket(uint8_t *buf, uint8_t max);
 void CYRF_WriteDataPacketLen(const uint8_t *data, uint8_t len);
 void CYRF_WriteDataPacket(const uint8_t data[16]);
 uint8_t CYRF_ReadRSSI(bool dummy_read);  // 0..31

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "common/common.h"
@@ -24,13 +25,19 @@ void set_up_transmitter()
     Transmitter.ignore_src = 0xF8000;  // no extra switches
 }
 
-// Arg 1: the sticks sweep on every run, so the curves see new inputs all the
-// time (the worst case).  Arg 0: the sticks stand still, as most of the
-// time in flight and in the headless runner.
+// First argument 1: the sticks sweep on every run, so the curves see new
+// inputs all the time.  0: the sticks stand still, as most of the time in
+// flight and in the headless runner.  Second argument 1: every line live on
+// a 13-point smooth spline (the slowest model there is); 0: the mixed model
+// of every curve type, mux type and switched line.
 void BM_MixerCalcChannels(benchmark::State &state)
 {
     set_up_transmitter();
-    WORST_CASE_BuildModel();
+    const bool splines = state.range(1) != 0;
+    if (splines)
+        WORST_CASE_BuildSplineModel();
+    else
+        WORST_CASE_BuildModel();
     const bool sweep = state.range(0) != 0;
     unsigned step = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -46,7 +53,8 @@ void BM_MixerCalcChannels(benchmark::State &state)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // The run's share of the 5-ms period, in percent.
     state.counters["pct_of_5ms"] = seconds / static_cast<double>(state.iterations()) / PERIOD_SECONDS * 100;
-    state.SetLabel(sweep ? "sticks sweeping" : "sticks still");
+    state.SetLabel(std::string(splines ? "104 live spline lines, " : "mixed lines, ") +
+                   (sweep ? "sticks sweeping" : "sticks still"));
 }
 // The machine may be shared: the fastest of several repetitions is the one
 // least disturbed.
@@ -55,8 +63,9 @@ double fastest(const std::vector<double> &v)
     return *std::min_element(v.begin(), v.end());
 }
 BENCHMARK(BM_MixerCalcChannels)
-    ->Arg(1)
-    ->Arg(0)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
     ->Repetitions(8)
     ->ComputeStatistics("min", fastest)
     ->ReportAggregatesOnly(true);

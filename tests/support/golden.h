@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "emu/png_file.h"
+
 namespace golden {
 struct Picture {
     int w = 0, h = 0;
@@ -25,30 +27,8 @@ inline bool write_png(const std::string &path, const Picture &p)
     FILE *f = fopen(path.c_str(), "wb");
     if (!f)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, p.w, p.h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(3 * p.w);
-    for (int y = 0; y < p.h; y++) {
-        for (int x = 0; x < p.w; x++) {
-            const uint16_t c = p.px[y * p.w + x];
-            row[3 * x] = static_cast<png_byte>((c >> 8) & 0xF8);
-            row[3 * x + 1] = static_cast<png_byte>((c >> 3) & 0xFC);
-            row[3 * x + 2] = static_cast<png_byte>((c << 3) & 0xF8);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return fclose(f) == 0;
+    const bool written = PNG_WriteRgb565(f, p.w, p.h, p.px.data());
+    return fclose(f) == 0 && written;
 }
 
 inline bool read_png(const std::string &path, Picture *p)

@@ -2,7 +2,9 @@
 // channels and 10 virtual channels, every curve type (13-point smooth splines
 // among them), switched and trimmed lines, every mux type, speed limits on
 // every channel and three cyclic templates on a 120-degree swash.  Used by
-// the mixer benchmark and the headless runner's benchmark.
+// the mixer benchmark and the headless runner's benchmark.  The mixer's
+// slowest run of all is WORST_CASE_BuildSplineModel's: the same lines, each
+// one live (no switch) on a 13-point smooth spline.
 #pragma once
 
 #include <cstring>
@@ -71,5 +73,18 @@ inline void WORST_CASE_BuildModel()
             l.safetysw = 8;  // GEAR1, off unless the switch is moved
     }
     Model.limits[2].safetyval = -100;
+    MIXER_Init();
+}
+
+inline void WORST_CASE_BuildSplineModel()
+{
+    WORST_CASE_BuildModel();
+    for (Mixer &m : Model.mixers) {
+        m.sw = 0;
+        m.curve.type = CURVE_13POINT;
+        m.curve.smooth = 1;
+        for (int p = 0; p < MAX_POINTS; p++)
+            m.curve.points[p] = static_cast<int8_t>(((p * 37 + m.scalar * 11) % 201) - 100);
+    }
     MIXER_Init();
 }

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "gui/lcd.h"
+#include "tools/tool_version.h"
 
 namespace {
 struct Options {
@@ -269,6 +270,8 @@ int dump_text(const Options &opt, const Renderer &ren)
 
 int main(int argc, char **argv)
 {
+    if (TOOL_Version(argc, argv, "fontconv"))
+        return 0;
     Options opt;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
