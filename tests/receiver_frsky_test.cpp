@@ -2,9 +2,6 @@
 // their tuning sweep, which takes seconds of bind packets -- here Bind is
 // pressed again and again until the receiver is bound -- then give the
 // pulse widths of the stick positions and answer telemetry.
-// These need the FrSky frame in real time (9 ms) and are enabled with the
-// microsecond protocol timer; a single Bind press binds once the transmitter
-// keeps sending its bind for the receiver's whole sweep.
 #include <cstdlib>
 
 #include "support/air_gtest.h"
@@ -65,9 +62,17 @@ TEST_F(FrskyReceivers, XBindsFliesAndAnswersTelemetry)
     EXPECT_EQ(RX_Status().lost, before.lost) << "hops not followed";
 }
 
-TEST_F(FrskyReceivers, DISABLED_OneBindPressBinds)
+// One Bind press: the transmitter keeps sending its bind for the whole
+// tuning sweep.
+TEST_F(FrskyReceivers, OneBindPressBinds)
 {
-    start(PROTOCOL_FRSKY2WAY, FRSKY2WAY_Cmds, 8, true);
-    EXPECT_TRUE(wait_bound(10000000));
+    for (Protocols p : {PROTOCOL_FRSKY2WAY, PROTOCOL_FRSKYX}) {
+        SCOPED_TRACE(ProtocolNames[p]);
+        close_air();
+        open_air();
+        start(p, p == PROTOCOL_FRSKYX ? FRSKYX_Cmds : FRSKY2WAY_Cmds, 8, true);
+        EXPECT_TRUE(wait_bound(10000000));
+    }
 }
+
 }  // namespace

@@ -13,9 +13,9 @@ struct Format {
     intptr_t (*cmds)(ProtoCmds);
     bool bind_press;   // a Bind press (else the start binds)
     uint64_t bind_us;  // by when it must be bound and flying
-    // A scanning receiver catches the transmitter's short bind only at some
-    // phases of its scan: Bind is pressed again every this often (0: once);
-    // DSM2 first scans the band for 22 ms.
+    // Scanning receivers: Bind is pressed again every this often (0: once)
+    // to bind without waiting for the scan to come round; DSM2 first scans
+    // the band for 22 ms.
     uint64_t press_again_us;
     int width[5];  // -100, -50, 0, +50, +100 %
     int tol;
@@ -26,8 +26,8 @@ struct Format {
 constexpr int16_t STICK[5] = {-10000, -5000, 0, 5000, 10000};
 
 const Format FORMATS[] = {
-    {"DSMX", PROTOCOL_DSMX, DSM2_Cmds, true, 8000000, 10000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
-    {"DSM2", PROTOCOL_DSM2, DSM2_Cmds, true, 9000000, 40000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
+    {"DSMX", PROTOCOL_DSMX, DSM2_Cmds, true, 12000000, 10000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
+    {"DSM2", PROTOCOL_DSM2, DSM2_Cmds, true, 15000000, 40000, {1102, 1301, 1500, 1699, 1898}, 2, {0, 1, 2, 3}},
     {"Flysky", PROTOCOL_FLYSKY, FLYSKY_Cmds, false, 1000000, 0, {1000, 1249, 1497, 1745, 1994}, 0, {0, 1, 2, 3}},
     {"Bayang", PROTOCOL_BAYANG, Bayang_Cmds, false, 1000000, 0, {1000, 1250, 1500, 1750, 2000}, 1, {0, 1, 2, 3}},
     {"BayangTelemetry",
@@ -44,7 +44,7 @@ const Format FORMATS[] = {
      PROTOCOL_DSMX,
      DSM2_Cmds,
      true,
-     8000000,
+     12000000,
      10000,
      {1102, 1301, 1500, 1699, 1898},
      2,
@@ -169,7 +169,7 @@ TEST_F(ReceiverTelemetry, DsmVoltageReachesTheDecoder)
     Model.proto_opts[0] = 1;  // Telemetry On
     start(PROTOCOL_DSMX, DSM2_Cmds, 7, true);
     ASSERT_TRUE(bind_by_presses(true, 10000, 3000000));
-    ASSERT_TRUE(wait_packets(20, 8000000));
+    ASSERT_TRUE(wait_packets(20, 12000000));
     TELEMFEED_SetRaw(TELEM_DSM_VOLT1, 612);
     EXPECT_NE(Telemetry.value[TELEM_DSM_VOLT1], 612) << "stored directly, not sent";
     run_for(500000);
@@ -217,6 +217,23 @@ TEST_F(ReceiverTelemetry, QoviVoltageReachesTheDecoder)
     EXPECT_EQ(Telemetry.value[TELEM_QOVI_VOLT2], 118);
 }
 
+// One Bind press binds DSM at every phase of the receiver's scan: the
+// transmitter repeats its bind packet for 7 s.
+TEST_F(ReceiverTelemetry, OneDsmBindPressBindsAtAnyScanPhase)
+{
+    for (uint64_t phase = 0; phase < 869000; phase += 97000) {
+        SCOPED_TRACE(phase);
+        close_air();
+        open_air();
+        Model.protocol = PROTOCOL_DSMX;
+        RX_Restart();
+        run_for(phase);  // the receiver scans; no transmitter yet
+        Model.num_channels = 7;
+        cmds = DSM2_Cmds;
+        press(true);
+        EXPECT_TRUE(wait_bound(7500000));
+    }
+}
 // Tuned to another id: the receiver bound to one transmitter does not fly
 // from another.
 TEST_F(ReceiverTelemetry, AnotherTransmitterIsNotHeard)

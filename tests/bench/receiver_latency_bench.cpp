@@ -21,8 +21,8 @@ struct Case {
     uint64_t bind_us;
 };
 const Case CASES[] = {
-    {"DSMX", PROTOCOL_DSMX, DSM2_Cmds, true, 10000, 8000000},
-    {"DSM2", PROTOCOL_DSM2, DSM2_Cmds, true, 40000, 9000000},
+    {"DSMX", PROTOCOL_DSMX, DSM2_Cmds, true, 10000, 12000000},
+    {"DSM2", PROTOCOL_DSM2, DSM2_Cmds, true, 40000, 15000000},
     {"Frsky", PROTOCOL_FRSKY2WAY, FRSKY2WAY_Cmds, true, 100000, 2000000},
     {"FrskyX", PROTOCOL_FRSKYX, FRSKYX_Cmds, true, 160000, 2000000},
     {"QOVI", PROTOCOL_QOVI, QOVI_Cmds, false, 50000, 1000000},
