@@ -19,8 +19,9 @@ struct Format {
     uint64_t press_again_us;
     int width[5];  // -100, -50, 0, +50, +100 %
     int tol;
-    int servo[4];         // the servo of output channels 1..4
-    int16_t option0 = 0;  // the protocol's first option (telemetry)
+    int servo[4];             // the servo of output channels 1..4
+    int16_t option0 = 0;      // the protocol's first option (telemetry, format)
+    int16_t rate_option = 0;  // V202 "250kbps", KN "1Mbps" (options 2 and 1)
 };
 
 constexpr int16_t STICK[5] = {-10000, -5000, 0, 5000, 10000};
@@ -61,6 +62,10 @@ class Receivers : public AirFixture, public ::testing::WithParamInterface<Format
     {
         const Format &f = GetParam();
         Model.proto_opts[0] = f.option0;
+        if (f.protocol == PROTOCOL_V202)
+            Model.proto_opts[2] = f.rate_option;
+        if (f.protocol == PROTOCOL_KN)
+            Model.proto_opts[1] = f.rate_option;
         start(f.protocol, f.cmds, 8, f.bind_press);
         if (f.press_again_us) {
             ASSERT_TRUE(bind_by_presses(f.bind_press, f.press_again_us, 3000000)) << f.name << ": not bound";
@@ -158,6 +163,19 @@ TEST_P(Receivers, HalfThePacketsLostStillFlies)
     EXPECT_TRUE(outputs_follow(2)) << GetParam().name;
     EXPECT_GT(RX_Status().lost, 0u);
 }
+
+// The receivers of the formats whose transmitters follow the air-format
+// sheet: V202 (1 Mbit/s and 250 kbit/s), SymaX and X5C, KN at both rates.
+const Format SHEET_FORMATS[] = {
+    {"V202", PROTOCOL_V202, V202_Cmds, true, 6000000, 0, {1000, 1251, 1498, 1748, 2000}, 4, {0, 1, 2, 3}},
+    {"V202Slow", PROTOCOL_V202, V202_Cmds, true, 7000000, 0, {1000, 1251, 1498, 1748, 2000}, 4, {0, 1, 2, 3}, 0, 1},
+    {"SymaX", PROTOCOL_SYMAX, SYMAX_Cmds, false, 2000000, 0, {1000, 1248, 1500, 1748, 2000}, 4, {0, 1, 2, 3}},
+    {"X5C", PROTOCOL_SYMAX, SYMAX_Cmds, false, 2000000, 0, {1000, 1248, 1500, 1748, 2000}, 4, {0, 1, 2, 3}, 1},
+    {"KN", PROTOCOL_KN, KN_Cmds, true, 2000000, 0, {1000, 1250, 1499, 1749, 1999}, 2, {0, 1, 2, 3}},
+    {"KNFast", PROTOCOL_KN, KN_Cmds, true, 2000000, 0, {1000, 1250, 1499, 1749, 1999}, 2, {0, 1, 2, 3}, 0, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Sheet, Receivers, ::testing::ValuesIn(SHEET_FORMATS),
+                         [](const ::testing::TestParamInfo<Format> &i) { return std::string(i.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Air, Receivers, ::testing::ValuesIn(FORMATS),
                          [](const ::testing::TestParamInfo<Format> &i) { return std::string(i.param.name); });
