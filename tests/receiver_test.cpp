@@ -72,6 +72,9 @@ class Receivers : public AirFixture, public ::testing::WithParamInterface<Format
         }
         ASSERT_TRUE(wait_bound(f.bind_us)) << f.name << ": not bound";
         ASSERT_TRUE(wait_packets(20, f.bind_us)) << f.name << ": bound but no data";
+        // Some transmitters go on sending their bind for a while (heard as
+        // data by some receivers): steady flight after it.
+        run_for(4000000);
     }
     void set_sticks(int shift)
     {
@@ -173,6 +176,9 @@ const Format SHEET_FORMATS[] = {
     {"X5C", PROTOCOL_SYMAX, SYMAX_Cmds, false, 2000000, 0, {1000, 1248, 1500, 1748, 2000}, 4, {0, 1, 2, 3}, 1},
     {"KN", PROTOCOL_KN, KN_Cmds, true, 2000000, 0, {1000, 1250, 1499, 1749, 1999}, 2, {0, 1, 2, 3}},
     {"KNFast", PROTOCOL_KN, KN_Cmds, true, 2000000, 0, {1000, 1250, 1499, 1749, 1999}, 2, {0, 1, 2, 3}, 0, 1},
+    {"CX10Green", PROTOCOL_CX10, CX10_Cmds, false, 2000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
+    {"CX10BlueA", PROTOCOL_CX10, CX10_Cmds, false, 3000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}, 1},
+    {"H8_3D", PROTOCOL_H8_3D, H8_3D_Cmds, false, 3000000, 0, {1000, 1250, 1500, 1750, 2000}, 4, {0, 1, 2, 3}},
 };
 INSTANTIATE_TEST_SUITE_P(Sheet, Receivers, ::testing::ValuesIn(SHEET_FORMATS),
                          [](const ::testing::TestParamInfo<Format> &i) { return std::string(i.param.name); });

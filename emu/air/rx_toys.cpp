@@ -395,3 +395,208 @@ void kn_hear(const AirPacket &p)
 extern const RxModel RX_V202 = {"V202", v202_reset, v202_hear, v202_poll};
 extern const RxModel RX_SYMAX = {"SymaX", syma_reset, syma_hear, syma_poll};
 extern const RxModel RX_KN = {"KN", kn_reset, kn_hear, kn_poll};
+
+// ---- CX10 and H8-3D (XN297 framing) ---------------------------------------------------
+// CX10: address CC CC CC CC CC, Green 15-byte payloads (channels from byte
+// 5), Blue-A 19 (from byte 9).  Bind on channel 2: byte 0 = 0xAA, the id in
+// 1..4 gives the 4 hop channels from its nibbles; it answers on channel 2
+// with the packet and byte 9 = 1.  Data: any packet with a good CRC on the
+// hop channel; aileron and elevator as 3000 - word, throttle and rudder as
+// the word (bit 15 of the rudder cleared), flags in the next two bytes.  It
+// hops after every packet and after 1.5 ms (Green) or 6.5 ms (Blue-A).
+//
+// H8-3D: address C4 57 09 65 21, 20 bytes.  Unbound it sweeps channels 6..38,
+// one a millisecond, for a bind packet (bytes 5, 6 = 0, byte 7 = 1, byte 8
+// the id's sum); the id's nibble sums give the 4 hop channels.  Every good
+// packet is data: throttle 0..255, rudder sign and magnitude to 60,
+// elevator and aileron around 0x7F (aileron reversed); flags in 17 and 18.
+// It hops after every packet and after 5 ms.
+#include "emu/air/xn297.h"
+
+namespace {
+constexpr uint8_t CX10_ADDR[5] = {0xCC, 0xCC, 0xCC, 0xCC, 0xCC};
+constexpr uint8_t CX10_BIND_CHANNEL = 2;
+
+struct Cx10 {
+    bool blue;
+    bool bound;
+    uint8_t id[4];
+    uint8_t hops[4];
+    int hop;
+    uint64_t last_step, last_packet;
+    bool data_seen;
+} cx;
+
+uint8_t cx10_len()
+{
+    return cx.blue ? 19 : 15;
+}
+
+void cx10_reset()
+{
+    memset(&cx, 0, sizeof cx);
+    cx.blue = Model.proto_opts[0] == 1;  // "Format" Blue-A
+}
+
+void cx10_poll(uint64_t now)
+{
+    if (!cx.bound || !cx.data_seen)
+        return;
+    const uint64_t timeout = cx.blue ? 6500 : 1500;
+    while (RX_Since(now, cx.last_step) >= timeout) {
+        cx.last_step += timeout;
+        cx.hop = (cx.hop + 1) & 3;
+        RX_Lost();
+    }
+    if (RX_Since(now, cx.last_packet) >= FAILSAFE_US)
+        RX_Failsafe(nullptr, now);
+}
+
+uint16_t le16(const uint8_t *b)
+{
+    return static_cast<uint16_t>(b[0] | b[1] << 8);
+}
+
+void cx10_hear(const AirPacket &p)
+{
+    uint8_t b[32];
+    bool damaged;
+    const uint8_t len = cx10_len();
+    if (!cx.bound) {
+        if (p.tune.channel != CX10_BIND_CHANNEL || !XN297_Hear(p, CX10_ADDR, 5, len, b, &damaged) || b[0] != 0xAA)
+            return;
+        memcpy(cx.id, b + 1, 4);
+        cx.hops[0] = static_cast<uint8_t>(0x03 + (cx.id[0] & 0x0F));
+        cx.hops[1] = static_cast<uint8_t>(0x16 + (cx.id[0] >> 4));
+        cx.hops[2] = static_cast<uint8_t>(0x2D + (cx.id[1] & 0x0F));
+        cx.hops[3] = static_cast<uint8_t>(0x40 + (cx.id[1] >> 4));
+        cx.bound = true;
+        cx.hop = 0;
+        // The answer: the bind packet with byte 9 = 1, on channel 2.
+        b[9] = 0x01;
+        for (int round = 0; round < 3; round++) {
+            AirPacket a;
+            XN297_Build(CX10_BIND_CHANNEL, CX10_ADDR, 5, b, len, &a);
+            a.t_us = p.t_us + p.air_us + 500 + round * 2000;
+            AIR_Answer(a);
+        }
+        RX_SetBound(true);
+        return;
+    }
+    if (p.tune.channel != cx.hops[cx.hop])
+        return;
+    if (!XN297_Hear(p, CX10_ADDR, 5, len, b, &damaged)) {
+        if (damaged)
+            RX_Bad();
+        return;
+    }
+    if (b[0] == 0xAA)
+        return;  // a bind packet
+    const uint64_t now = p.t_us + p.air_us;
+    const int o = cx.blue ? 9 : 5;
+    cx.data_seen = true;
+    cx.last_step = cx.last_packet = p.t_us;
+    cx.hop = (cx.hop + 1) & 3;
+    RX_SetServo(0, static_cast<uint16_t>(3000 - le16(b + o)), now);
+    RX_SetServo(1, static_cast<uint16_t>(3000 - le16(b + o + 2)), now);
+    RX_SetServo(2, le16(b + o + 4), now);
+    RX_SetServo(3, static_cast<uint16_t>(le16(b + o + 6) & 0x7FFF), now);
+    const int rate = b[o + 8] & 3;
+    RX_SetServo(4, static_cast<uint16_t>(rate == 0 ? 1000 : rate == 1 ? 1500 : 2000), now);
+    RX_SetServo(5, flag(b[o + 7] & 0x10), now);
+    RX_SetServo(6, flag(b[o + 9] & 0x04), now);
+    RX_SetServo(7, flag(b[o + 9] & 0x02), now);
+    RX_SetServo(8, flag(b[o + 8] & 0x04), now);
+    RX_Decoded(now, p.rssi);
+}
+
+constexpr uint8_t H8_ADDR[5] = {0xC4, 0x57, 0x09, 0x65, 0x21};
+constexpr uint8_t H8_LEN = 20;
+
+struct H8 {
+    bool started, bound;
+    uint8_t sweep;  // 6..38 while unbound
+    uint8_t hops[4];
+    int hop;
+    uint64_t last_step, last_packet;
+} h8;
+
+void h8_reset()
+{
+    memset(&h8, 0, sizeof h8);
+    h8.sweep = 6;
+}
+
+void h8_poll(uint64_t now)
+{
+    if (!h8.started) {
+        h8.started = true;
+        h8.last_step = now;
+    }
+    const uint64_t step = h8.bound ? 5000 : 1000;
+    while (RX_Since(now, h8.last_step) >= step) {
+        h8.last_step += step;
+        if (h8.bound) {
+            h8.hop = (h8.hop + 1) & 3;
+            RX_Lost();
+        } else {
+            h8.sweep = static_cast<uint8_t>(h8.sweep >= 38 ? 6 : h8.sweep + 1);
+        }
+    }
+    if (h8.bound && h8.last_packet && RX_Since(now, h8.last_packet) >= FAILSAFE_US)
+        RX_Failsafe(nullptr, now);
+}
+
+uint16_t h8_centred(int d)
+{
+    return static_cast<uint16_t>(1500 + d * 500 / 60);
+}
+
+void h8_hear(const AirPacket &p)
+{
+    uint8_t b[H8_LEN];
+    bool damaged;
+    if (!h8.bound) {
+        if (p.tune.channel != h8.sweep || !XN297_Hear(p, H8_ADDR, 5, H8_LEN, b, &damaged))
+            return;
+        const uint8_t sum = static_cast<uint8_t>(b[1] + b[2] + b[3] + b[4]);
+        if (b[5] != 0 || b[6] != 0 || b[7] != 0x01 || b[8] != sum)
+            return;
+        for (int i = 0; i < 4; i++) {
+            const uint8_t id = b[1 + i];
+            h8.hops[i] = static_cast<uint8_t>(0x06 + 15 * i + ((id >> 4) + (id & 0x0F)) % 15);
+        }
+        h8.bound = true;
+        h8.hop = 0;
+        h8.last_step = p.t_us;
+        RX_SetBound(true);
+        return;
+    }
+    if (p.tune.channel != h8.hops[h8.hop])
+        return;
+    if (!XN297_Hear(p, H8_ADDR, 5, H8_LEN, b, &damaged)) {
+        if (damaged)
+            RX_Bad();
+        return;
+    }
+    const uint64_t now = p.t_us + p.air_us;
+    h8.last_step = h8.last_packet = p.t_us;
+    h8.hop = (h8.hop + 1) & 3;
+    const int rudder = (b[10] & 0x80) ? -(b[10] & 0x7F) : b[10];
+    RX_SetServo(0, h8_centred(0x7F - b[12]), now);
+    RX_SetServo(1, h8_centred(b[11] - 0x7F), now);
+    RX_SetServo(2, static_cast<uint16_t>(1000 + b[9] * 1000 / 255), now);
+    RX_SetServo(3, h8_centred(rudder), now);
+    RX_SetServo(4, static_cast<uint16_t>((b[17] & 0x04) ? 2000 : (b[17] & 0x02) ? 1500 : 1000), now);
+    RX_SetServo(5, flag(b[17] & 0x01), now);
+    RX_SetServo(6, flag(b[18] & 0x40), now);
+    RX_SetServo(7, flag(b[18] & 0x80), now);
+    RX_SetServo(8, flag(b[17] & 0x10), now);
+    RX_SetServo(9, flag(b[17] & 0x20), now);
+    RX_SetServo(10, static_cast<uint16_t>((b[18] & 0x04) ? 2000 : (b[18] & 0x08) ? 1000 : 1500), now);
+    RX_Decoded(now, p.rssi);
+}
+}  // namespace
+
+extern const RxModel RX_CX10 = {"CX10", cx10_reset, cx10_hear, cx10_poll};
+extern const RxModel RX_H8_3D = {"H8-3D", h8_reset, h8_hear, h8_poll};
