@@ -11,11 +11,18 @@
 
 #include <cstdio>
 
+//
+// A relative path is a file of the file system (the working directory is its
+// root): no directory on its way may be a symbolic link, and ".." is refused,
+// so that no write leaves the root.  An absolute path (an output the command
+// line names) is taken as given.
 struct AtomicFile {
     FILE *fh = nullptr;
     char path[256] = {};
     char tmp[264] = {};
     bool in_place = false;  // written straight to path (ATOMIC_OpenOutput)
+    int dir = -1;           // the directory of path, open while writing
+    unsigned base = 0;      // where the file's name starts in path and tmp
 };
 
 // Opens the temporary file ("w" or "wb").  Prints one diagnostic line and
@@ -35,3 +42,6 @@ void ATOMIC_Abort(AtomicFile *af);
 // True once an open or a commit of this process has failed: the emulator
 // then ends with a failure status, though it goes on running.
 bool ATOMIC_AnyFailed();
+// The directory of path opened by the rules above, and in *name the file's
+// name within it.  -1 when it cannot be opened, with *why the reason.
+int ATOMIC_OpenDirOf(const char *path, const char **name, const char **why);

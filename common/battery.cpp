@@ -16,6 +16,7 @@ constexpr uint16_t HYSTERESIS_MV = 200;
 
 uint8_t warned;
 uint32_t next_battery_warning;
+bool warning_repeats;  // the warning sounds again at next_battery_warning
 }  // namespace
 
 uint8_t BATTERY_Check()
@@ -25,15 +26,18 @@ uint8_t BATTERY_Check()
     if (v < Transmitter.batt_alarm && !(warned & BATT_WARNING)) {
         warned |= BATT_WARNING;
         next_battery_warning = now;
+        warning_repeats = true;
     } else if (v > Transmitter.batt_alarm + HYSTERESIS_MV) {
         warned &= ~BATT_WARNING;
     }
-    if ((warned & BATT_WARNING) && now >= next_battery_warning) {
+    // Compared by difference, across the wrap of the clock.
+    if ((warned & BATT_WARNING) && warning_repeats && static_cast<int32_t>(now - next_battery_warning) >= 0) {
         MUSIC_Play(MUSIC_BATT_ALARM);
         // An alarm interval of 0 ("Off" on the settings page) sounds the alarm
         // once per fall below the warning level instead of on every check.
         const uint32_t interval = Transmitter.batt_warning_interval;
-        next_battery_warning = interval ? now + interval * 1000u : UINT32_MAX;
+        next_battery_warning = now + interval * 1000u;
+        warning_repeats = interval != 0;
     }
     if (v < Transmitter.batt_critical && !(warned & BATT_CRITICAL)) {
         UI_PageTest();
@@ -53,4 +57,5 @@ void BATTERY_ResetState()
 {
     warned = 0;
     next_battery_warning = 0;
+    warning_repeats = false;
 }

@@ -78,9 +78,10 @@ void BUTTON_InterruptLongPress()
 
 void BUTTON_Handler()
 {
+    // The clock never goes back, but it wraps every 49.7 days: times are
+    // compared only by their difference from now (the long-press deadline,
+    // which is fresh), never as absolute values.
     const uint32_t now = CLOCK_getms();
-    if (now < last_button_time)
-        return;
     uint32_t buttons = ScanButtons();
     const uint32_t pressed = buttons & ~last_buttons;
     const uint32_t released = last_buttons & ~buttons;
@@ -103,7 +104,7 @@ void BUTTON_Handler()
             longpress_release = 0;
         }
     }
-    if (buttons && buttons == last_buttons && !interrupt_longpress && now > long_press_at) {
+    if (buttons && buttons == last_buttons && !interrupt_longpress && static_cast<int32_t>(now - long_press_at) > 0) {
         exec_callbacks(last_buttons_pressed, BUTTON_LONGPRESS);
         longpress_release = 1;
         long_press_at += LONG_PRESS_REPEAT;

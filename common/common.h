@@ -104,6 +104,9 @@ extern char tempstring[TEMPSTRINGLENGTH];
 size_t tempstring_cpy(const char *src);
 int exact_atoi(const char *str);
 int fexists(const char *file);
+// text for a console line: control bytes (ESC, CR, BEL, ...) as "\xNN", so that
+// a damaged file cannot drive the terminal.  Cut to fit size; returns out.
+const char *escape_text(char *out, size_t size, const char *text);
 
 void wait_press();
 void wait_release();

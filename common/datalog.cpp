@@ -4,7 +4,6 @@
 // stops when its pre-allocated space is used up.
 #include "common/datalog.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "common/common.h"
@@ -38,6 +37,7 @@ static_assert(all_items_size() == 197);
 constexpr int MAX_BLOCK = DLOG_HEADER_SIZE + 1 + all_items_size();  // a header and the largest record
 
 FILE *fh;
+bool failed;  // an open or a write failed this run
 long dlog_size;
 long write_pos;
 uint32_t next_update;
@@ -178,15 +178,19 @@ void DATALOG_Init()
     DATALOG_Close();
     next_update = 0;
     need_header_update = true;
-    fh = fopen(DLOG_FILE, "r+b");
+    const char *why;
+    fh = FS_OpenUpdate(DLOG_FILE, &why);
     if (!fh) {
-        if (errno != ENOENT)  // a missing file simply means no logging
-            tfp_printf("%s: cannot open for writing (%s); logging off\n", DLOG_FILE, strerror(errno));
+        if (why) {  // a missing file simply means no logging
+            tfp_printf("%s: cannot open for writing (%s); logging off\n", DLOG_FILE, why);
+            failed = true;
+        }
         return;
     }
     setvbuf(fh, nullptr, _IONBF, 0);
     if (fseek(fh, 0, SEEK_END) != 0 || (dlog_size = ftell(fh)) < 0) {
         tfp_printf("%s: cannot read; logging off\n", DLOG_FILE);
+        failed = true;
         DATALOG_Close();
         return;
     }
@@ -196,6 +200,11 @@ void DATALOG_Init()
 
 void DATALOG_Update()
 {
+    // A time that has passed is kept at now, so that it never grows so old
+    // (24.8 days with the log switched off) that it seems to lie ahead.
+    const uint32_t now = CLOCK_getms();
+    if (static_cast<int32_t>(now - next_update) > 0)
+        next_update = now;
     if (!fh || !MIXER_SourceAsBoolean(Model.datalog.sw))
         return;
     uint8_t rate = current_rate();
@@ -204,7 +213,6 @@ void DATALOG_Update()
     const int data_size = DATALOG_GetSize(Model.datalog.source);
     // A record only goes in whole, with its header, inside the file's size.
     int needed = 1 + data_size + (need_header_update ? DLOG_HEADER_SIZE : 0);
-    uint32_t now = CLOCK_getms();
     if (DATALOG_Remaining() < needed || static_cast<int32_t>(now - next_update) < 0)
         return;
     uint8_t *p = block;
@@ -223,6 +231,7 @@ void DATALOG_Update()
     size_t len = static_cast<size_t>(p - block);
     if (fseek(fh, write_pos, SEEK_SET) != 0 || fwrite(block, 1, len, fh) != len) {
         tfp_printf("%s:%ld: write failed; logging off\n", DLOG_FILE, write_pos);
+        failed = true;
         clearerr(fh);
         write_pos = dlog_size;  // nothing more goes in; what is there stays
         return;
@@ -248,6 +257,11 @@ void DATALOG_Reset()
         write_pos = 0;
     }
     DATALOG_UpdateState();
+}
+
+bool DATALOG_Failed()
+{
+    return failed;
 }
 
 int DATALOG_Remaining()

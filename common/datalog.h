@@ -59,5 +59,8 @@ void DATALOG_ApplyMask(int item, bool on);
 constexpr int DLOG_NAME_LEN = 32;
 const char *DATALOG_Source(char *buf, int item);
 const char *DATALOG_RateString(int rate);
+// True once opening the log (other than a missing file) or a write failed:
+// each was named on the console, and the run ends with a failure status.
+bool DATALOG_Failed();
 // The logger's file is closed; the next DATALOG_Init opens it again (tests).
 void DATALOG_Close();

@@ -58,7 +58,7 @@ constexpr Service SLOW_SERVICES[] = {
     if (Transmitter.music_shutdown) {
         MUSIC_Play(MUSIC_SHUTDOWN);
         uint32_t start = CLOCK_getms();
-        while (CLOCK_getms() < start + 700)
+        while (CLOCK_getms() - start < 700)
             CLOCK_Spin();
     }
     PWR_Shutdown();
@@ -115,7 +115,7 @@ void TOUCH_Handler()
     }
     if (!pen && pen_down_last)
         GUI_TouchRelease();
-    if (pen && pen_down_last && now > pen_down_long_at) {
+    if (pen && pen_down_last && static_cast<int32_t>(now - pen_down_long_at) > 0) {  // across the clock's wrap
         GUI_CheckTouch(&coords, 1);
         pen_down_long_at += 100;
     }

@@ -121,11 +121,35 @@ int exact_atoi(const char *str)
 
 int fexists(const char *file)
 {
-    FILE *fh = fopen(file, "r");
-    if (!fh)
-        return 0;
-    fclose(fh);
-    return 1;
+    // Something stands there, readable or not (opened without waiting).
+    const char *why;
+    FILE *fh = FS_OpenStream(file, &why);
+    if (fh)
+        fclose(fh);
+    return fh || why;
+}
+
+const char *escape_text(char *out, size_t size, const char *text)
+{
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    size_t n = 0;
+    for (const char *p = text; *p && size > 0; p++) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        const bool control = c < 0x20 || c == 0x7F;
+        if (n + (control ? 4 : 1) >= size)
+            break;
+        if (control) {
+            out[n++] = '\\';
+            out[n++] = 'x';
+            out[n++] = HEX[c >> 4];
+            out[n++] = HEX[c & 15];
+        } else {
+            out[n++] = static_cast<char>(c);
+        }
+    }
+    if (size > 0)
+        out[n] = '\0';
+    return out;
 }
 
 void wait_press_release(uint32_t press)

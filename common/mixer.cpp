@@ -523,6 +523,11 @@ unsigned MIXER_GetMixers(unsigned dest, Mixer *out, unsigned max)
     return n;
 }
 
+bool MIXER_LineKept(const Mixer *line)
+{
+    return line_kept(*line);
+}
+
 namespace {
 // The channels and virtual channels (bit = destination) that have lines.
 uint32_t destinations_with_lines()

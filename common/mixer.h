@@ -74,6 +74,10 @@ unsigned MIXER_GetMixers(unsigned dest, Mixer *out, unsigned max);
 // Replaces the lines of the first given line's destination; 0 (nothing
 // changed) when they would not fit.
 unsigned MIXER_SetMixers(const Mixer *lines, unsigned count);
+// Whether a mix line stays with the model: its channel exists and has a
+// template that keeps mix lines (not none, not cyclic).  MIXER_SetMixers
+// drops the others.
+bool MIXER_LineKept(const Mixer *line);
 void MIXER_InitMixer(Mixer *mixer, unsigned channel);
 void MIXER_GetLimit(unsigned channel, Limit *out);
 void MIXER_SetLimit(unsigned channel, const Limit *limit);

@@ -53,13 +53,25 @@ void FS_CloseDir();
 void fempty(FILE *fh);
 // Positioned reads of a whole file, for fonts and pictures: they are read in
 // large spans straight into the caller's buffer, with no stream and no heap.
-// A handle is >= 0, or -1 when the file cannot be opened.
-int FS_OpenRead(const char *path);
+// A handle is >= 0, or -1 when the file cannot be opened.  Opening never
+// blocks: only a regular file (or a link to one) of at most FS_READ_LIMIT
+// bytes opens.  *why (when given) is then null when nothing stands at the
+// path (the file does not exist), else a reason for a message.
+constexpr long FS_READ_LIMIT = 4L << 20;
+int FS_OpenRead(const char *path, const char **why = nullptr);
 // Up to len bytes at offset: fewer at the end of the file, 0 on an error.
 size_t FS_ReadAt(int handle, void *buf, size_t len, uint64_t offset);
 // The size of the file when it is a regular file, else -1.
 int64_t FS_RegularFileSize(int handle);
 void FS_CloseRead(int handle);
+// The same opening as a text stream, for the line readers (settings,
+// models, languages).  Null when it does not open, *why as above.
+FILE *FS_OpenStream(const char *path, const char **why);
+// Opens a file of the file system for reading and writing in place (the data
+// log).  Neither the file nor a directory on its way is followed when it is a
+// link: writes stay inside the file system.  Null when it cannot be opened;
+// *why as for FS_OpenRead.
+FILE *FS_OpenUpdate(const char *path, const char **why);
 void SPIFlash_Init();
 void SPI_FlashBlockWriteEnable(unsigned enable);
 

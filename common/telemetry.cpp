@@ -233,10 +233,12 @@ constexpr uint32_t WINDOW_MS = 5000;
 constexpr uint32_t ALARM_CHECK_MS = 500;
 constexpr uint32_t ALARM_REPEAT_MS = 2000;
 
+// An alarm sounds while its condition holds (active) until it is muted; a
+// mute silences that episode only: once the condition clears, the alarm is
+// idle again and the next crossing sounds.
 enum AlarmState : uint8_t { ALARM_IDLE, ALARM_ACTIVE, ALARM_MUTED };
 struct AlarmRuntime {
     uint8_t state;
-    int32_t mute_offset;
     uint32_t next_check;
 };
 AlarmRuntime alarms[TELEM_NUM_ALARMS];
@@ -244,6 +246,23 @@ uint8_t alarm_index;
 uint32_t previous_updated[TELEM_UPDATE_WORDS];
 uint32_t next_window;
 uint32_t next_alarm_sound;
+
+// Deadlines hold across the wrap of the millisecond clock: 0 means "due at
+// once" (the state at start), any other is compared by its difference from
+// now.  A deadline that has passed goes back to 0 at every look, so that
+// none grows so old (24.8 days) that it would seem to lie ahead.
+bool reached(uint32_t now, uint32_t *at)
+{
+    if (*at != 0 && static_cast<int32_t>(now - *at) >= 0)
+        *at = 0;
+    return *at == 0;
+}
+
+uint32_t deadline(uint32_t now, uint32_t period)
+{
+    const uint32_t at = now + period;
+    return at ? at : 1;
+}
 
 bool is_gps(unsigned id)
 {
@@ -799,11 +818,15 @@ bool TELEMETRY_IsSigned16(int kind, unsigned id)
 
 void TELEMETRY_Alarm()
 {
+    uint32_t now = CLOCK_getms();
+    reached(now, &next_window);
+    reached(now, &next_alarm_sound);
+    for (AlarmRuntime &r : alarms)
+        reached(now, &r.next_check);
     if (PROTOCOL_GetTelemetryState() == 0)
         return;
-    uint32_t now = CLOCK_getms();
-    if (now >= next_window) {
-        next_window = now + WINDOW_MS;
+    if (reached(now, &next_window)) {
+        next_window = deadline(now, WINDOW_MS);
         for (int i = 0; i < TELEM_UPDATE_WORDS; i++) {
             previous_updated[i] = Telemetry.updated[i];
             Telemetry.updated[i] = 0;
@@ -813,12 +836,12 @@ void TELEMETRY_Alarm()
     int k = alarm_index;
     AlarmRuntime &a = alarms[k];
     uint8_t src = Model.telem_alarm_src[k];
-    if (now >= a.next_check) {
-        a.next_check = now + ALARM_CHECK_MS;
+    if (reached(now, &a.next_check)) {
+        a.next_check = deadline(now, ALARM_CHECK_MS);
         if (!TELEMETRY_IsUpdated(src)) {
             TELEMETRY_ResetAlarm(k);
         } else {
-            bool above = static_cast<int64_t>(TELEMETRY_GetValue(src)) - a.mute_offset > Model.telem_alarm_value[k];
+            bool above = TELEMETRY_GetValue(src) > Model.telem_alarm_value[k];
             bool hit = above != static_cast<bool>(Model.telem_alarm_above >> k & 1);
             if (hit && a.state == ALARM_IDLE)
                 a.state = ALARM_ACTIVE;
@@ -826,8 +849,8 @@ void TELEMETRY_Alarm()
                 a.state = ALARM_IDLE;
         }
     }
-    if (a.state == ALARM_ACTIVE && now >= next_alarm_sound) {
-        next_alarm_sound = now + ALARM_REPEAT_MS;
+    if (a.state == ALARM_ACTIVE && reached(now, &next_alarm_sound)) {
+        next_alarm_sound = deadline(now, ALARM_REPEAT_MS);
         if (k >= 3 && src <= TELEMETRY_Type() + 9)
             UI_TelemetryAlarm();
         MUSIC_Play(static_cast<uint16_t>(MUSIC_TELEMALARM1 + k));
@@ -837,11 +860,8 @@ void TELEMETRY_Alarm()
 void TELEMETRY_MuteAlarm()
 {
     for (int i = 0; i < TELEM_NUM_ALARMS; i++) {
-        if (alarms[i].state != ALARM_ACTIVE)
-            continue;
-        int32_t v = TELEMETRY_GetValue(Model.telem_alarm_src[i]);
-        alarms[i].mute_offset = (Model.telem_alarm_above >> i & 1) ? v - 256 : v;
-        alarms[i].state = ALARM_MUTED;
+        if (alarms[i].state == ALARM_ACTIVE)
+            alarms[i].state = ALARM_MUTED;
     }
 }
 
@@ -850,7 +870,6 @@ void TELEMETRY_ResetAlarm(int alarm)
     if (alarm < 0 || alarm >= TELEM_NUM_ALARMS)
         return;
     alarms[alarm].state = ALARM_IDLE;
-    alarms[alarm].mute_offset = 0;
 }
 
 void TELEMETRY_ResetValues()

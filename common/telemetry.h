@@ -207,6 +207,8 @@ bool TELEMETRY_IsSigned16(int kind, unsigned id);
 
 // ---- Alarms ------------------------------------------------------------------
 void TELEMETRY_Alarm();  // main loop, every 100 ms
+// Silences the alarms that sound now, for their present episode only: an
+// alarm sounds again once its condition has cleared and holds anew.
 void TELEMETRY_MuteAlarm();
 void TELEMETRY_ResetAlarm(int alarm);
 void TELEMETRY_ResetValues();

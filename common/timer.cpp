@@ -54,9 +54,26 @@ bool source_on(int32_t value)
     return value + 10000 > 1000;
 }
 
+// A stopwatch past 24.8 days stops at its largest value (an overdue
+// countdown at its smallest) rather than wrap to the other sign.
+int32_t saturate(int64_t v)
+{
+    return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
 int32_t magnitude(int32_t v)
 {
     return v < 0 ? -v : v;
+}
+
+// A proportional timer runs at the rate of its source's travel from the low
+// end: stopped at -100 % (a throttle at idle), half speed at the centre, full
+// speed at +100 %; what lies beyond the ends counts as the end.
+constexpr int32_t PROP_FULL = 20000;
+int32_t prop_rate(int32_t v)
+{
+    const int32_t travel = v + 10000;
+    return travel < 0 ? 0 : travel > PROP_FULL ? PROP_FULL : travel;
 }
 
 // Alerts of a countdown stepping from v down by d (both ms).
@@ -145,13 +162,11 @@ void TIMER_Update()
     for (int i = 0; i < NUM_TIMERS; i++) {
         Timer &t = Model.timers[i];
         bool prop = is_proportional(t.type);
-        int64_t rate = 0;  // percent of full speed, proportional types only
+        int64_t rate = 0;  // proportional types: the source's travel from its low end, 0-PROP_FULL
         if (t.src) {
             int32_t v = read_source(t.src);
             if (prop) {
-                rate = magnitude(v) / 100;
-                if (rate > 100)
-                    rate = 100;
+                rate = prop_rate(v);
             } else if (source_on(v) != static_cast<bool>(timer_state[i])) {
                 timer_state[i] = source_on(v);
                 if (timer_state[i])
@@ -161,7 +176,7 @@ void TIMER_Update()
         if (timer_state[i]) {
             int64_t d = static_cast<uint32_t>(now - last_time[i]);
             if (prop)
-                d = d * rate / 100;
+                d = d * rate / PROP_FULL;
             switch (t.type) {
                 case TIMER_PERMANENT:
                     timer_val[i] = static_cast<int32_t>(timer_val[i] + d);
@@ -172,9 +187,9 @@ void TIMER_Update()
                 case TIMER_COUNTDOWN:
                 case TIMER_COUNTDOWN_PROP:
                     countdown_alerts(i, timer_val[i], static_cast<int32_t>(d));
-                    timer_val[i] = static_cast<int32_t>(timer_val[i] - d);
+                    timer_val[i] = saturate(timer_val[i] - d);
                     break;
-                default: timer_val[i] = static_cast<int32_t>(timer_val[i] + d); break;
+                default: timer_val[i] = saturate(timer_val[i] + d); break;
             }
             last_time[i] = now;
         }

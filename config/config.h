@@ -22,7 +22,10 @@ uint8_t CONFIG_ReadModel(uint8_t model_num);
 bool CONFIG_SaveModelIfNeeded();            // false when a save failed
 bool CONFIG_WriteModel(uint8_t model_num);  // false when the file could not be written
 // The first rejected line of the last CONFIG_ReadModel: 0 when every line was
-// taken, -1 when the file was missing.
+// taken, INI_MISSING (-1) when the file was missing, INI_UNREADABLE (-2) when
+// it could not be read.  A model whose file could not be read, or gave not
+// one line, counts as unchanged at first: the file is not replaced by the
+// defaults unless the pilot changes the model (or saves it explicitly).
 int CONFIG_ModelLoadError();
 bool CONFIG_IsModelChanged();
 // Stops the protocol and loads model 0 under the current model's number.

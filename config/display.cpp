@@ -208,6 +208,9 @@ void CONFIG_ReadDisplay()
     DEFAULT_FONT.font_color = 0xFFFF;
     unknown_role[0] = '\0';
     const int line = CONFIG_IniParse(THEME_FILE, theme_handler, nullptr);
-    if (line > 0 && unknown_role[0])
-        tfp_fprintf(stdout, "%s:%d: unknown text role '%s'\n", THEME_FILE, line, unknown_role);
+    if (line > 0 && unknown_role[0]) {
+        char shown[4 * sizeof(unknown_role)];
+        tfp_fprintf(stdout, "%s:%d: unknown text role '%s'\n", THEME_FILE, line,
+                    escape_text(shown, sizeof(shown), unknown_role));
+    }
 }

@@ -4,6 +4,7 @@
 #include "config/ini.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "common/common.h"
@@ -142,18 +143,32 @@ int ini_parse_file(FILE *file, ini_handler handler, void *user, IniFault *fault)
     return error;
 }
 
-FILE *CONFIG_OpenForRead(const char *filename)
+FILE *CONFIG_OpenForRead(const char *filename, bool *exists, bool quiet)
 {
-    FILE *fh = fopen(filename, "r");
-    if (!fh)
-        return nullptr;
-    int c = fgetc(fh);
-    if (c == EOF && ferror(fh)) {
-        fclose(fh);
-        return nullptr;
+    const char *why;
+    FILE *fh = FS_OpenStream(filename, &why);
+    if (exists)
+        *exists = fh || why;
+    if (fh) {
+        // The first bytes: a read error shows here, and text in UTF-16 (its
+        // byte-order mark) would read as lines of nothing.
+        const int c0 = fgetc(fh);
+        const int c1 = c0 == EOF ? EOF : fgetc(fh);
+        if (ferror(fh))
+            why = strerror(errno);
+        else if ((c0 == 0xFF && c1 == 0xFE) || (c0 == 0xFE && c1 == 0xFF))
+            why = "UTF-16 text (the files are UTF-8)";
+        if (why) {
+            fclose(fh);
+            fh = nullptr;
+        } else {
+            rewind(fh);
+        }
     }
-    if (c != EOF)
-        ungetc(c, fh);
+    if (!fh && why && !quiet) {
+        char shown[120];
+        tfp_printf("%s: cannot be read: %s\n", escape_text(shown, sizeof(shown), filename), why);
+    }
     return fh;
 }
 
@@ -161,15 +176,22 @@ int ini_parse(const char *filename, ini_handler handler, void *user, IniFault *f
 {
     if (fault)
         *fault = IniFault{};
-    FILE *fh = CONFIG_OpenForRead(filename);
+    bool exists;
+    FILE *fh = CONFIG_OpenForRead(filename, &exists);
     if (!fh)
-        return -1;
+        return exists ? INI_UNREADABLE : INI_MISSING;
     const char *outer_path = note_path;
     const int outer_line = note_line;
     note_path = filename;
     int result = ini_parse_file(fh, handler, user, fault);
     note_path = outer_path;
     note_line = outer_line;
+    if (ferror(fh)) {
+        // What came before the failing read was applied; the rest is lost.
+        char shown[120];
+        tfp_printf("%s: cannot be read: %s\n", escape_text(shown, sizeof(shown), filename), strerror(errno));
+        result = INI_UNREADABLE;
+    }
     fclose(fh);
     return result;
 }
@@ -190,4 +212,15 @@ void ini_set_notes(IniNoteFn fn)
 void ini_note(const char *what)
 {
     note_at(note_line, what);
+}
+
+int ini_current_line()
+{
+    return note_line;
+}
+
+void ini_note_at(const char *path, int line, const char *what)
+{
+    if (note_fn)
+        note_fn(path, line, what);
 }

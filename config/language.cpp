@@ -170,7 +170,9 @@ void CONFIG_ReadLang(uint8_t idx)
             fclose(fh);
             Transmitter.language = idx;
         } else if (found) {
-            printf("%s: cannot be read; the texts stay in English\n", path);
+            // Named by the reader.  The choice stays, so that the settings
+            // are not saved with another language for a file that failed.
+            Transmitter.language = idx;
         } else {
             printf("language: there is no language %u; the texts stay in English\n", static_cast<unsigned>(idx));
         }

@@ -48,13 +48,14 @@ constexpr int LAYOUT_NUMBERS = 5;
 inline constexpr const char *MODEL_ICONS[] = {"modelico/heli.bmp", "modelico/plane.bmp", "modelico/multi.bmp"};
 static_assert(std::size(MODEL_ICONS) == MODELTYPE_LAST);
 
-uint32_t model_crc;             // Crc of Model right after loading
-bool model_read;                // a model file has been read: Model is worth saving
-int load_error;                 // reader result of the last model load
-int automap;                    // set by the top-level key "automap" of the file being read
-int cur_mixer = -1;             // index of the mix line being assembled, -1 = none
-bool template_top;              // the top level of CONFIG_ReadTemplate's file is being read
-const uint8_t *template_order;  // non-null: the model is in EATRG, moved from this order
+uint32_t model_crc;                // Crc of Model right after loading
+bool model_read;                   // a model file has been read: Model is worth saving
+int load_error;                    // reader result of the last model load
+int automap;                       // set by the top-level key "automap" of the file being read
+int cur_mixer = -1;                // index of the mix line being assembled, -1 = none
+uint16_t mixer_lines[NUM_MIXERS];  // the file's line of each mix line's "src" (notes)
+bool template_top;                 // the top level of CONFIG_ReadTemplate's file is being read
+const uint8_t *template_order;     // non-null: the model is in EATRG, moved from this order
 
 constexpr const char *INV_KEYS[] = {"ele_inv", "ail_inv", "col_inv"};  // swash_inv bits 0, 1, 2
 
@@ -490,6 +491,7 @@ int mixer_key(const char *key, const char *value)
                 const uint8_t src = get_source(value);
                 if ((src & ~SRC_INV) != INP_NONE) {
                     Model.mixers[i].src = src;
+                    mixer_lines[i] = static_cast<uint16_t>(ini_current_line());
                     cur_mixer = i;
                 } else {
                     ini_note("mix line whose source names no input: dropped");
@@ -879,18 +881,38 @@ int layout_handler(void *, const char *section, const char *key, const char *val
 // Reads a file with a handler: the source-name table is made first.  Returns
 // the reader's result (0 = every line accepted) and names the first rejected
 // line and why on the console.
+// The handler of the file being read, and how many of its lines it took.
+ini_handler counted_handler;
+int accepted_lines;
+
+int count_accepted(void *user, const char *section, const char *name, const char *value)
+{
+    const int r = counted_handler(user, section, name, value);
+    accepted_lines += r == 1;
+    return r;
+}
+
 int parse(const char *path, ini_handler handler)
 {
     CONFIG_EnableLanguage(0);
     load_source_names();
     cur_mixer = -1;
     IniFault fault;
-    const int result = ini_parse(path, handler, nullptr, &fault);
+    counted_handler = handler;
+    accepted_lines = 0;
+    const int result = ini_parse(path, count_accepted, nullptr, &fault);
     cur_mixer = -1;
     CONFIG_EnableLanguage(1);
     if (result <= 0)
         return result;
     constexpr char REST[] = "; the rest of the file is applied";
+    // Names from a damaged file may hold control bytes: shown escaped.
+    char key[2 * sizeof(fault.key)];
+    char section[2 * sizeof(fault.section)];
+    char shown_path[2 * PATH_LEN];  // a template's name comes from a listing
+    escape_text(key, sizeof(key), fault.key);
+    escape_text(section, sizeof(section), fault.section);
+    path = escape_text(shown_path, sizeof(shown_path), path);
     switch (fault.kind) {
         case IniFaultKind::NoSeparator:
             tfp_printf("%s:%d: neither '=' nor ':' on the line%s\n", path, result, REST);
@@ -898,9 +920,9 @@ int parse(const char *path, ini_handler handler)
         case IniFaultKind::NoBracket: tfp_printf("%s:%d: section header without ']'%s\n", path, result, REST); break;
         default:
             if (fault.section[0])
-                tfp_printf("%s:%d: key '%s' in [%s] not understood%s\n", path, result, fault.key, fault.section, REST);
+                tfp_printf("%s:%d: key '%s' in [%s] not understood%s\n", path, result, key, section, REST);
             else
-                tfp_printf("%s:%d: key '%s' not understood%s\n", path, result, fault.key, REST);
+                tfp_printf("%s:%d: key '%s' not understood%s\n", path, result, key, REST);
             break;
     }
     return result;
@@ -1259,8 +1281,27 @@ uint8_t CONFIG_ReadModel(uint8_t model_num)
     char path[PATH_LEN];
     model_path(path, model_num);
     load_error = parse(path, model_handler);
+    // A file that is there but gave nothing (it cannot be read, or not one
+    // of its lines was understood) is no model to replace by defaults: it
+    // stays as it is until the pilot changes or saves the model.
+    const bool keep_file = model_num != 0 && (load_error == INI_UNREADABLE || (load_error > 0 && accepted_lines == 0));
+    if (keep_file && load_error > 0)
+        tfp_printf("%s: not one line understood; the file is kept until the model is changed\n", path);
     if (!PROTOCOL_HasPowerAmp(Model.protocol))
         Model.tx_power = TXPOWER_150mW;
+    // Mix lines of channels that keep none are dropped now: checking tools
+    // hear of each.
+    for (int i = 0; i < NUM_MIXERS; i++) {
+        const Mixer &m = Model.mixers[i];
+        if ((m.src & ~SRC_INV) == INP_NONE || MIXER_LineKept(&m))
+            continue;
+        char what[96];
+        const unsigned t = m.dest < NUM_CHANNELS ? Model.templates[m.dest] : static_cast<unsigned>(MIXERTEMPLATE_NONE);
+        tfp_snprintf(what, sizeof(what), "mix line of %s, which has %s template: dropped",
+                     m.dest < NUM_CHANNELS ? source_names[m.dest + INP_CH1] : "no channel",
+                     t == MIXERTEMPLATE_NONE ? "no" : "a cyclic");
+        ini_note_at(path, mixer_lines[i], what);
+    }
     MIXER_SetMixers(nullptr, 0);
     if (automap)
         RemapChannelsForProtocol(EATRG);
@@ -1278,6 +1319,8 @@ uint8_t CONFIG_ReadModel(uint8_t model_num)
     else
         PPMin_Stop();
     STDMIXER_Preset();
+    if (keep_file)
+        model_crc = Crc(&Model, sizeof(Model));
     return 1;
 }
 
@@ -1359,11 +1402,15 @@ bool CONFIG_IsModelChanged()
 bool CONFIG_SaveModelIfNeeded()
 {
     // A record that was never read is no model, and model 0 holds the
-    // reset defaults: neither is saved.  The fingerprint stays: a saved
-    // model counts as changed until it is loaded again.
+    // reset defaults: neither is saved.  Once saved, the file holds the
+    // record: the fingerprint is taken again, so that the model counts as
+    // unchanged until the next edit (a failed save leaves it changed).
     if (!model_read || Transmitter.current_model == 0 || !CONFIG_IsModelChanged())
         return true;
-    return CONFIG_WriteModel(Transmitter.current_model);
+    if (!CONFIG_WriteModel(Transmitter.current_model))
+        return false;
+    model_crc = Crc(&Model, sizeof(Model));
+    return true;
 }
 
 void CONFIG_ResetModel()

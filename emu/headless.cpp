@@ -42,6 +42,7 @@ std::vector<ScriptEvent> start_events;     // time-0 keys and touches
 std::vector<ScriptEvent> position_events;  // time-0 sticks and switches
 bool started;                              // start-up has finished (first sleep)
 long until_ms = -1;
+std::string script_name = "script";  // as given, for messages naming its lines
 
 AtomicFile csv_file;
 AtomicFile wav_file;
@@ -239,10 +240,10 @@ bool apply(const ScriptEvent &e)
             // Names belong to the loaded model's telemetry kind: checked now.
             const FeedResult r = TELEMFEED_Set(e.key.c_str(), e.path.c_str());
             if (r == FeedResult::UnknownName)
-                printf("script:%d: the %s telemetry has no value '%s'\n", e.line, KIND_NAMES[TELEMETRY_Type()],
-                       e.key.c_str());
+                printf("%s:%d: the %s telemetry has no value '%s'\n", script_name.c_str(), e.line,
+                       KIND_NAMES[TELEMETRY_Type()], e.key.c_str());
             else if (r == FeedResult::BadValue)
-                printf("script:%d: '%s' is no value of %s\n", e.line, e.path.c_str(), e.key.c_str());
+                printf("%s:%d: '%s' is no value of %s\n", script_name.c_str(), e.line, e.path.c_str(), e.key.c_str());
             if (r != FeedResult::Ok)
                 HOST_Exit(2);
             return true;
@@ -387,6 +388,10 @@ bool parse_key(ScriptLine &l)
     } else if (action == "up") {
         l.e.op = ScriptOp::KeyUp;
     } else if (action == "tap") {
+        if (l.e.ms > UINT32_MAX - 50) {
+            l.why = "a tap at " + l.w[0] + " is released 50 ms later, after the clock's last millisecond";
+            return false;
+        }
         l.e.op = ScriptOp::KeyDown;
         l.list.push_back(l.e);
         l.e.op = ScriptOp::KeyUp;
@@ -558,7 +563,7 @@ std::span<const ScriptCommandHelp> SCRIPT_Commands()
 }
 
 bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vector<ScriptEvent> *out,
-                  std::string *error)
+                  std::string *error, const std::string &name)
 {
     std::istringstream in(text);
     std::string line;
@@ -566,7 +571,7 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
     long last = 0;
     std::vector<ScriptEvent> list;
     auto fail = [&](const std::string &why) {
-        *error = "script:" + std::to_string(lineno) + ": " + why;
+        *error = name + ":" + std::to_string(lineno) + ": " + why;
         return false;
     };
     while (std::getline(in, line)) {
@@ -656,19 +661,32 @@ std::string read_script(const char *path)
 }
 }  // namespace
 
-bool HEADLESS_Start(const EmuOptions &o)
+namespace {
+std::string start_base()
 {
     std::string base = HOST_AbsolutePath("");
     if (base.empty())
         base = ".";  // the directory cannot be read: paths stay relative
-    if (o.script) {
-        std::string error;
-        if (!SCRIPT_Parse(read_script(o.script), base, &events, &error)) {
-            printf("%s\n", error.c_str());
-            fflush(stdout);
-            exit(2);
-        }
+    return base;
+}
+}  // namespace
+
+void HEADLESS_ReadScript(const EmuOptions &o)
+{
+    if (!o.script)
+        return;
+    script_name = o.script;
+    std::string error;
+    if (!SCRIPT_Parse(read_script(o.script), start_base(), &events, &error, script_name)) {
+        printf("%s\n", error.c_str());
+        fflush(stdout);
+        exit(2);
     }
+}
+
+bool HEADLESS_Start(const EmuOptions &o)
+{
+    const std::string base = start_base();
     // Time-0 events by what they need before they can hold (see the top).
     std::vector<ScriptEvent> rest;
     for (ScriptEvent &e : events) {
@@ -685,6 +703,18 @@ bool HEADLESS_Start(const EmuOptions &o)
     events = std::move(rest);
     HOST_SetStartPositionsObserver(at_start_positions);
     until_ms = o.until_ms;
+    // A run ends at --until, at the script's power-off or close, or never:
+    // say so when nothing ends it, as it would wait silently.
+    const bool ends =
+        until_ms >= 0 || std::any_of(events.begin(), events.end(), [](const ScriptEvent &e) {
+            return e.op == ScriptOp::PowerOff || e.op == ScriptOp::CloseSave || e.op == ScriptOp::CloseNoSave;
+        });
+    if (!ends) {
+        printf(
+            "qovi-emu: this headless run has no end (no --until, and no power-off or close in the script): "
+            "Ctrl+C stops it\n");
+        fflush(stdout);
+    }
     // A reader that leaves a pipe makes the write fail, not the process end.
     signal(SIGPIPE, SIG_IGN);
     if (o.channels_csv) {

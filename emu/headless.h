@@ -10,9 +10,11 @@
 
 struct EmuOptions;
 
-// Selects the virtual clock and the headless backend, parses the script and
-// opens the outputs.  Prints the reason and returns false on failure (a bad
-// script also ends the process with status 2).
+// Reads and checks the script (--script); a bad one ends the process with
+// status 2 before any output is opened.
+void HEADLESS_ReadScript(const EmuOptions &opts);
+// Selects the virtual clock and the headless backend and opens the outputs
+// (after HEADLESS_ReadScript).  Prints the reason and returns false on failure.
 bool HEADLESS_Start(const EmuOptions &opts);
 
 // ---- Script ----------------------------------------------------------------------
@@ -41,11 +43,11 @@ struct ScriptEvent {
     int line = 0;      // in the script, for what can only be checked when it runs
 };
 
-// Parses a whole script; on error returns false with "script:<line>: <reason>".
-// tap expands to a down and an up 50 ms later.  Relative paths are made
-// absolute against base_dir.
+// Parses a whole script; on error returns false with "<name>:<line>: <reason>"
+// (name: the script file as given).  tap expands to a down and an up 50 ms
+// later.  Relative paths are made absolute against base_dir.
 bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vector<ScriptEvent> *events,
-                  std::string *error);
+                  std::string *error, const std::string &name = "script");
 
 // What --help and the man page say of each script command.
 struct ScriptCommandHelp {

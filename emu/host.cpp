@@ -11,6 +11,7 @@
 
 #include "common/atomic_file.h"
 #include "common/common.h"
+#include "common/datalog.h"
 #include "emu/headless.h"
 #include "emu/host.h"
 #include "emu/radio.h"
@@ -170,7 +171,7 @@ void HOST_Exit(int status)
         status = backend->exit(status);
     const bool radio_ok = RADIO_CloseLog();
     const bool input_ok = close_input_log();
-    if ((!radio_ok || !input_ok || !kept_ok || ATOMIC_AnyFailed()) && status == 0)
+    if ((!radio_ok || !input_ok || !kept_ok || ATOMIC_AnyFailed() || DATALOG_Failed()) && status == 0)
         status = 1;
     fflush(stdout);
     exit(status);

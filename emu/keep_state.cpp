@@ -16,6 +16,7 @@
 #include <string>
 
 #include "common/atomic_file.h"
+#include "common/common.h"
 #include "emu/host.h"
 
 namespace {
@@ -73,10 +74,11 @@ bool parse_value(const char *s, int32_t lo, int32_t hi, int32_t *out)
 
 void restore()
 {
-    FILE *f = fopen(state_path.c_str(), "r");
+    const char *reason;
+    FILE *f = FS_OpenStream(state_path.c_str(), &reason);  // a regular file only: a pipe would hold the start
     if (!f) {
-        if (errno != ENOENT) {
-            printf("qovi-emu: cannot read kept positions '%s': %s\n", state_path.c_str(), strerror(errno));
+        if (reason) {
+            printf("qovi-emu: cannot read kept positions '%s': %s\n", state_path.c_str(), reason);
             fflush(stdout);
         }
         return;  // the first run: nothing kept yet

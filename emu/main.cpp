@@ -25,11 +25,12 @@ int main(int argc, char **argv)
         return rc;
     if (opts.joystick && strcmp(opts.joystick, "list") == 0)
         JOY_List();
-    if (!EMU_StartHost(opts, EMU_WindowBackend()))
-        return 1;
-    // The window takes joysticks; headless runs stay deterministic.
+    // The window takes joysticks; headless runs stay deterministic.  A map
+    // that cannot be read is refused before any output is opened.
     if (!opts.headless && !(opts.joystick && strcmp(opts.joystick, "off") == 0) && !JOY_Start(opts.joystick_map))
         return 2;
+    if (!EMU_StartHost(opts, EMU_WindowBackend()))
+        return 1;
     TX_Main();
     return 0;
 }

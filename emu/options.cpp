@@ -1,5 +1,6 @@
 // Command-line parsing and host set-up shared by the window and headless runs.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -125,14 +126,19 @@ constexpr OptionSpec OPTIONS[] = {
 };
 
 const char SUMMARY[] = "Emulator of the QOVI-06 radio-control transmitter.";
+const char RUN_END[] =
+    "A run ends at --until, at the script's power-off or close, or else not at all\n"
+    "(a line at start says so; Ctrl+C stops it).  Events at 0 hold from the start:\n"
+    "'0 key Return down' starts on the USB screen.\n";
+const char EXAMPLE_TITLE[] = "Example (the splash ends after 3.5 s; stick mode 2):";
 const char EXAMPLE[] =
-    "  0    key Return down        # hold Enter during start-up\n"
-    "  500  key Return up\n"
-    "  1000 stick 3 10             # full throttle\n"
-    "  1200 key Q tap              # TRIMLV+\n"
-    "  1500 screenshot main.png\n"
-    "  2000 power-off\n";
-const char EXIT_STATUS[] = "0; 1 when a save or an output failed (each is named); 2 for a\nbad command line or script.";
+    "  4000 stick 2 10             # full throttle: the left stick up\n"
+    "  4200 key Q tap              # TRIMLV+\n"
+    "  4500 screenshot main.png\n"
+    "  5000 close nosave           # end, leaving the model file as it was\n";
+const char EXIT_STATUS[] =
+    "0; 1 when a save, an output or the data log failed (each is named); 2 for a\n"
+    "bad command line or script, refused before any output is opened.";
 
 constexpr int HELP_COLUMN = 23;
 
@@ -182,12 +188,13 @@ void print_help(FILE *f)
         fputc(' ', f);
         print_indented(f, c.help, 31);
     }
-    fprintf(f, "\nExample:\n%s\nExit status: ", EXAMPLE);
+    fprintf(f, "\n%s\n%s\n%s\nExit status: ", RUN_END, EXAMPLE_TITLE, EXAMPLE);
     print_indented(f, EXIT_STATUS, 0);
 }
 
 // roff text: backslashes and leading dots or quotes escaped.
-void man_text(FILE *f, const char *text)
+// keep_lines: the text's line breaks stay (an example in no-fill mode).
+void man_text(FILE *f, const char *text, bool keep_lines = false)
 {
     bool line_start = true;
     for (const char *p = text; *p; p++) {
@@ -198,8 +205,8 @@ void man_text(FILE *f, const char *text)
         else if (*p == '-')
             fputs("\\-", f);
         else
-            fputc(*p == '\n' ? ' ' : *p, f);
-        line_start = false;
+            fputc(*p == '\n' && !keep_lines ? ' ' : *p, f);
+        line_start = keep_lines && *p == '\n';
     }
     fputc('\n', f);
 }
@@ -244,8 +251,12 @@ void EMU_WriteManPage(FILE *f)
         man_text(f, c.usage);
         man_text(f, c.help);
     }
-    fputs(".SH EXAMPLE\n.nf\n", f);
-    man_text(f, EXAMPLE);
+    fputs(".PP\n", f);
+    man_text(f, RUN_END);
+    fputs(".SH EXAMPLE\n", f);
+    man_text(f, EXAMPLE_TITLE);
+    fputs(".nf\n", f);
+    man_text(f, EXAMPLE, true);
     fputs(".fi\n.SH EXIT STATUS\n", f);
     man_text(f, EXIT_STATUS);
 }
@@ -304,6 +315,10 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
                 return 2;
             }
             value = argv[++i];
+            if (!value[0]) {  // no file (nor any other value) has an empty name
+                printf("qovi-emu: option '%s' needs a value, not an empty text\n", a);
+                return 2;
+            }
         }
         if (!spec->apply(o, value))
             return 2;
@@ -341,6 +356,10 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
     if (o.keep_state)
         HOST_SetKeepState(HOST_AbsolutePath(o.keep_state));
     HOST_SetStatsAtExit(o.stats);
+    // The script is checked before any output is opened: a refused one
+    // leaves the files the command line names as they were.
+    if (o.headless)
+        HEADLESS_ReadScript(o);
     if (o.input_log && !HOST_OpenInputLog(o.input_log))
         return false;
     if (o.radio_log && !RADIO_OpenLog(o.radio_log))
@@ -357,7 +376,9 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
     }
     // The transmitter shows its USB screen without a file system; say why.
     struct stat st;
-    const int err = stat(o.fs_root, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    int err = stat(o.fs_root, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (!err && access(o.fs_root, X_OK) != 0)
+        err = errno;  // there, but it cannot be entered
     if (err) {
         printf("qovi-emu: file-system root '%s': %s; the transmitter starts on its USB screen\n", o.fs_root,
                strerror(err));

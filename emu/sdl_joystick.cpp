@@ -105,8 +105,9 @@ constexpr int32_t NOT_YET = INT32_MIN;
 
 void note(int line, const char *fmt, const char *arg)
 {
+    char shown[256];
     printf("%s:%d: ", map_name.c_str(), line);
-    printf(fmt, arg);
+    printf(fmt, escape_text(shown, sizeof(shown), arg));  // the map's own text, controls escaped
     printf("\n");
     fflush(stdout);
 }
@@ -628,7 +629,8 @@ bool JOY_Start(const char *path)
             file = std::string(home) + "/.config/qovi-emu/joystick.ini";
     }
     if (!file.empty()) {
-        FILE *f = fopen(file.c_str(), "r");
+        const char *reason;
+        FILE *f = FS_OpenStream(file.c_str(), &reason);  // a regular file only: a pipe would hold the start
         if (f) {
             text.clear();
             char buf[4096];
@@ -637,8 +639,11 @@ bool JOY_Start(const char *path)
                 text.append(buf, n);
             fclose(f);
             name = file;
+        } else if (!path && reason) {
+            printf("qovi-emu: cannot read joystick map '%s': %s; the built-in map is used\n", file.c_str(), reason);
+            fflush(stdout);
         } else if (path) {
-            printf("qovi-emu: cannot read joystick map '%s': %s\n", path, strerror(errno));
+            printf("qovi-emu: cannot read joystick map '%s': %s\n", path, reason ? reason : strerror(ENOENT));
             fflush(stdout);
             return false;
         }

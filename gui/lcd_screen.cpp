@@ -92,9 +92,15 @@ BmpHeader read_header(int fd)
     return bmp;
 }
 
-int open_picture(const char *file)
+// Only a regular file opens (a pipe or a device would hold the screen); why
+// (when given) is null for a missing file, else the reason.
+int open_picture(const char *file, const char **why = nullptr)
 {
-    return FS_OpenRead(file);
+    const char *reason;
+    const int fd = FS_OpenRead(file, &reason);
+    if (why)
+        *why = reason;
+    return fd;
 }
 
 // Opaque pixels of an ARGB1555 row: red and green move up one bit, the
@@ -167,7 +173,14 @@ void LCD_DrawWindowedImageFromFile(int16_t x, int16_t y, const char *file, int16
 {
     if (w == 0 || h == 0)
         return;
-    const int fd = open_picture(file);
+    const char *why;
+    const int fd = open_picture(file, &why);
+    if (fd < 0 && why) {  // there, but no picture: nothing is drawn
+        char what[96];
+        tfp_snprintf(what, sizeof(what), "cannot be read: %s", why);
+        report(file, what);
+        return;
+    }
     if (fd < 0) {
         report(file, "picture missing");
         if (w > 0 && h > 0)

@@ -154,9 +154,12 @@ bool open_font(uint8_t idx)
     if (slot->size == 0) {
         char path[32];
         tfp_snprintf(path, sizeof(path), "media/%s.fon", FontNames[idx - 1]);
-        fd = FS_OpenRead(path);
+        const char *why;
+        fd = FS_OpenRead(path, &why);  // a regular file only
         if (fd < 0) {
-            if (!slot->reported)
+            if (!slot->reported && why)
+                printf("%s: cannot be read: %s\n", path, why);
+            else if (!slot->reported)
                 printf("%s: font missing\n", path);
             slot->reported = true;
             return false;

@@ -90,7 +90,8 @@ struct MainLayoutObjs {
 };
 
 struct MainLayoutMem {
-    int8_t chosen;                // element slot chosen for moving, -1 none
+    int8_t chosen;                // element slot that has the focus, -1 none
+    uint8_t moving;               // the arrows move the chosen element (else the focus)
     uint8_t add_type;             // the add dialog's element type
     uint8_t marker_held;          // a long touch on a marker opened the config dialog
     uint8_t cfg_count;            // rows of the config dialog

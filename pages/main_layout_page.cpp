@@ -1,6 +1,7 @@
 // The layout editor (page 7, "Main page config"): every layout element as a
 // marker that is chosen by touch or by the focus and moved with the
-// navigation keys or the X and Y selectors; the add dialog with the quick
+// navigation keys (once Enter or a tap has started a move) or the X and Y
+// selectors; the add dialog with the quick
 // pages, the config dialog with each element's source and its deletion,
 // layouts loaded from files, and the toggle icon chooser.  Edits go into
 // Model.layout, which the model file stores when the model is saved.
@@ -72,7 +73,9 @@ int number_in_kind(int i)
     return n;
 }
 
-LabelStyle marker_style(unsigned type, bool chosen)
+// A marker with the focus has a white frame; one being moved is drawn
+// inverted.
+LabelStyle marker_style(unsigned type, bool chosen, bool moving)
 {
     uint16_t fill;
     uint8_t font = 0;
@@ -91,9 +94,11 @@ LabelStyle marker_style(unsigned type, bool chosen)
         default: fill = 0xAA28; break;
     }
     LabelStyle s = {font, LABEL_FILL, WHITE, fill, BLACK};
-    if (chosen) {
+    if (chosen && moving) {
         s.font_color = static_cast<uint16_t>(~s.font_color);
         s.fill_color = static_cast<uint16_t>(~s.fill_color);
+    } else if (chosen) {
+        s.outline_color = WHITE;
     }
     return s;
 }
@@ -121,10 +126,22 @@ void open_config();
 void open_add();
 void show_editor();
 
+void restyle_markers();
+
 void choose(int i)
 {
     if (i >= 0 && i < NUM_ELEMS && (gui->marker[i].flags & OBJF_LIVE))
         GUI_SetSelected(&gui->marker[i]);
+}
+
+// A touch chooses an element for moving at once.
+void choose_for_moving(int i)
+{
+    choose(i);
+    if (lp->chosen == i) {
+        lp->moving = 1;
+        restyle_markers();
+    }
 }
 
 void marker_press(GuiObject *, int8_t press_type, const void *data)
@@ -135,12 +152,12 @@ void marker_press(GuiObject *, int8_t press_type, const void *data)
     } else if (press_type == 1) {
         if (!lp->marker_held) {
             lp->marker_held = 1;
-            choose(i);
+            choose_for_moving(i);
             open_config();
         }
     } else {
         if (!lp->marker_held)
-            choose(i);
+            choose_for_moving(i);
         lp->marker_held = 0;
     }
 }
@@ -151,7 +168,7 @@ void restyle_markers()
         GuiLabel &m = gui->marker[i];
         if (!(m.flags & OBJF_LIVE))
             continue;
-        const LabelStyle s = marker_style(elem(i).type, i == lp->chosen);
+        const LabelStyle s = marker_style(elem(i).type, i == lp->chosen, lp->moving);
         GUI_SetLabelDesc(&m, &s);
     }
 }
@@ -171,7 +188,10 @@ void selection_changed(GuiObject *obj)
 {
     if (obj && !is_marker(obj))
         return;
-    lp->chosen = obj ? static_cast<int8_t>(static_cast<const GuiLabel *>(obj) - gui->marker) : int8_t(-1);
+    const int8_t chosen = obj ? static_cast<int8_t>(static_cast<const GuiLabel *>(obj) - gui->marker) : int8_t(-1);
+    if (chosen != lp->chosen)
+        lp->moving = 0;
+    lp->chosen = chosen;
     restyle_markers();
     enable_position(lp->chosen >= 0);
 }
@@ -244,16 +264,54 @@ const char *position_text(GuiObject *, int8_t dir, void *data)
     return lp->text;
 }
 
-// The editor's keys while an element is chosen and no dialog is open: the
-// arrows move it (1 pixel a press, 10 each repeat), Enter opens its config
-// dialog, Exit ends the choice.
+// The focus on the previous or next marker, round the layout.
+void focus_step(int dir)
+{
+    for (int n = 1; n <= NUM_ELEMS; n++) {
+        const int i = ((lp->chosen + dir * n) % NUM_ELEMS + NUM_ELEMS) % NUM_ELEMS;
+        if (gui->marker[i].flags & OBJF_LIVE) {
+            choose(i);
+            return;
+        }
+    }
+}
+
+// The editor's keys while an element has the focus and no dialog is open.
+// Until a move starts, the arrows move the focus (Up and Down through every
+// selectable object, as elsewhere; Left and Right from marker to marker)
+// and Enter starts a move.  While moving, the arrows move the element (1
+// pixel a press, 10 each repeat), Enter opens its config dialog and Exit
+// ends the move.  Exit without a move is the toolkit's: its release drops
+// the focus.
 int editor_buttons(uint32_t buttons, uint8_t flags, void *)
 {
     if (lp->chosen < 0 || GUI_IsModal() || GUI_GetSelected() != &gui->marker[lp->chosen])
         return 0;
-    // Exit is the toolkit's: its release drops the focus, which ends the choice.
-    if (buttons & BUTTON_Mask(BUT_EXIT))
-        return 0;
+    const bool enter = buttons & BUTTON_Mask(BUT_ENTER);
+    if (!lp->moving) {
+        if (enter) {
+            if (flags & BUTTON_PRESS) {
+                lp->moving = 1;
+                restyle_markers();
+            }
+            return 1;
+        }
+        const bool left = buttons & BUTTON_Mask(BUT_LEFT), right = buttons & BUTTON_Mask(BUT_RIGHT);
+        if (!left && !right)
+            return 0;  // Up, Down and Exit: the toolkit moves or drops the focus
+        if ((flags & BUTTON_PRESS) && !(flags & BUTTON_RELEASE))
+            focus_step(right ? 1 : -1);
+        return 1;
+    }
+    if (buttons & BUTTON_Mask(BUT_EXIT)) {
+        if (flags & BUTTON_LONGPRESS)
+            return 0;  // a long Exit still leaves the page
+        if (flags & BUTTON_RELEASE) {
+            lp->moving = 0;
+            restyle_markers();
+        }
+        return 1;
+    }
     if (flags & BUTTON_RELEASE)
         return 1;
     const int step = (flags & BUTTON_LONGPRESS) ? 10 : 1;
@@ -267,7 +325,7 @@ int editor_buttons(uint32_t buttons, uint8_t flags, void *)
         move_by(0, step);
     else if (flags & BUTTON_LONGPRESS)
         return 1;
-    else if (buttons & BUTTON_Mask(BUT_ENTER))
+    else if (enter)
         open_config();
     return 1;
 }
@@ -281,7 +339,7 @@ void create_markers()
         uint16_t x, y, w, h;
         if (!marker_loc(e, &x, &y, &w, &h))
             continue;
-        const LabelStyle s = marker_style(e.type, false);
+        const LabelStyle s = marker_style(e.type, false, false);
         GUI_CreateLabelBox(&gui->marker[i], x, y, w, h, &s, marker_text, marker_press, data_of(i));
     }
 }
@@ -294,6 +352,7 @@ void rebuild_markers()
         GUI_RemoveObj(&m);
     memset(gui->marker, 0, sizeof(gui->marker));
     lp->chosen = -1;
+    lp->moving = 0;
     create_markers();
     GUI_SelectionNotify(selection_changed);
     enable_position(false);
@@ -424,14 +483,21 @@ bool telemetry_code_ok(int code)
 }
 
 // One step of a box code; codes of telemetry that is off or not of the
-// current kind are jumped over.
+// current kind are jumped over: upwards to the first channel, downwards to
+// the kind's last value (the last timer when telemetry is off).
 int step_box_code(int code, int step)
 {
     int next = code + step;
     if (next < 0 || next > BOX_CHANNEL_LAST)
         return code;
-    if (next >= BOX_TELEM_FIRST && next < BOX_CHANNEL_FIRST && !telemetry_code_ok(next))
-        next = step > 0 ? BOX_CHANNEL_FIRST : BOX_TELEM_FIRST - 1;
+    if (next >= BOX_TELEM_FIRST && next < BOX_CHANNEL_FIRST && !telemetry_code_ok(next)) {
+        if (step > 0)
+            next = BOX_CHANNEL_FIRST;
+        else if (telemetry_code_ok(BOX_TELEM_FIRST))
+            next = BOX_TELEM_FIRST + TELEMETRY_GetNumTelemSrc() - 1;
+        else
+            next = BOX_TELEM_FIRST - 1;
+    }
     return next;
 }
 
@@ -592,6 +658,7 @@ void show_editor()
 {
     memset(&gui_objs.u.mainlayout, 0, sizeof(gui_objs.u.mainlayout));
     lp->chosen = -1;
+    lp->moving = 0;
     lp->marker_held = 0;
     BUTTON_RegisterCallback(&action, BUTTON_NAV_MASK,
                             BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY, editor_buttons,

@@ -250,7 +250,7 @@ void show_elements()
                     break;
                 mp->cache[i] = bar_value(reinterpret_cast<void *>(static_cast<intptr_t>(i)));
                 GUI_CreateBarGraph(&obj.bar, x, y, w, h, -10000, 10000,
-                                   e.type == ELEM_VTRIM ? TRIM_VERTICAL : TRIM_INVHORIZONTAL, bar_value,
+                                   e.type == ELEM_VTRIM ? TRIM_VERTICAL : TRIM_HORIZONTAL, bar_value,
                                    reinterpret_cast<void *>(static_cast<intptr_t>(i)));
                 break;
             case ELEM_MODELICO:
@@ -342,10 +342,10 @@ void update_elements()
                         }
                         break;
                     case BoxKind::Telemetry:
-                        if (telemetry_alternate(e.src)) {
-                            GUI_SetLabelDesc(&obj.box, &box_style(e.type, true));
-                        } else if (v != cache) {
-                            GUI_SetLabelDesc(&obj.box, &box_style(e.type, false));
+                        // The look says whether the value is in alarm or
+                        // stale; the text always shows the latest value.
+                        GUI_SetLabelDesc(&obj.box, &box_style(e.type, telemetry_alternate(e.src)));
+                        if (v != cache) {
                             cache = v;
                             GUI_Redraw(&obj.box);
                         }

@@ -53,8 +53,10 @@ void build_controls();
 
 void redraw_all()
 {
-    for (GuiObject *obj : {static_cast<GuiObject *>(&gui->smooth), static_cast<GuiObject *>(&gui->point),
-                           static_cast<GuiObject *>(&gui->value), static_cast<GuiObject *>(&gui->graph)})
+    // The name too: an expo's name carries its value ("EXPO 30").
+    for (GuiObject *obj : {static_cast<GuiObject *>(&gui->name), static_cast<GuiObject *>(&gui->smooth),
+                           static_cast<GuiObject *>(&gui->point), static_cast<GuiObject *>(&gui->value),
+                           static_cast<GuiObject *>(&gui->graph)})
         if (obj->flags & OBJF_LIVE)
             GUI_Redraw(obj);
 }
@@ -143,6 +145,7 @@ const char *value_cb(GuiObject *, int8_t dir, void *)
     if (*edited_point() != before) {
         set_edited(*edited_point());
         GUI_Redraw(&gui->graph);
+        GUI_Redraw(&gui->name);
     }
     return text;
 }

@@ -57,7 +57,7 @@ bool is_file(const char *dir, const char *name)
 {
     char path[PATH_LEN];
     tfp_snprintf(path, sizeof(path), "%s/%s", dir, name);
-    FILE *fh = CONFIG_OpenForRead(path);
+    FILE *fh = CONFIG_OpenForRead(path, nullptr, true);
     if (!fh)
         return false;
     fclose(fh);
@@ -252,8 +252,8 @@ void load_model(unsigned model)
     CONFIG_SaveModelIfNeeded();
     PROTOCOL_DeInit();
     CONFIG_ReadModel(static_cast<uint8_t>(model));
-    if (CONFIG_ModelLoadError() < 0)
-        printf("models/model%u.ini: cannot be read; the model starts from the defaults\n", model);
+    if (CONFIG_ModelLoadError() == -1)  // a file that cannot be read has been named
+        printf("models/model%u.ini: no such file; the model starts from the defaults\n", model);
     CONFIG_SaveTxIfNeeded();
     MIXER_Init();
     MIXER_CalcChannels();

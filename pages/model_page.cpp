@@ -240,6 +240,11 @@ const char *ppm_in_value_cb(GuiObject *obj, int8_t dir, void *)
             } else if (mode == PPM_IN_TRAIN2) {
                 for (int i = 0; i < MAX_PPM_IN_CHANNELS; i++)
                     Model.ppmin_map[i] = static_cast<int8_t>(i < NUM_STICKS ? i + 1 : -1);
+            } else if (mode == PPM_IN_SOURCE &&
+                       (Model.ppmin_num_channels < 1 || Model.ppmin_num_channels > MAX_PPM_IN_CHANNELS)) {
+                // Extend reads 1-8 inputs: a count outside starts at all
+                // that a frame carries.
+                Model.ppmin_num_channels = MAX_PPM_IN_CHANNELS;
             }
         }
         if (old == PPM_IN_OFF)

@@ -13,10 +13,46 @@ SplashPageObjs *const gui = &gui_objs.u.splash;
 SplashPageMem *const sp = &pagemem.splash;
 
 constexpr const char *SPLASH_PICTURE = "media/splash.bmp";
+constexpr uint32_t ALL_BUTTONS = (1u << (BUT_LAST - 1)) - 1;  // buttons 1-18
 
-int any_button(uint32_t, uint8_t, void *)
+// Ahead of every other handler, so that any button ends the splash (the
+// toolkit's own handler would take Up, Down and Exit first).  A trim button
+// goes on to trim, as it does from power-on.  A navigation button is
+// consumed, and so is the rest of its press up to its release, after the
+// splash has gone: the main page would take its long press (a long Enter,
+// a long Exit) for its own.  A dialog open over the splash keeps its keys.
+buttonAction action;
+bool ending;  // the press that ended the splash is still held
+
+int any_button(uint32_t buttons, uint8_t flags, void *data);
+
+void register_handler()
 {
-    PAGE_ChangeByID(PAGEID_MAIN);
+    BUTTON_RegisterCallback(&action, ALL_BUTTONS, BUTTON_PRESS | BUTTON_RELEASE | BUTTON_LONGPRESS | BUTTON_PRIORITY,
+                            any_button, nullptr);
+}
+
+int any_button(uint32_t buttons, uint8_t flags, void *)
+{
+    if (ending) {
+        if (flags & BUTTON_RELEASE) {
+            ending = false;
+            BUTTON_UnregisterCallback(&action);
+        }
+        return 1;
+    }
+    if (GUI_IsModal())
+        return 0;
+    if (!(buttons & BUTTON_NAV_MASK)) {
+        if (flags & BUTTON_PRESS)
+            PAGE_ChangeByID(PAGEID_MAIN);
+        return 0;
+    }
+    if (flags & BUTTON_PRESS) {
+        ending = true;
+        PAGE_ChangeByID(PAGEID_MAIN);
+        register_handler();  // ahead of the main page's, registered meanwhile
+    }
     return 1;
 }
 }  // namespace
@@ -30,7 +66,8 @@ void PAGE_SplashInit(int)
         return;
     }
     PAGE_SetModal(0);
-    PAGE_SetActionCB(any_button);
+    ending = false;
+    register_handler();
     uint16_t w = 0, h = 0;
     if (!LCD_ImageDimensions(SPLASH_PICTURE, &w, &h)) {
         printf("%s: picture missing\n", SPLASH_PICTURE);
@@ -58,5 +95,6 @@ void PAGE_SplashEvent()
 
 void PAGE_SplashExit()
 {
-    PAGE_SetActionCB(nullptr);
+    if (!ending)
+        BUTTON_UnregisterCallback(&action);
 }

@@ -13,6 +13,7 @@
 #include "common/timer.h"
 #include "config/config.h"
 #include "config/display.h"
+#include "config/ini.h"
 #include "config/tx.h"
 #include "gui/lcd.h"
 #include "pages/page_storage.h"
@@ -586,7 +587,7 @@ const char *language_string_cb(uint8_t row, void *)
     FILE *fh = nullptr;
     if (CONFIG_FindNthFile("language", is_language_file, row, name)) {
         tfp_snprintf(path, sizeof(path), "language/%s", name);
-        fh = fopen(path, "r");
+        fh = CONFIG_OpenForRead(path, nullptr, true);
     }
     const char *result = _tr("Unknown");
     if (fh) {

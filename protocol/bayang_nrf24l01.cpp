@@ -3,6 +3,31 @@
 // bind on a fixed bind channel at every start, the sticks as 10-bit values
 // with a trim field and switch bits, and an optional telemetry packet from
 // the model between transmissions.
+//
+// Bind packet (15 bytes, on the bind channel):
+// | byte   | content                                                    |
+// |--------|------------------------------------------------------------|
+// | 0      | 0xA1 telemetry and analog aux, 0xA3 telemetry, 0xA2 analog |
+// |        | aux, 0xA4 neither                                          |
+// | 1..5   | the data address                                           |
+// | 6..9   | the four hop channels                                      |
+// | 10, 11 | transmitter id bytes 0, 1 (fixed values in some formats)   |
+// | 12, 13 | as in the data packet                                      |
+// | 14     | 8-bit sum of bytes 0..13                                   |
+//
+// Data packet (15 bytes, hopping over the four channels):
+// | byte   | content                                                    |
+// |--------|------------------------------------------------------------|
+// | 0      | 0xA5 (0xA6 for X16-AH and IRDRONE)                         |
+// | 1      | analog aux 1 (channel 13, 0..255) or 0xFA                  |
+// | 2, 3   | switch bits from channels 5..12                            |
+// | 4, 5   | aileron 0..1023: (a >> 8) + ((a >> 2) & 0xFC), a & 0xFF    |
+// | 6, 7   | elevator, the same way                                     |
+// | 8, 9   | throttle: (t >> 8) + 0x7C, t & 0xFF                        |
+// | 10, 11 | rudder, the same way as the aileron                        |
+// | 12, 13 | transmitter id byte 2 and analog aux 2 (or 0x0A), or the   |
+// |        | format's fixed values                                      |
+// | 14     | 8-bit sum of bytes 0..13                                   |
 #include "protocol/bayang_nrf24l01.h"
 
 #include <cstring>

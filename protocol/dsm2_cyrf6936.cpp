@@ -4,6 +4,33 @@
 // optional receive window for telemetry, and a bind mode that repeats its
 // packet for 7 s, for receivers that scan the band.  One handler serves
 // both protocol numbers and asks Model.protocol which one runs.
+//
+// Bind packet (16 bytes):
+// | byte   | content                                                    |
+// |--------|------------------------------------------------------------|
+// | 0, 1   | CRC seed, high byte then low byte                          |
+// | 2, 3   | complements of id2 and id3 (id3 plus the model number)     |
+// | 4..7   | bytes 0..3 again                                           |
+// | 8, 9   | S1 = 0x170 + sum of bytes 0..7, high byte first            |
+// | 10     | 0x01                                                       |
+// | 11     | number of channels                                         |
+// | 12     | DSMX 0xA2 (7 or fewer channels, no telemetry) or 0xB2;     |
+// |        | DSM2 0x01 (7 or fewer channels) or 0x02                    |
+// | 13     | 0x00                                                       |
+// | 14, 15 | S2 = S1 + sum of bytes 8..13, high byte first              |
+//
+// Data packet (16 bytes, sent twice per frame on two hops):
+// | byte   | content                                                    |
+// |--------|------------------------------------------------------------|
+// | 0, 1   | DSMX: id2, id3 + model; DSM2: their complements            |
+// | 2..15  | seven 16-bit slots, high byte first: the channel number    |
+// |        | above the value (10 bits DSM2, 11 bits DSMX), bit 15 set   |
+// |        | in the first slot of the second packet of a frame; 0xFFFF  |
+// |        | for an unused slot                                         |
+//
+// Telemetry packets (received after a frame): byte 0 the packet type, then
+// 16-bit words from byte 2 (little-endian for the types 0x15..0x18 and 0x34,
+// big-endian for the others).
 #include "protocol/dsm2_cyrf6936.h"
 
 #include <cstring>

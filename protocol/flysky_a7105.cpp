@@ -2,6 +2,17 @@
 // (3984 us for the CX20) on 16 hop channels derived from a 32-bit id, eight
 // channels as pulse widths, and the extension bits of several WLToys
 // families written over the channel bytes.
+//
+// Packet (21 bytes):
+// | byte          | content                                            |
+// |---------------|----------------------------------------------------|
+// | 0             | 0xAA bind, 0x55 data                               |
+// | 1..4          | the 32-bit id, low byte first                      |
+// | 5 + 2i, 6 + 2i| channel i (0..7) as a pulse width, 1000..1994 us   |
+// |               | (1497 centre), low byte first; 0 beyond the        |
+// |               | model's channels                                   |
+// The WLToys extensions (V9x9, V6x6, V912, CX20) write flag bits from the
+// auxiliary channels over bytes 10..20.
 #include "protocol/flysky_a7105.h"
 
 #include "common/common.h"

@@ -2,6 +2,19 @@
 // channels, each slot a transmit half and a receive half; a handshake bind
 // that learns the receiver id (kept in the model's options), settings and
 // failsafe packets between the stick packets, and sensor telemetry.
+//
+// Packet (38 bytes sent, 51 read back):
+// | byte   | content                                                    |
+// |--------|------------------------------------------------------------|
+// | 0      | kind: 0x58 sticks, 0x56 failsafe, 0xAA settings, 0xBB /    |
+// |        | 0xBC bind                                                  |
+// | 1..4   | transmitter id                                             |
+// | 5..8   | receiver id (0xFFFFFFFF while binding)                     |
+// | 9..36  | sticks: 14 channels, 16 bits low byte first, 1500 centre,  |
+// |        | 875..2125; failsafe: the failsafe pulse widths, 0xFFFF for |
+// |        | none; settings: servo rate and output kinds; bind: the 16  |
+// |        | hop channels                                               |
+// | 37     | 0                                                          |
 #include "protocol/flysky_afhds2a_a7105.h"
 
 #include <cstdint>

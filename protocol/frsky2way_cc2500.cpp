@@ -4,6 +4,33 @@
 // two analog values, link quality and the sensor hub byte stream.  A bind
 // cycles its ten packets (the hop table in chunks of five) until the pilot
 // ends it by a restart of the protocol.
+//
+// Bind packet (18 bytes):
+// | byte   | content                                                    |
+// |--------|------------------------------------------------------------|
+// | 0      | 0x11                                                       |
+// | 1, 2   | 0x03, 0x01                                                 |
+// | 3, 4   | transmitter id bytes 0, 1                                  |
+// | 5      | k: the first of the five hop channels that follow          |
+// | 6..10  | hop channels k .. k + 4                                    |
+// | 11..16 | 0                                                          |
+// | 17     | 0x01                                                       |
+//
+// Data packet (18 bytes); a channel is 1650..2850 (2250 centre), 12 bits:
+// | byte   | content                                                    |
+// |--------|------------------------------------------------------------|
+// | 0      | 0x11                                                       |
+// | 1, 2   | transmitter id bytes 0, 1                                  |
+// | 3      | hop counter                                                |
+// | 4      | sequence                                                   |
+// | 5      | 0x01                                                       |
+// | 6..9   | channels 1..4, low 8 bits                                  |
+// | 10, 11 | high nibbles: channels 1 (low) and 2 (high), 3 and 4       |
+// | 12..15 | channels 5..8, low 8 bits                                  |
+// | 16, 17 | high nibbles: channels 5 and 6, 7 and 8                    |
+//
+// Telemetry frames: two analog values (A1, A2), RSSI and link quality, and
+// the sensor hub byte stream.
 #include "protocol/frsky2way_cc2500.h"
 
 #include <cstring>

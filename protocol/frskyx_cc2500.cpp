@@ -4,6 +4,39 @@
 // channel's failsafe value in a packet of its own between normal ones, a bind
 // of about 9 s, and a return slot after every packet whose frames carry a
 // sequenced S.Port byte stream (with sensor hub values inside).
+//
+// Bind packet (30 bytes "FCC", 33 "EU", the length byte included):
+// | byte          | content                                            |
+// |---------------|----------------------------------------------------|
+// | 0             | 0x1D (FCC) or 0x20 (EU): the bytes that follow     |
+// | 1, 2          | 0x03, 0x01                                         |
+// | 3, 4          | transmitter id, low byte first                     |
+// | 5             | k: the first of the five hop channels that follow  |
+// | 6..10         | hop channels k .. k + 4                            |
+// | 11, 12        | 0x02, 0x10                                         |
+// | 13 .. size-3  | 0                                                  |
+// | size-2, -1    | CRC over bytes 3 .. size - 3, high byte first      |
+//
+// Data packet:
+// | byte          | content                                            |
+// |---------------|----------------------------------------------------|
+// | 0             | 0x1D or 0x20                                       |
+// | 1, 2          | transmitter id, low byte first                     |
+// | 3             | 0x02                                               |
+// | 4             | (ctr << 6) + hop index of this packet              |
+// | 5             | counter_rst (hop distance = 4 x counter_rst + ctr) |
+// | 6             | 0x10                                               |
+// | 7             | 0, or the failsafe flag when a failsafe word rides |
+// | 8             | 0                                                  |
+// | 9..20         | eight 12-bit channel words, two per three bytes:   |
+// |               | a low 8 bits; b low nibble << 4 | a high nibble;   |
+// |               | b high 8 bits                                      |
+// | 21            | telemetry sequence: sent | expected << 4           |
+// | 22 .. size-3  | 0                                                  |
+// | size-2, -1    | CRC over bytes 3 .. size - 3, high byte first      |
+//
+// Telemetry frame (17 bytes): 0x0E, id, RSSI or Volt1, sequence, stream
+// byte count, up to 6 S.Port stream bytes, CRC, LRSSI, LQI.
 #include "protocol/frskyx_cc2500.h"
 
 #include <array>

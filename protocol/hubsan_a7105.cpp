@@ -2,6 +2,21 @@
 // every 10000 us on one fixed channel, a bind handshake in which the model
 // echoes the session id, a video-transmitter frequency packet, flag bits from
 // the auxiliary channels in three formats, and the battery voltage back.
+//
+// Packet (16 bytes; byte 15 makes the sum of all 16 zero modulo 256):
+// | byte   | content                                                    |
+// |--------|------------------------------------------------------------|
+// | 0      | 0x20 data; 0x40 a video-transmitter packet (bytes 1, 2 its |
+// |        | frequency in MHz, high byte first, byte 3 = 0x82); bind    |
+// |        | packets the handshake step (1, 3, 9)                       |
+// | 1..5   | bind: RF channel, then the session id, high byte first     |
+// | 2      | throttle, 0..255 (128 centre)                              |
+// | 4      | rudder, inverted                                           |
+// | 6      | elevator, inverted                                         |
+// | 8      | aileron                                                    |
+// | 9..14  | flag bits from the auxiliary channels and constants, by    |
+// |        | format (H107, H301, H501)                                  |
+// | 15     | checksum                                                   |
 #include "protocol/hubsan_a7105.h"
 
 #include <cstring>

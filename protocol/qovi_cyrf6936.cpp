@@ -4,6 +4,30 @@
 // manufacturing id, a 24-bit transmitter id in every packet, an automatic
 // bind without a fixed id, and a receive window for telemetry after three of
 // every four packets.
+//
+// Packets (16 bytes); byte 0: high nibble the channel count (4, 8 or 12),
+// low nibble the kind; bytes 10..15 the same suffix in every kind:
+// | byte     | content                                                  |
+// |----------|----------------------------------------------------------|
+// | 0        | count << 4 | kind: 0x0A bind, 0x0B..0x0D data (channels  |
+// |          | 1-4, 5-8, 9-12), 0x07 / 0x08 failsafe beacon halves      |
+// | 1..9     | bind: bind counter (low, high), current and next two hop |
+// |          | channels, manufacturing id bytes 0..3                    |
+// |          | data: four channels as |value| x 1600 / 10000, low byte  |
+// |          | first; byte 9 = 0x0B with bit (7 - i) set for a negative |
+// |          | channel i                                                |
+// |          | beacon: eight (or four) failsafe percents, byte 9 bits   |
+// |          | (7 - position) for the channels that have one            |
+// | 10       | bit 7 fixed id in use, bit 6 also binding; 3 - packet    |
+// |          | number in the low bits                                   |
+// | 11, 12   | the next two hop channels                                |
+// | 13..15   | fixed id bits 0..7, 8..15, 16..23 (XOR-ed with the       |
+// |          | manufacturing id bytes 0..2 in a bind packet)            |
+// Every packet but the bind packet is whitened with the manufacturing id.
+//
+// Telemetry packets (kinds 0x30..0x36, bytes 13..15 the fixed id): 0x30
+// voltages and RPMs, 0x31 temperatures, 0x32 / 0x33 longitude / latitude,
+// 0x34 altitude, 0x35 speed, 0x36 time, the last five as ASCII digits.
 #include "protocol/qovi_cyrf6936.h"
 
 #include <cstring>

@@ -72,6 +72,18 @@ TEST_F(BatteryTest, WarningRepeatsAtItsIntervalUntil200mVAboveTheLevel)
     EXPECT_EQ(alarms.size(), 4u);
 }
 
+TEST_F(BatteryTest, WarningRepeatsAcrossTheWrapOfTheClock)
+{
+    VCLOCK_Stall(UINT32_MAX - 40000);  // 40 s before the 32-bit clock wraps
+    const uint32_t start = CLOCK_getms();
+    Transmitter.batt_warning_interval = 30;
+    Transmitter.batt_alarm = SUPPLY + 10;
+    run(95000);
+    ASSERT_EQ(alarms.size(), 4u) << "every 30 s, on both sides of the wrap";
+    for (size_t i = 0; i < alarms.size(); i++)
+        EXPECT_EQ(alarms[i] - start, 100 + 30000 * i);
+}
+
 TEST_F(BatteryTest, IntervalZeroWarnsOncePerFallBelowTheLevel)
 {
     Transmitter.batt_warning_interval = 0;

@@ -127,7 +127,7 @@ TEST(IniReader, FilesThatCannotBeRead)
     std::string dir = TEST_TempDir();
     Seen seen;
     EXPECT_EQ(ini_parse((dir + "/missing.ini").c_str(), record, &seen), -1);
-    EXPECT_EQ(ini_parse(dir.c_str(), record, &seen), -1);  // a directory
+    EXPECT_EQ(ini_parse(dir.c_str(), record, &seen), INI_UNREADABLE);  // a directory is there, not readable
     EXPECT_EQ(CONFIG_IniParse((dir + "/missing.ini").c_str(), record, &seen), -1);
     EXPECT_TRUE(seen.pairs.empty());
 

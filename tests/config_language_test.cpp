@@ -138,7 +138,7 @@ TEST_F(Language, UnreadableLanguagesLeaveEnglish)
     EXPECT_EQ(Transmitter.language, 0);
     std::filesystem::create_directories(dir + "/language/langdir");
     CONFIG_ReadLang(1);  // the one "lang" entry is a directory
-    EXPECT_EQ(Transmitter.language, 0);
+    EXPECT_EQ(Transmitter.language, 1) << "the choice stays, so that it is not saved as English";
     EXPECT_STREQ(_tr("Save"), "Save");
 }
 

@@ -40,19 +40,22 @@ TEST_F(ExitStatus, SaveOntoAReadOnlyTreeFails)
     if (!namespaces)
         GTEST_SKIP() << "no mount namespaces here";
     const std::string read_only = "mount --bind -o ro fs fs";
+    // The data log cannot be opened for writing there either: that alone
+    // fails a run that saves nothing.
     struct Case {
         const char *end;
-        int rc;
-    } cases[] = {{"1000 power-off\n", 1}, {"1000 close save\n", 1}, {"1000 close nosave\n", 0}};
+        bool saves;
+    } cases[] = {{"1000 power-off\n", true}, {"1000 close save\n", true}, {"1000 close nosave\n", false}};
     const std::string model1 = TEST_ReadFile(dir + "/fs/models/model1.ini");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.end);
         // Shift+q trims the throttle: the model changed and wants saving.
         TEST_WriteFile(dir + "/s.txt", std::string("500 key Q tap\n") + c.end);
         std::string out;
-        EXPECT_EQ(run(read_only, "--headless --fs fs --script s.txt --until 5000", &out), c.rc) << out;
-        EXPECT_EQ(out.find("models/model1.ini: cannot write: Read-only file system") != std::string::npos, c.rc == 1)
+        EXPECT_EQ(run(read_only, "--headless --fs fs --script s.txt --until 5000", &out), 1) << out;
+        EXPECT_EQ(out.find("models/model1.ini: cannot write: Read-only file system") != std::string::npos, c.saves)
             << out;
+        EXPECT_NE(out.find("datalog.bin: cannot open for writing (Read-only file system)"), std::string::npos) << out;
         EXPECT_EQ(TEST_ReadFile(dir + "/fs/models/model1.ini"), model1);
     }
 }

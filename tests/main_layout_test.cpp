@@ -4,6 +4,7 @@
 // stored by their English names, the config dialog changing a source and
 // deleting, the toggle icon chooser, and elements that cannot be shown.
 #include <string>
+#include <vector>
 
 #include "common/telemetry.h"
 #include "config/config.h"
@@ -86,7 +87,11 @@ TEST_F(LayoutEditor, AHeldKeyMovesTheChosenElementToTheScreenEdgeAndTheFileKeeps
     arrow(ed().x_sel, false);
     EXPECT_EQ(elem(0).x, 320u - 115);
 
-    // Exit ends the choice; the arrows then no longer move it.
+    // Exit ends the move (the focus stays), a second Exit the choice; the
+    // arrows then no longer move it.
+    key(BUT_EXIT);
+    EXPECT_EQ(GUI_GetSelected(), &marker(0));
+    EXPECT_EQ(marker(0).style.fill_color, 0x4235) << "no longer moving";
     key(BUT_EXIT);
     EXPECT_EQ(GUI_GetSelected(), nullptr);
     EXPECT_FALSE(GUI_IsTextSelectEnabled(&ed().x_sel));
@@ -96,6 +101,66 @@ TEST_F(LayoutEditor, AHeldKeyMovesTheChosenElementToTheScreenEdgeAndTheFileKeeps
     EXPECT_TRUE(CONFIG_IsModelChanged());
     CONFIG_SaveModelIfNeeded();
     EXPECT_NE(TEST_ReadFile(fs + "/models/model1.ini").find("Small-box=205,32,Timer1\n"), std::string::npos);
+}
+
+TEST_F(LayoutEditor, EveryElementIsReachedAndMovedByKeysAlone)
+{
+    open("Small-box=24,40,Timer1\nBargraph=150,100,Ch1\nBig-box=24,120,Ch2\nV-trim=200,60,2\n");
+    // Down from nothing walks the focus over the header icons and every marker.
+    std::vector<int> reached;
+    for (int i = 0; i < 12; i++) {
+        key(BUT_DOWN);
+        for (int m = 0; m < 4; m++)
+            if (GUI_GetSelected() == &marker(m) && (reached.empty() || reached.back() != m))
+                reached.push_back(m);
+    }
+    ASSERT_GE(reached.size(), 4u);
+    reached.resize(4);
+    EXPECT_EQ(reached, (std::vector<int>{0, 1, 2, 3})) << "each marker in turn, then round again";
+    EXPECT_EQ(elem(0).x, 24u) << "walking the focus moves nothing";
+    EXPECT_EQ(elem(1).y, 100u);
+
+    // Up walks back; Left and Right step from marker to marker.
+    while (GUI_GetSelected() != &marker(2))
+        key(BUT_UP);
+    key(BUT_RIGHT);
+    EXPECT_EQ(GUI_GetSelected(), &marker(3));
+    key(BUT_LEFT);
+    key(BUT_LEFT);
+    EXPECT_EQ(GUI_GetSelected(), &marker(1));
+    EXPECT_EQ(marker(1).style.outline_color, 0xFFFF) << "the focus: a white frame";
+    EXPECT_TRUE(GUI_IsTextSelectEnabled(&ed().x_sel));
+
+    // Enter starts the move: now the arrows move the bar graph.
+    key(BUT_ENTER);
+    EXPECT_EQ(marker(1).style.fill_color, static_cast<uint16_t>(~0x4228)) << "moving: inverted";
+    key(BUT_DOWN);
+    key(BUT_DOWN);
+    key(BUT_RIGHT);
+    EXPECT_EQ(elem(1).x, 151u);
+    EXPECT_EQ(elem(1).y, 102u);
+    EXPECT_EQ(GUI_GetSelected(), &marker(1));
+    // Exit ends the move; the arrows move the focus again, to the big box,
+    // which moves the same way.
+    key(BUT_EXIT);
+    key(BUT_DOWN);
+    ASSERT_EQ(GUI_GetSelected(), &marker(2));
+    EXPECT_EQ(elem(1).y, 102u);
+    key(BUT_ENTER);
+    key(BUT_UP);
+    EXPECT_EQ(elem(2).y, 119u);
+    // Enter while moving opens the config dialog of the big box's kind.
+    key(BUT_ENTER);
+    EXPECT_TRUE(GUI_IsModal());
+    EXPECT_EQ(ed().dlg.cfg.rows.item_count, 2) << "the two boxes";
+
+    // The screen shows both at their new places; the file keeps them.
+    tap_centre(&ed().dialog.but1);
+    run(200);
+    EXPECT_EQ(px(elem(1).x + 5, elem(1).y + 30), 0x4228);
+    const std::string saved = saved_model();
+    EXPECT_NE(saved.find("Bargraph=151,102,Ch1\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Big-box=24,119,Ch2\n"), std::string::npos) << saved;
 }
 
 TEST_F(LayoutEditor, TheAddDialogPlacesANewElementAndRefusesA28th)
@@ -252,6 +317,29 @@ TEST_F(LayoutEditor, TheConfigDialogChangesSourcesAndDeletes)
     for (int i = 0; i < 12; i++)
         arrow(cfg.source[0], true);
     EXPECT_EQ(elem(1).src, NUM_TRIMS);
+}
+
+TEST_F(LayoutEditor, ABoxSourceSteppingDownFromCh1LandsOnTheKindsLastValue)
+{
+    // The glider (FrSky D8: 23 telemetry values) with one box on Ch1.
+    std::string glider = TEST_ReadFile(QOVI_SOURCE_DIR "/filesystem/qovi6/models/model4.ini");
+    glider = glider.substr(0, glider.find("[gui-320x240]")) + "[gui-320x240]\nSmall-box=24,40,Ch1\n";
+    set_file("models/model1.ini", glider);
+    start();
+    PAGE_ChangeByID(PAGEID_MAINCFG);
+    run(200);
+    ASSERT_EQ(TELEMETRY_GetNumTelemSrc(), 23);
+    tap_centre(&marker(0), 800);
+    ASSERT_TRUE(GUI_IsModal());
+    GuiTextSelect &source = ed().dlg.cfg.source[0];
+    arrow(source, false);
+    EXPECT_EQ(elem(0).src, BOX_TELEM_FIRST + 22) << "the last FrSky value";
+    EXPECT_EQ(shown(source), "DIS");
+    arrow(source, false);
+    EXPECT_EQ(shown(source), "VSI") << "one more down: the value before it";
+    arrow(source, true);
+    arrow(source, true);
+    EXPECT_EQ(elem(0).src, BOX_CHANNEL_FIRST) << "up again past the unused codes to Ch1";
 }
 
 TEST_F(LayoutEditor, TheIconChooserAssignsClearsAndCancels)

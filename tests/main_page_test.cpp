@@ -10,6 +10,7 @@
 #include "config/model.h"
 #include "page_fixture.h"
 #include "pages/page_storage.h"
+#include "support/pilot_run.h"
 
 namespace {
 // The shipped first model with its layout replaced.
@@ -101,13 +102,12 @@ TEST_F(MainPage, ATelemetryBoxInAlarmKeepsItsLookUntilAFreshValue)
     }
     EXPECT_TRUE(TELEMETRY_HasAlarm(id));
     EXPECT_EQ(box(0).style.fill_color, BIGBOXNEG_FONT.fill_color) << "in alarm";
+    EXPECT_EQ(shown(box(0)), "4.29V") << "in alarm, the box still shows the latest value";
     receive(500);
     for (int i = 0; i < 40 && TELEMETRY_HasAlarm(id); i++)
         run(100);
-    EXPECT_EQ(box(0).style.fill_color, BIGBOXNEG_FONT.fill_color) << "the first fresh value equals the cache";
-    receive(501);
     run(200);
-    EXPECT_EQ(box(0).style.fill_color, BIGBOX_FONT.fill_color);
+    EXPECT_EQ(box(0).style.fill_color, BIGBOX_FONT.fill_color) << "fresh and out of alarm, whatever the cache held";
     // A release on the box opens the telemetry monitor over the main page.
     tap_centre(&box(0));
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
@@ -192,5 +192,114 @@ TEST_F(MainPage, LongExitResetsTheTimersAndLongEnterSelectsTheOptionsIcon)
     long_key(BUT_ENTER);
     EXPECT_EQ(GUI_GetSelected(), &gui_objs.u.mainpage.options_icon);
     EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN) << "the release that follows does not press it";
+}
+
+// ---- The main page in the emulator, as the pilot sees it ---------------------------
+
+// Model 4's layout: the Volt2 box (its third alarm sounds at 6.80 V and
+// below) and the H-trim of trim 4, the aileron.
+constexpr int VOLT2_X = 24, VOLT2_Y = 120, SMALLBOX_W = 113, SMALLBOX_H = 24;
+constexpr int HTRIM_X = 175, HTRIM_Y = 222, HTRIM_W = 125;
+const std::string MODEL4 = "current_model=4\nsplash_delay=0\n";
+
+std::vector<uint16_t> volt2_box(const golden::Picture &p)
+{
+    return PilotRun::region(p, VOLT2_X, VOLT2_Y, SMALLBOX_W, SMALLBOX_H);
+}
+
+// The box of one run that received value from the start, shot at ms.
+std::vector<uint16_t> steady_box(const char *value, int ms)
+{
+    PilotRun pilot(MODEL4);
+    const std::string at = std::to_string(ms);
+    EXPECT_EQ(pilot.run(std::string("0 telemetry Volt2 ") + value + "\n" + at + " screenshot s.png\n",
+                        "--until " + std::to_string(ms + 100)),
+              0);
+    return volt2_box(pilot.shot("s.png"));
+}
+
+TEST(MainPagePilot, ABoxInAlarmShowsEachNewValue)
+{
+#ifndef QOVI_EMU
+    GTEST_SKIP() << "built without the emulator";
+#endif
+    PilotRun pilot(MODEL4);
+    ASSERT_EQ(pilot.run("0 telemetry Volt2 7.5\n"
+                        "3000 telemetry Volt2 6.5\n"
+                        "6000 screenshot at65.png\n"
+                        "6000 telemetry Volt2 3.2\n"
+                        "8000 screenshot at32.png\n",
+                        "--until 8100"),
+              0);
+    const auto at65 = volt2_box(pilot.shot("at65.png")), at32 = volt2_box(pilot.shot("at32.png"));
+    const auto alarm32 = steady_box("3.2", 8000), fine75 = steady_box("7.5", 8000);
+    EXPECT_NE(at65[SMALLBOX_W + 2], fine75[SMALLBOX_W + 2]) << "6.50 V is in alarm: the alternate look";
+    EXPECT_NE(at65, at32) << "the box follows the value down";
+    EXPECT_EQ(at32, alarm32) << "3.20 V in the alarm look, as a box that received 3.20 V from the start";
+}
+
+TEST(MainPagePilot, AFreshValueAfterADropoutEndsTheStaleLookEvenWhenUnchanged)
+{
+#ifndef QOVI_EMU
+    GTEST_SKIP() << "built without the emulator";
+#endif
+    PilotRun pilot(MODEL4);
+    ASSERT_EQ(pilot.run("0 telemetry Volt2 7.5\n"
+                        "2000 telemetry-stop\n"
+                        "14000 screenshot stale.png\n"
+                        "14000 telemetry Volt2 7.5\n"
+                        "16000 screenshot fresh.png\n",
+                        "--until 16100"),
+              0);
+    const auto fine = steady_box("7.5", 16000);
+    EXPECT_NE(volt2_box(pilot.shot("stale.png")), fine) << "nothing received for 12 s: the stale look";
+    EXPECT_EQ(volt2_box(pilot.shot("fresh.png")), fine) << "the same 7.50 V again, received: the normal look";
+}
+
+// The columns of the H-trim's middle row that differ from the untrimmed
+// picture, outside the marker's place at zero.
+std::vector<int> moved_columns(const golden::Picture &zero, const golden::Picture &trimmed)
+{
+    const int centre = HTRIM_X + (HTRIM_W - 7) / 2 + 3, row = HTRIM_Y + 5;
+    std::vector<int> xs;
+    for (int x = HTRIM_X; x < HTRIM_X + HTRIM_W; x++)
+        if ((x < centre - 4 || x > centre + 2) && PilotRun::pixel(zero, x, row) != PilotRun::pixel(trimmed, x, row))
+            xs.push_back(x - centre);
+    return xs;
+}
+
+TEST(MainPagePilot, HorizontalTrimMarkersMoveTheWayTheTrimButtonPoints)
+{
+#ifndef QOVI_EMU
+    GTEST_SKIP() << "built without the emulator";
+#endif
+    // Twenty taps of TRIMRH+ (Shift+R), then forty of TRIMRH- (Shift+F).
+    std::string script = "1000 screenshot zero.png\n";
+    int ms = 1100;
+    for (int i = 0; i < 20; i++, ms += 100)
+        script += std::to_string(ms) + " key R tap\n";
+    script += std::to_string(ms += 300) + " screenshot right.png\n";
+    for (int i = 0; i < 40; i++, ms += 100)
+        script += std::to_string(ms) + " key F tap\n";
+    script += std::to_string(ms += 300) + " screenshot left.png\n";
+    PilotRun pilot(MODEL4);
+    ASSERT_EQ(pilot.run(script, "--until " + std::to_string(ms + 100) + " --channels-csv ch.csv"), 0);
+    const auto trace = pilot.channels("ch.csv");
+    const auto zero = pilot.shot("zero.png");
+    const auto right = moved_columns(zero, pilot.shot("right.png"));
+    const auto left = moved_columns(zero, pilot.shot("left.png"));
+    ASSERT_FALSE(right.empty());
+    ASSERT_FALSE(left.empty());
+    for (int dx : right)
+        EXPECT_GT(dx, 0) << "TRIMRH+ moves the aileron marker right";
+    for (int dx : left)
+        EXPECT_LT(dx, 0) << "TRIMRH- moves it left";
+    // The aileron output goes the same way (Ch1 is the aileron here).
+    long ch1_right = 0;
+    for (const auto &r : trace)
+        if (r[0] <= 1100 + 20 * 100 + 300)
+            ch1_right = r[1];
+    EXPECT_GT(ch1_right, 0);
+    EXPECT_LT(trace.back()[1], 0);
 }
 }  // namespace

@@ -688,6 +688,39 @@ TEST_F(MixerPage, CurveEditorCancelKeepsTheWorkingLine)
     EXPECT_EQ(mem().edit_curve.type, CURVE_3POINT);
 }
 
+TEST_F(MixerPage, TheExpoNameFollowsItsValue)
+{
+    start_small();
+    middle(list_objs().tmpl[2]);
+    right(setup_objs().curve[0], CURVE_EXPO);
+    middle(setup_objs().curve[0]);  // expo 0/0
+    ASSERT_EQ(mem().view, MixerView::Curve);
+    run(200);
+    const auto expo0 = box_pixels(&curve_objs().name);
+    // The name as the editor draws it afresh for the stored curve.
+    auto drawn_afresh = [&] {
+        ok();
+        middle(setup_objs().curve[0]);
+        run(200);
+        return box_pixels(&curve_objs().name);
+    };
+    right(curve_objs().value, 30);
+    run(200);
+    EXPECT_EQ(text_of(curve_objs().name), "EXPO 30");
+    const auto after_value = box_pixels(&curve_objs().name);
+    EXPECT_NE(after_value, expo0);
+    EXPECT_EQ(after_value, drawn_afresh()) << "the name on screen follows the Value selector";
+
+    // A touch on the graph's upper edge sets the value too.
+    const GuiObject &graph = curve_objs().graph;
+    tap(graph.box.x + graph.box.width / 2, graph.box.y + 10);
+    run(200);
+    ASSERT_GT(mem().edit_curve.points[0], 30);
+    const auto after_touch = box_pixels(&curve_objs().name);
+    EXPECT_NE(after_touch, after_value);
+    EXPECT_EQ(after_touch, drawn_afresh()) << "and the graph";
+}
+
 // ---- Virtual channel names and channel order ------------------------------------------------
 
 TEST_F(MixerPage, RenamingAVirtualChannelKeepsNineLetters)

@@ -12,6 +12,7 @@
 #include "common/datalog.h"
 #include "common/mixer.h"
 #include "common/telemetry.h"
+#include "config/ini.h"
 #include "model_fixture.h"
 #include "pages/page_list.h"
 
@@ -417,6 +418,32 @@ TEST_F(ModelFile, FailedWriteReportsFalseAndKeepsTheOldFile)
     EXPECT_EQ(model_file(1), before);
 }
 
+TEST_F(ModelFile, AFileThatGaveNothingIsKeptUntilThePilotChangesTheModel)
+{
+    // A missing file is a new model: its defaults are saved.  A file that is
+    // there but gave nothing (text in UTF-16, bytes of no text) is kept as
+    // it is until the model is changed.
+    std::filesystem::remove("models/model9.ini");
+    CONFIG_ReadModel(9);
+    EXPECT_EQ(CONFIG_ModelLoadError(), INI_MISSING);
+    EXPECT_TRUE(CONFIG_IsModelChanged()) << "named Model9 after loading";
+    const std::string kinds[] = {std::string("\xFF\xFEn\0a\0m\0e\0=\0X\0\n\0", 14),
+                                 std::string("\x01\x02garbage\x1b\nmore=junk\n")};
+    for (const std::string &bytes : kinds) {
+        write_model(1, bytes);
+        testing::internal::CaptureStdout();
+        CONFIG_ReadModel(1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(Model.name, "Model1");
+        EXPECT_FALSE(CONFIG_IsModelChanged());
+        EXPECT_TRUE(CONFIG_SaveModelIfNeeded());
+        EXPECT_EQ(model_file(1), bytes);
+        Model.trims[0].value[0] = 3;
+        EXPECT_TRUE(CONFIG_SaveModelIfNeeded());
+        EXPECT_NE(model_file(1).find("name=Model1\n"), std::string::npos) << "the pilot's change is saved";
+    }
+}
+
 TEST_F(ModelFile, SaveIfNeededWritesOnlyAChangedModel)
 {
     CONFIG_ReadModel(1);
@@ -429,7 +456,19 @@ TEST_F(ModelFile, SaveIfNeededWritesOnlyAChangedModel)
     CONFIG_SaveModelIfNeeded();
     EXPECT_NE(model_file(1).find("[trim1]\nsrc=LEFT_V\npos=TRIMLV+\nneg=TRIMLV-\nvalue=3,0,0,0,0,0\n"),
               std::string::npos);
-    EXPECT_TRUE(CONFIG_IsModelChanged()) << "saving keeps the fingerprint of the load";
+    EXPECT_FALSE(CONFIG_IsModelChanged()) << "the file holds the record now";
+    std::filesystem::remove("models/model1.ini");
+    CONFIG_SaveModelIfNeeded();
+    EXPECT_FALSE(exists("models/model1.ini")) << "nothing changed since the save";
+
+    // A save that fails leaves the model changed, to be saved later.
+    Model.trims[0].value[0] = 4;
+    std::filesystem::rename("models", "moved");
+    EXPECT_FALSE(CONFIG_SaveModelIfNeeded());
+    EXPECT_TRUE(CONFIG_IsModelChanged());
+    std::filesystem::rename("moved", "models");
+    EXPECT_TRUE(CONFIG_SaveModelIfNeeded());
+    EXPECT_NE(model_file(1).find("value=4,0,0,0,0,0\n"), std::string::npos);
 }
 
 // Every field away from its default, in a form the file can hold (unused

@@ -480,7 +480,7 @@ TEST_F(ModelPage, LoadingAnotherModelSavesTheOldOneAndStartsTheNewBehindTheSafet
     ASSERT_EQ(Model.type, MODELTYPE_MULTI);
     middle(page.file);  // "Load..."
     ASSERT_TRUE(live(list.list));
-    EXPECT_EQ(list.list.item_count, 4);
+    EXPECT_EQ(list.list.item_count, 5);
     EXPECT_EQ(list.list.selected, 0) << "the current model is chosen";
     EXPECT_EQ(row(1), "1: Cessna 182 (unsaved)");
     EXPECT_EQ(row(2), "2: Trex 450 Pro");
@@ -528,6 +528,7 @@ TEST_F(ModelPage, TheModelListCountsUpToTheFirstGapAndNamesWhatItReads)
     set_file("models/model6.ini", "name=Six\n");
     set_file("tx.ini", "splash_delay=0\ncurrent_model=3\n");
     start();
+    ASSERT_EQ(unlink((fs + "/models/model5.ini").c_str()), 0) << "a gap at 5";
     ASSERT_STREQ(Model.name, "Heli");
     open();
     right(page.file);  // "Copy To..."
@@ -623,27 +624,27 @@ TEST_F(ModelPage, CopyToOffersTheNextFreeNumberAsANewModel)
     open();
     right(page.file);  // Copy To...
     middle(page.file);
-    EXPECT_EQ(list.list.item_count, 5) << "the four shipped models and a new one";
-    EXPECT_EQ(row(5), "5: New");
+    EXPECT_EQ(list.list.item_count, 6) << "the five shipped models and a new one";
+    EXPECT_EQ(row(6), "6: New");
     EXPECT_EQ(row(1), "1: Cessna 182");
-    tap_row(5);
+    tap_row(6);
     shot("copy_to_new");
     tap_list_ok();
     EXPECT_FALSE(PAGE_DialogVisible()) << "nothing to overwrite";
-    EXPECT_EQ(Transmitter.current_model, 5);
+    EXPECT_EQ(Transmitter.current_model, 6);
     EXPECT_STREQ(Model.name, "Cessna 182");
-    EXPECT_TRUE(contains(file("models/model5.ini"), "name=Cessna 182\n"));
+    EXPECT_TRUE(contains(file("models/model6.ini"), "name=Cessna 182\n"));
     EXPECT_EQ(file("models/model1.ini"), shipped("models/model1.ini"));
-    // The list now holds five models and offers 6.
+    // The list now holds six models and offers 7.
     if (shown(page.file) != "Copy To...")
         right(page.file);
     ASSERT_EQ(shown(page.file), "Copy To...");
     middle(page.file);
-    EXPECT_EQ(list.list.item_count, 6);
-    EXPECT_EQ(row(5), "5: Cessna 182");
-    EXPECT_EQ(row(6), "6: New");
+    EXPECT_EQ(list.list.item_count, 7);
+    EXPECT_EQ(row(6), "6: Cessna 182");
+    EXPECT_EQ(row(7), "7: New");
     tap_centre(&gui_objs.prev_icon);  // Cancel
-    EXPECT_FALSE(fexists("models/model6.ini"));
+    EXPECT_FALSE(fexists("models/model7.ini"));
 }
 
 TEST_F(ModelPage, TemplatesIconsAndLayoutsComeFromTheirDirectories)
@@ -702,7 +703,7 @@ TEST_F(ModelPage, TemplatesIconsAndLayoutsComeFromTheirDirectories)
     const ModelLayout before = Model.layout;
     MODELPage_ShowLoadSave(4, [](int value) { returned = value; });
     run(200);
-    EXPECT_EQ(list.list.item_count, 4 + 4);
+    EXPECT_EQ(list.list.item_count, 4 + 5);
     EXPECT_EQ(list.list.selected, 2) << "default.ini";
     EXPECT_EQ(row(1), "1: Bar graphs") << "a layout file by its name";
     EXPECT_EQ(row(3), "3: Default");

@@ -255,6 +255,37 @@ TEST_F(Pages, TheWelcomePageShowsTheVersionUntilTheDelayATouchOrAButton)
     }
 }
 
+TEST_F(Pages, AnyButtonEndsTheSplash)
+{
+    for (unsigned b = BUT_TRIM_LV_NEG; b < BUT_LAST; b++) {
+        SCOPED_TRACE(b);
+        const bool trim = b < BUT_LEFT;
+        files.clear();
+        set_file("tx.ini", "splash_delay=30\n");
+        start(false);
+        run(300);
+        ASSERT_EQ(PAGE_GetID(), PAGEID_SPLASH);
+        Trim trims[NUM_TRIMS];
+        memcpy(trims, Model.trims, sizeof(trims));
+        // A trim button trims as it does from power-on (one step for a
+        // tap); a navigation button, held well past a long press, is not
+        // taken by the main page (a long Enter there would choose the
+        // options icon).
+        key(static_cast<TxButton>(b), trim ? 60 : 1500);
+        EXPECT_EQ(PAGE_GetID(), PAGEID_MAIN);
+        EXPECT_EQ(GUI_GetSelected(), nullptr);
+        const bool trimmed = memcmp(trims, Model.trims, sizeof(trims)) != 0;
+        EXPECT_EQ(trimmed, trim && b <= BUT_TRIM_RH_POS) << "the model trims with the four stick trims";
+        // The next press is the main page's again.
+        if (b == BUT_ENTER) {
+            long_key(BUT_ENTER);
+            EXPECT_EQ(GUI_GetSelected(), &gui_objs.u.mainpage.options_icon);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(Pages, AMissingSplashPictureIsToldOnceAndTheVersionStays)
 {
     set_file("tx.ini", "splash_delay=10\n");

@@ -217,21 +217,24 @@ TEST(CommandLine, HelpUnknownOptionsAndBadScripts)
         std::string script;
         std::string error;
     } bad[] = {
-        {"0 key Q down\n10 key Q sideways\n", "script:2: key action must be down, up or tap, not 'sideways'"},
-        {"# comment\n\n100 stick 1 5\n50 stick 1 6\n", "script:4: time 50 is before the previous event"},
-        {"abc key Q tap\n", "script:1: bad time 'abc'"},
-        {"0 stick 5 3\n", "script:1: usage: stick <1-4> <0-10>"},
-        {"0 switch FOO 1\n", "script:1: unknown switch 'FOO'"},
-        {"0 key F1 tap\n", "script:1: unknown key 'F1'"},
-        {"0 touch 320 0\n", "script:1: usage: touch <x 0-319> <y 0-239>"},
-        {"0 fly\n", "script:1: unknown command 'fly'"},
-        {"0 close maybe\n", "script:1: usage: close save|nosave"},
+        {"0 key Q down\n10 key Q sideways\n", ":2: key action must be down, up or tap, not 'sideways'"},
+        {"# comment\n\n100 stick 1 5\n50 stick 1 6\n", ":4: time 50 is before the previous event"},
+        {"abc key Q tap\n", ":1: bad time 'abc'"},
+        {"0 stick 5 3\n", ":1: usage: stick <1-4> <0-10>"},
+        {"0 switch FOO 1\n", ":1: unknown switch 'FOO'"},
+        {"0 key F1 tap\n", ":1: unknown key 'F1'"},
+        {"0 touch 320 0\n", ":1: usage: touch <x 0-319> <y 0-239>"},
+        {"0 fly\n", ":1: unknown command 'fly'"},
+        {"0 close maybe\n", ":1: usage: close save|nosave"},
     };
     for (auto &b : bad) {
         TEST_WriteFile(dir + "/s.txt", b.script);
         EXPECT_EQ(TEST_RunEmu("--headless --script " + dir + "/s.txt --until 10", &out), 2) << b.script;
-        EXPECT_EQ(out, b.error + "\n");
+        EXPECT_EQ(out, dir + "/s.txt" + b.error + "\n") << "the file and line at fault";
     }
+    // A relative path is named as given.
+    EXPECT_EQ(TEST_RunEmu("--headless --script s.txt --until 10", &out, dir), 2);
+    EXPECT_EQ(out, "s.txt:1: usage: close save|nosave\n");
     EXPECT_EQ(TEST_RunEmu("--headless --script " + dir + "/none.txt", &out), 2);
     EXPECT_EQ(TEST_RunEmu("--headless --until 10 --script " + dir, &out), 2) << "a directory is no script";
     EXPECT_EQ(out, "qovi-emu: cannot read script '" + dir + "': Is a directory\n");

@@ -203,13 +203,13 @@ TEST(TelemetryFeedHeadless, ScriptedValueSoundsTheAlarmUntilItGoesStale)
     // Names belong to the model's kind: one the QOVI telemetry lacks is a script fault.
     TEST_WriteFile(dir + "/bad.txt", "# a DSM name\n500 telemetry RxV 5\n");
     EXPECT_EQ(TEST_RunEmu("--headless --fs fs --script bad.txt --until 2000", &out, dir), 2);
-    EXPECT_NE(out.find("script:2: the QOVI telemetry has no value 'RxV'"), std::string::npos) << out;
+    EXPECT_NE(out.find("bad.txt:2: the QOVI telemetry has no value 'RxV'"), std::string::npos) << out;
     TEST_WriteFile(dir + "/bad.txt", "500 telemetry Volt1 five\n");
     EXPECT_EQ(TEST_RunEmu("--headless --fs fs --script bad.txt --until 2000", &out, dir), 2);
-    EXPECT_NE(out.find("script:1: 'five' is no value of Volt1"), std::string::npos) << out;
+    EXPECT_NE(out.find("bad.txt:1: 'five' is no value of Volt1"), std::string::npos) << out;
     TEST_WriteFile(dir + "/bad.txt", "500 telemetry Volt1\n");
     EXPECT_EQ(TEST_RunEmu("--headless --fs fs --script bad.txt --until 2000", &out, dir), 2);
-    EXPECT_NE(out.find("script:1: usage: telemetry <name> <value>"), std::string::npos) << out;
+    EXPECT_NE(out.find("bad.txt:1: usage: telemetry <name> <value>"), std::string::npos) << out;
 }
 #endif
 }  // namespace

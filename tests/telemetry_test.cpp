@@ -279,18 +279,29 @@ TEST_F(TelemetryAlarmTest, BelowAlarmFiresAtOrUnderTheThreshold)
     EXPECT_EQ(played.size(), 1u);
 }
 
-TEST_F(TelemetryAlarmTest, MutingShiftsTheThresholdByTheValueAtThatMoment)
+TEST_F(TelemetryAlarmTest, AMuteSilencesTheEpisodeAndTheNextCrossingSoundsAgain)
 {
-    run(1200, 700);
-    ASSERT_TRUE(TELEMETRY_HasAlarm(TELEM_QOVI_VOLT1));
-    size_t before = played.size();
-    TELEMETRY_MuteAlarm();
-    EXPECT_FALSE(TELEMETRY_HasAlarm(TELEM_QOVI_VOLT1)) << "a muted alarm is not highlighted";
-    run(10000, 1200);
-    EXPECT_EQ(played.size(), before) << "silent until the value exceeds 500 + 700";
-    run(1200, 1201);
-    EXPECT_TRUE(TELEMETRY_HasAlarm(TELEM_QOVI_VOLT1));
-    EXPECT_GT(played.size(), before);
+    for (const bool below : {false, true}) {
+        SCOPED_TRACE(below ? "at or below 500" : "above 500");
+        Model.telem_alarm_above = below ? 1 : 0;
+        const int32_t fine = below ? 700 : 300, alarm = below ? 450 : 550, worse = below ? 50 : 1200;
+        TELEMETRY_ResetAlarm(0);
+        run(1200, fine);
+        played.clear();
+        run(1200, alarm);
+        ASSERT_TRUE(TELEMETRY_HasAlarm(TELEM_QOVI_VOLT1));
+        TELEMETRY_MuteAlarm();
+        EXPECT_FALSE(TELEMETRY_HasAlarm(TELEM_QOVI_VOLT1)) << "a muted alarm is not highlighted";
+        const size_t before = played.size();
+        run(6000, alarm);
+        run(6000, worse);
+        EXPECT_EQ(played.size(), before) << "silent for the rest of the episode, however far it goes";
+        run(10000, fine);
+        EXPECT_EQ(played.size(), before) << "the condition cleared: nothing sounds at a healthy value";
+        run(1200, alarm);
+        EXPECT_TRUE(TELEMETRY_HasAlarm(TELEM_QOVI_VOLT1));
+        EXPECT_GT(played.size(), before) << "a new crossing sounds again";
+    }
     TELEMETRY_ResetAlarm(0);
     EXPECT_FALSE(TELEMETRY_HasAlarm(TELEM_QOVI_VOLT1));
 }

@@ -106,7 +106,9 @@ TEST_F(TimerTest, ProportionalRateFollowsTheDeflection)
         int32_t stick_pos;  // 0-10, value pos * 2000 - 10000
         int32_t after_10s;
     };
-    for (const Case &c : {Case{5, 0}, Case{7, 4000}, Case{3, 4000}, Case{10, 10000}, Case{0, 10000}}) {
+    // The rate is the travel from the low end: stopped at idle, half speed
+    // at the centre, full speed at full throttle.
+    for (const Case &c : {Case{0, 0}, Case{3, 3000}, Case{5, 5000}, Case{7, 7000}, Case{10, 10000}}) {
         Model.timers[0].type = TIMER_STOPWATCH_PROP;
         Model.timers[0].src = INP_THROTTLE;
         Model.timers[1].type = TIMER_COUNTDOWN_PROP;
@@ -123,6 +125,12 @@ TEST_F(TimerTest, ProportionalRateFollowsTheDeflection)
         EXPECT_EQ(TIMER_GetValue(1), 60000 - c.after_10s) << "stick " << c.stick_pos;
         EXPECT_EQ(TIMER_GetValue(2), 0);
     }
+    // An inverted source runs the other way: full speed at idle.
+    Model.timers[0].src = SRC_INV | INP_THROTTLE;
+    gui.sticks[2] = 0;
+    TIMER_Init();
+    run(10000);
+    EXPECT_EQ(TIMER_GetValue(0), 10000);
 }
 
 TEST_F(TimerTest, PermanentTimerMirrorsIntoTheModelAndWrapsAfter99Hours)

@@ -64,6 +64,12 @@ TEST(Tools, HelpUsageErrorsAndFailuresGiveTheirExitStatus)
         {"fontconv", "--ttf", 2},
         {"fontconv", "--frob", 2},
         {"fontconv", "--ttf no-such.ttf --height 10 --ppem 10 --out x.fon", 1},
+        {"gui_gallery", "--help", 0},
+        {"gui_gallery", "", 2},
+        {"gui_gallery", "-C", 2},
+        {"gui_gallery", "--frob out.png", 2},
+        {"gui_gallery", "a.png b.png", 2},
+        {"gui_gallery", "-C no-such-dir out.png", 1},
     };
     TEST_WriteFile(dir + "/log.bin", std::string(64, '\0'));  // an empty log: free space only
     std::filesystem::create_directory(dir + "/src");
@@ -76,7 +82,8 @@ TEST(Tools, HelpUsageErrorsAndFailuresGiveTheirExitStatus)
         else
             EXPECT_FALSE(out.empty()) << "every failure says why";
     }
-    EXPECT_FALSE(std::filesystem::exists(dir + "/--help")) << "lcdpreview --help writes no picture";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/--help")) << "--help writes no picture";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/--frob")) << "nor does an unknown option";
 }
 
 TEST(Tools, EveryProgramTellsItsVersion)
@@ -145,6 +152,10 @@ TEST(Tools, ModelCheckNamesTheLineAndWarnsAboutWhatTheReaderCuts)
         {"a clamped curve point",
          "[channel1]\ntemplate=complex\n[mixer]\nsrc=AIL\ndest=Ch1\ncurvetype=expo\npoints=50,-200\n",
          "models/model5.ini:7: warning: list value outside -127 to 127: it is clamped", 0},
+        {"a mix line of a channel without a template", "[channel1]\nreverse=1\n[mixer]\nsrc=AIL\ndest=Ch1\n",
+         "models/model5.ini:4: warning: mix line of Ch1, which has no template: dropped", 0},
+        {"a control byte in a key", "name=A\n\x1b]0;title\x07=1\n",
+         "models/model5.ini:2: key '\\x1B]0;title\\x07' not understood; the rest of the file is applied", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,6 +163,19 @@ TEST(Tools, ModelCheckNamesTheLineAndWarnsAboutWhatTheReaderCuts)
         EXPECT_EQ(run(dir, "model_check", "fs", &out), c.rc) << out;
         EXPECT_NE(out.find(c.want + "\n"), std::string::npos) << out;
     }
+
+    // --rewrite saves a file only when the stored form keeps every line.
+    const std::string dropping = "name=A\n[channel1]\nreverse=1\n[mixer]\nsrc=AIL\ndest=Ch1\n";
+    TEST_WriteFile(fs + "/models/model5.ini", dropping);
+    EXPECT_EQ(run(dir, "model_check", "--rewrite fs", &out), 0) << out;
+    EXPECT_NE(out.find("models/model5.ini: not rewritten"), std::string::npos) << out;
+    EXPECT_EQ(TEST_ReadFile(fs + "/models/model5.ini"), dropping);
+    TEST_WriteFile(fs + "/models/model5.ini", "name=A\n[channel1]\nreverse=1\n");
+    EXPECT_EQ(run(dir, "model_check", "--rewrite fs", &out), 0) << out;
+    const std::string stored = TEST_ReadFile(fs + "/models/model5.ini");
+    EXPECT_NE(stored.find("[radio]\n"), std::string::npos) << "a clean file is rewritten in the stored form\n"
+                                                           << stored;
+    EXPECT_NE(stored.find("[channel1]\nreverse=1\n"), std::string::npos) << stored;
 
     std::string many = "[channel1]\ntemplate=complex\n";
     for (int i = 0; i < 106; i++)

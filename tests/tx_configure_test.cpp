@@ -407,7 +407,7 @@ TEST_F(TxLanguage, AnUnreadableLanguageLeavesEnglishWithOneLine)
     testing::internal::CaptureStdout();
     tap_centre(&objs().load);
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Transmitter.language, 0);
+    EXPECT_EQ(Transmitter.language, 4) << "the choice stays: the settings are not saved with another language";
     EXPECT_STREQ(_tr("Language"), "Language");
     EXPECT_STREQ(static_cast<const char *>(objs().caption[0].data), "Language");
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;

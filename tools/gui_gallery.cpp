@@ -257,9 +257,17 @@ void keyboard(KeyboardLayout layout, char *text, uint32_t max, int key_x, int ke
     GUI_TouchKeyboard(&g.keyboard, &t, 0);
 }
 
-[[noreturn]] void usage()
+const char USAGE[] =
+    "Usage: gui_gallery [-C ROOT] OUT.png\n"
+    "Draws every widget kind of the GUI toolkit in its states, in the theme of\n"
+    "the transmitter file system ROOT (default filesystem/qovi6), as one PNG of\n"
+    "eight screens.  Exit status: 0; 1 when the theme's root or the picture\n"
+    "cannot be used; 2 for a bad command line.\n";
+
+// A bad command line: exit status 2.
+[[noreturn]] void usage(const char *why)
 {
-    fprintf(stderr, "usage: gui_gallery [-C ROOT] OUT.png\n");
+    fprintf(stderr, "gui_gallery: %s\n%s", why, USAGE);
     exit(2);
 }
 }  // namespace
@@ -270,12 +278,22 @@ int main(int argc, char **argv)
         return 0;
     const char *root = "filesystem/qovi6";
     int i = 1;
-    if (i + 1 < argc && strcmp(argv[i], "-C") == 0) {
+    if (i < argc && (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0)) {
+        fputs(USAGE, stdout);
+        return 0;
+    }
+    if (i < argc && strcmp(argv[i], "-C") == 0) {
+        if (i + 1 >= argc)
+            usage("option -C needs a directory");
         root = argv[i + 1];
         i += 2;
     }
+    if (i >= argc)
+        usage("no output file");
+    if (argv[i][0] == '-')
+        usage("unknown option (an output file starting with '-' needs a directory: ./-name.png)");
     if (i + 1 != argc)
-        usage();
+        usage("one output file only");
     std::string out = argv[i];
     char cwd[4096];
     if (out[0] != '/' && getcwd(cwd, sizeof(cwd)))

@@ -3,7 +3,8 @@
 // first line each file rejects (file:line and why) and what the reader cuts
 // or drops without rejecting a line: a line longer than 199 characters, a
 // NUL byte, a number too large for its field, a mix line beyond the 104th.
-// With --rewrite it saves each clean "model<N>.ini" back in the form the
+// With --rewrite it saves each clean "model<N>.ini" (no rejected line, no
+// warning: the stored form never drops a line silently) back in the form the
 // transmitter writes (keys in their fixed order, defaults left out);
 // "default.ini" keeps its hand-written form.
 //
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/common.h"
 #include "config/config.h"
 #include "config/ini.h"
 #include "config/tx.h"
@@ -35,20 +37,26 @@ constexpr char USAGE[] =
     "usage: model_check [--rewrite] FS_ROOT\n"
     "Loads every models/*.ini, template/*.ini and layout/*.ini of the tree as the\n"
     "transmitter does; names the first rejected line of each file and warns about\n"
-    "what the reader cuts or drops.  --rewrite saves each clean model<N>.ini in the\n"
-    "stored form.\n"
+    "what the reader cuts or drops.  --rewrite saves each clean model<N>.ini (no\n"
+    "rejected line, no warning) in the stored form.\n"
     "Exit status: 0 clean, 1 a file has errors or the tree cannot be read, 2 bad\n"
     "arguments.\n";
 
 int warnings;
+std::string checked_path;  // the model file being checked
+int checked_warnings;      // its warnings
 
 // Files read more than once (the default model before each template, the
-// default layout for models without one) warn once.
+// default layout for models without one) warn once.  What a file holds is
+// shown with its control bytes escaped.
 void print_note(const char *path, int line, const char *what)
 {
     static std::set<std::string> seen;
+    char shown[256];
     char text[320];
-    snprintf(text, sizeof(text), "%s:%d: warning: %s", path, line, what);
+    snprintf(text, sizeof(text), "%s:%d: warning: %s", path, line, escape_text(shown, sizeof(shown), what));
+    if (path == checked_path)
+        checked_warnings++;
     if (!seen.insert(text).second)
         return;
     printf("%s\n", text);
@@ -79,16 +87,15 @@ int model_number(const std::string &name)
     return -1;
 }
 
-// The loaders say nothing of a file they cannot open.
+// Opened as the transmitter opens it (regular files only, never waiting on
+// a pipe); one that cannot be read is named by the reader.
 bool readable(const std::string &path)
 {
-    FILE *f = fopen(path.c_str(), "r");
-    if (f && fgetc(f) == EOF && ferror(f)) {
-        fclose(f);
-        f = nullptr;
-    }
+    bool exists;
+    FILE *f = CONFIG_OpenForRead(path.c_str(), &exists);
     if (!f) {
-        printf("%s: cannot read: %s\n", path.c_str(), strerror(errno));
+        if (!exists)
+            printf("%s: cannot be read: %s\n", path.c_str(), strerror(ENOENT));
         return false;
     }
     fclose(f);
@@ -139,12 +146,19 @@ int main(int argc, char **argv)
             bad++;
             continue;
         }
+        checked_path = "models/" + name;
+        checked_warnings = 0;
         CONFIG_ReadModel(static_cast<uint8_t>(n));
         if (CONFIG_ModelLoadError() != 0) {
             bad++;  // the loader has said which line and why
+        } else if (rewrite && n > 0 && checked_warnings > 0) {
+            // Writing it back would lose what the warnings name.
+            printf("%s: not rewritten: the stored form would drop or change what the warnings name\n",
+                   checked_path.c_str());
         } else if (rewrite && n > 0 && !CONFIG_WriteModel(static_cast<uint8_t>(n))) {
             bad++;  // and the writer why it failed
         }
+        checked_path.clear();
     }
     for (const std::string &name : ini_files("template")) {
         CONFIG_ReadModel(0);

@@ -44,9 +44,9 @@ void power_on(const RxModel *m)
     second_packets = 0;
     if (m)
         m->reset();
-    // Values given at the desk travel through the receiver where one serves
-    // the protocol.
-    TELEMFEED_SetDirect(!(m && AIR_Enabled()));
+    // Values given at the desk reach the store directly until a receiver
+    // has bound (RX_SetBound); from then on they travel through it.
+    TELEMFEED_SetDirect(true);
 }
 }  // namespace
 
@@ -111,6 +111,7 @@ void RX_Decoded(uint64_t now_us, uint8_t rssi)
 void RX_SetBound(bool bound)
 {
     status.bound = bound;
+    TELEMFEED_SetDirect(!(bound && AIR_Enabled()));
 }
 
 void RX_Lost(uint32_t n)
