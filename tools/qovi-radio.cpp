@@ -17,6 +17,7 @@
 #include "emu/air/receiver.h"
 #include "emu/radio.h"
 #include "protocol/interface.h"
+#include "tools/tool_version.h"
 
 namespace {
 uint64_t trace_now;
@@ -27,8 +28,9 @@ void usage(FILE *f)
         "Usage: qovi-radio decode TRACE --protocol NAME\n"
         "Feeds the bus transactions of a radio trace (lines '<ms>[.<us>] <module>\n"
         "<bytes written in hex>') into models of the radio chips and puts what they\n"
-        "send on an air with a receiver of the protocol (DSM2, DSMX, Frsky, Flysky,\n"
-        "AFHDS-2A, Hubsan4, Bayang).  Prints one line per packet the receiver\n"
+        "send on an air with a receiver of the protocol (QOVI, DSM2, DSMX, Flysky,\n"
+        "AFHDS-2A, Hubsan4, Frsky, FrskyX, V202, SymaX, KN, CX10, Bayang, H8-3D).\n"
+        "Prints one line per packet the receiver\n"
         "hears: time in microseconds, kind (bind, data, bad: a CRC or id fault),\n"
         "then for data the 16 servo pulse widths in microseconds (0: no pulse).\n"
         "The receiver is switched on unbound at time 0 of the trace, as the\n"
@@ -36,6 +38,7 @@ void usage(FILE *f)
         "\n"
         "Options:\n"
         "  --protocol NAME  the protocol the trace was sent with\n"
+        "  --version        the version\n"
         "  -h, --help       this text\n"
         "\n"
         "Exit status: 0; 1 when the trace cannot be read; 2 for a bad command line.\n",
@@ -89,6 +92,8 @@ int main(int argc, char **argv)
     const char *trace = nullptr;
     const char *protocol = nullptr;
     bool decode = false;
+    if (TOOL_Version(argc, argv, "qovi-radio"))
+        return 0;
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (!strcmp(a, "-h") || !strcmp(a, "--help")) {
