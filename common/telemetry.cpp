@@ -1,6 +1,7 @@
 // The telemetry store: the `Telemetry` record, the one table of value ids per
 // kind (names, reading rule, display format, alarm range) that the model file,
-// the pages and the data log share, the update windows and the six alarms.
+// the pages and the data log share, and the update flags; values from texts
+// are read in common/telemetry_text.cpp, the alarms in common/telemetry_alarm.cpp.
 #include "common/telemetry.h"
 
 #include <strings.h>
@@ -11,6 +12,7 @@
 
 #include "common/common.h"
 #include "common/music.h"
+#include "common/telemetry_table.h"
 #include "common/ui_notify.h"
 #include "config/model.h"
 #include "config/tx.h"
@@ -18,39 +20,9 @@
 
 struct Telemetry Telemetry;
 
+using namespace telemetry_table;
+
 namespace {
-// How a stored value is read back (before the "no reading" check).
-enum class Read : uint8_t {
-    Raw,
-    S16,       // low 16 bits, signed
-    QoviTemp,  // 255 means no value; otherwise low 16 bits, signed
-};
-
-// How a value becomes text.
-enum class Fmt : uint8_t {
-    Num,       // decimals and unit
-    Temp,      // temperature in the unit given, converted by the settings
-    Alt,       // length in metres, converted to feet by the settings
-    QoviTemp,  // temperature of (raw - 20); a raw 0 stays 0
-    DsmAmps,   // value x 196791 / 100000
-    OnOff,
-    JetStatus,  // turbine status text
-    JetOff,     // turbine off-condition text
-};
-
-struct TelemInfo {
-    const char *name;          // long-name base, translated; "" = no long name
-    const char *suffix;        // appended to the long name untranslated; null = none
-    const char *short_name;    // null = the long name with its suffix
-    const char *short_suffix;  // appended to the short name; null = none
-    Read read;
-    Fmt fmt;
-    uint8_t decimals;
-    char unit;  // 0 = none
-    int32_t min;
-    int32_t max;
-};
-
 constexpr TelemInfo NONE_ENTRY = {"", nullptr, _tr_noop("None"), nullptr, Read::Raw, Fmt::Num, 0, 0, 0, 0};
 
 // Value ids of the QOVI kind, indexed by id.
@@ -183,86 +155,10 @@ constexpr const char *GPS_NAMES[] = {_tr_noop("Latitude"), _tr_noop("Longitude")
                                      _tr_noop("SatCount")};
 static_assert(std::size(GPS_NAMES) == TELEM_GPS_LAST - TELEM_GPS_LAT);
 
-constexpr const char *JET_STATUS[] = {"OFF",
-                                      "WAIT FOR RPM",
-                                      "IGNITE",
-                                      "ACCELERATE",
-                                      "STABILIZE",
-                                      "LEARN HIGH",
-                                      "LEARN LOW",
-                                      "?",
-                                      "SLOW DOWN",
-                                      "MANUAL",
-                                      "AUTO OFF",
-                                      "RUN",
-                                      "ACCELERATION DELAY",
-                                      "SPEED REG",
-                                      "TWO SHAFT REGULATE",
-                                      "PRE HEAT",
-                                      "PRE HEAT 2",
-                                      "MAIN F START",
-                                      "",
-                                      "KERO FULL ON",
-                                      "MAX STATE"};
-constexpr const char *JET_OFF[] = {"NA",
-                                   "OFF BY RC",
-                                   "OVER TEMPERATURE",
-                                   "IGNITION TIMEOUT",
-                                   "ACCELERATION TIMEOUT",
-                                   "ACCELERATION TOO SLOW",
-                                   "OVER RPM",
-                                   "LOW RPM OFF",
-                                   "LOW BATTERY",
-                                   "AUTO OFF",
-                                   "LOW TEMP OFF",
-                                   "HIGH TEMP OFF",
-                                   "GLOW PLUG DEFECTIVE",
-                                   "WATCH DOG TIMER",
-                                   "FAIL SAFE OFF",
-                                   "MANUAL OFF",
-                                   "POWER BATT FAIL",
-                                   "TEMP SENSOR FAIL",
-                                   "FUEL FAIL",
-                                   "PROP FAIL",
-                                   "2nd ENGINE FAIL",
-                                   "2nd ENGINE DIFFERENTIAL TOO HIGH",
-                                   "2nd ENGINE NO COMMUNICATION",
-                                   "MAX OFF CONDITION"};
+}  // namespace
 
-constexpr uint32_t WINDOW_MS = 5000;
-constexpr uint32_t ALARM_CHECK_MS = 500;
-constexpr uint32_t ALARM_REPEAT_MS = 2000;
-
-// An alarm sounds while its condition holds (active) until it is muted; a
-// mute silences that episode only: once the condition clears, the alarm is
-// idle again and the next crossing sounds.
-enum AlarmState : uint8_t { ALARM_IDLE, ALARM_ACTIVE, ALARM_MUTED };
-struct AlarmRuntime {
-    uint8_t state;
-    uint32_t next_check;
-};
-AlarmRuntime alarms[TELEM_NUM_ALARMS];
-uint8_t alarm_index;
+namespace telemetry_table {
 uint32_t previous_updated[TELEM_UPDATE_WORDS];
-uint32_t next_window;
-uint32_t next_alarm_sound;
-
-// Deadlines hold across the wrap of the millisecond clock: 0 means "due at
-// once" (the state at start), any other is compared by its difference from
-// now.  A deadline that has passed goes back to 0 at every look, so that
-// none grows so old (24.8 days) that it would seem to lie ahead.
-bool reached(uint32_t now, uint32_t *at)
-{
-    if (*at != 0 && static_cast<int32_t>(now - *at) >= 0)
-        *at = 0;
-    return *at == 0;
-}
-
-uint32_t deadline(uint32_t now, uint32_t period)
-{
-    const uint32_t at = now + period;
-    return at ? at : 1;
-}
 
 bool is_gps(unsigned id)
 {
@@ -276,6 +172,16 @@ const TelemInfo *find_info(unsigned id)
     return id <= static_cast<unsigned>(k.count) ? &k.info[id] : nullptr;
 }
 
+int64_t pow10(int n)
+{
+    int64_t v = 1;
+    while (n-- > 0)
+        v *= 10;
+    return v;
+}
+}  // namespace telemetry_table
+
+namespace {
 void put_name(char *buf, const char *base, const char *suffix)
 {
     tfp_snprintf(buf, TELEM_NAME_LEN, "%s%s", _tr(base), suffix ? suffix : "");
@@ -311,14 +217,6 @@ void value_text(char *buf, int64_t value, int decimals, char unit)
     if (unit)
         *p++ = unit;
     *p = '\0';
-}
-
-int64_t pow10(int n)
-{
-    int64_t v = 1;
-    while (n-- > 0)
-        v *= 10;
-    return v;
 }
 
 void temp_text(char *buf, int64_t value, int decimals, char unit)
@@ -517,250 +415,6 @@ const char *TELEMETRY_GetValueStrByValue(char *buf, unsigned id, int32_t value)
     return buf;
 }
 
-// ---- Values from display texts ---------------------------------------------------
-
-namespace {
-// a / b rounded half away from zero (b > 0).
-int64_t div_round(int64_t a, int64_t b)
-{
-    return a < 0 ? -((-a + b / 2) / b) : (a + b / 2) / b;
-}
-
-// A decimal number ("-12.34", "+3", ".5") scaled by 10^decimals and rounded
-// half away from zero; *end points past it.  False without digits or beyond
-// twelve whole digits.
-bool parse_fixed(const char *s, int decimals, int64_t *out, const char **end)
-{
-    bool neg = false;
-    if (*s == '-' || *s == '+')
-        neg = *s++ == '-';
-    int64_t v = 0;
-    int whole = 0, frac = 0;
-    bool round_up = false;
-    for (; *s >= '0' && *s <= '9'; s++, whole++) {
-        if (whole >= 12)
-            return false;
-        v = v * 10 + (*s - '0');
-    }
-    if (*s == '.') {
-        for (s++; *s >= '0' && *s <= '9'; s++, frac++) {
-            if (frac < decimals)
-                v = v * 10 + (*s - '0');
-            else if (frac == decimals)
-                round_up = *s >= '5';
-        }
-    }
-    if (whole + frac == 0)
-        return false;
-    for (int i = frac; i < decimals; i++)
-        v *= 10;
-    if (round_up)
-        v++;
-    *out = neg ? -v : v;
-    *end = s;
-    return true;
-}
-
-// The rest after a number: nothing, or the unit the text shows (any case).
-bool unit_ok(const char *rest, const char *unit)
-{
-    while (*rest == ' ')
-        rest++;
-    return !*rest || (unit && *unit && strcasecmp(rest, unit) == 0);
-}
-
-bool parse_number(const char *text, int decimals, const char *unit, int64_t *out)
-{
-    const char *end;
-    return parse_fixed(text, decimals, out, &end) && unit_ok(end, unit);
-}
-
-// Inverse of temp_text: the shown temperature back in the unit of the value.
-int64_t temp_value(int64_t shown, int decimals, char unit)
-{
-    const bool faren = Transmitter.telem_units & TELEMUNIT_FAREN;
-    if (!shown)
-        return 0;
-    if (faren && unit == 'C')
-        return div_round(shown * 5 - 160 * pow10(decimals), 9);
-    if (!faren && unit == 'F')
-        return div_round(shown * 9 + 160 * pow10(decimals), 5);
-    return shown;
-}
-
-char temp_unit(char unit)
-{
-    const bool faren = Transmitter.telem_units & TELEMUNIT_FAREN;
-    return unit == 'C' || unit == 'F' ? (faren ? 'F' : 'C') : unit;
-}
-
-// Inverse of alt_text.
-int64_t alt_value(int64_t shown, char unit)
-{
-    const bool feet = Transmitter.telem_units & TELEMUNIT_FEET;
-    if (feet && unit == 'm')
-        return div_round(shown * 100, 328);
-    if (!feet && unit == '\'')
-        return div_round(shown * 328, 100);
-    return shown;
-}
-
-char alt_unit(char unit)
-{
-    const bool feet = Transmitter.telem_units & TELEMUNIT_FEET;
-    return unit == 'm' || unit == '\'' ? (feet ? '\'' : 'm') : unit;
-}
-
-// The raw value whose state text is texts[index], given as the text or the
-// index: the index itself up to 15, above that in binary-coded decimal (16
-// reads as 10).
-bool state_value(const char *text, const char *const *texts, size_t count, int64_t *out)
-{
-    for (size_t i = 0; i < count; i++) {
-        if (texts[i][0] && strcasecmp(text, texts[i]) == 0) {
-            *out = i <= 15 ? static_cast<int64_t>(i) : static_cast<int64_t>(i) + 6;
-            return true;
-        }
-    }
-    int64_t index;
-    if (!parse_number(text, 0, nullptr, &index) || index < 0 || index >= static_cast<int64_t>(count))
-        return false;
-    *out = index <= 15 ? index : index + 6;
-    return true;
-}
-
-bool gps_value(unsigned id, const char *text, int64_t *out)
-{
-    const bool feet = Transmitter.telem_units & TELEMUNIT_FEET;
-    const char *end;
-    switch (id) {
-        case TELEM_GPS_LAT:
-        case TELEM_GPS_LONG: {
-            // Degrees with up to seven decimals, negative or with S / W for
-            // the southern and western halves.
-            int64_t deg7;
-            if (!parse_fixed(text, 7, &deg7, &end))
-                return false;
-            while (*end == ' ')
-                end++;
-            const char pos = id == TELEM_GPS_LAT ? 'N' : 'E', neg = id == TELEM_GPS_LAT ? 'S' : 'W';
-            if ((*end | 0x20) == (neg | 0x20) && !end[1])
-                deg7 = -deg7;
-            else if (*end && !((*end | 0x20) == (pos | 0x20) && !end[1]))
-                return false;
-            const int64_t limit = id == TELEM_GPS_LAT ? 900000000 : 1800000000;
-            if (deg7 < -limit || deg7 > limit)
-                return false;
-            *out = div_round(deg7 * 36, 100);
-            return true;
-        }
-        case TELEM_GPS_ALT: {
-            int64_t v;
-            if (!parse_number(text, 3, feet ? "ft" : "m", &v))
-                return false;
-            *out = feet ? div_round(v * 100, 328) : v;
-            return true;
-        }
-        case TELEM_GPS_SPEED: {
-            int64_t v;
-            if (!parse_number(text, 3, feet ? "mph" : "km/h", &v))
-                return false;
-            *out = feet ? div_round(v * 1000, 2237) : div_round(v * 1000, 3600);
-            return true;
-        }
-        case TELEM_GPS_TIME: {
-            // "hh:mm:ss", optionally followed by the date "yyyy-mm-dd"; without
-            // one the date stays as it is.
-            unsigned h, m, sec, y = 0, mon = 0, d = 0;
-            int n = 0, n2 = 0;
-            if (sscanf(text, "%2u:%2u:%2u%n", &h, &m, &sec, &n) != 3 || h > 23 || m > 59 || sec > 59)
-                return false;
-            const char *rest = text + n;
-            while (*rest == ' ')
-                rest++;
-            uint32_t t = Telemetry.gps.time & ~0x1FFFFu;
-            if (*rest) {
-                if (sscanf(rest, "%4u-%2u-%2u%n", &y, &mon, &d, &n2) != 3 || rest[n2] || y < 2000 || y > 2063 ||
-                    mon < 1 || mon > 12 || d < 1 || d > 31)
-                    return false;
-                t = TELEMETRY_PackTime(y, mon, d, 0, 0, 0);
-            }
-            *out = static_cast<int64_t>(t | TELEMETRY_PackTime(2000, 0, 0, h, m, sec));
-            return true;
-        }
-        case TELEM_GPS_HEADING: return parse_number(text, 1, nullptr, out) && *out >= 0 && *out <= 3600;
-        default:  // satellite count
-            return parse_number(text, 0, nullptr, out) && *out >= 0 && *out <= 255;
-    }
-}
-}  // namespace
-
-bool TELEMETRY_ValueFromText(unsigned id, const char *text, int32_t *raw)
-{
-    while (*text == ' ')
-        text++;
-    int64_t v = 0;
-    if (is_gps(id)) {
-        if (!gps_value(id, text, &v))
-            return false;
-        *raw = static_cast<int32_t>(v);
-        return true;
-    }
-    const TelemInfo *info = find_info(id);
-    if (!info || id == 0)
-        return false;
-    const char unit[2] = {info->unit, 0};
-    switch (info->fmt) {
-        case Fmt::Num:
-            if (!parse_number(text, info->decimals, unit, &v))
-                return false;
-            break;
-        case Fmt::Temp:
-        case Fmt::QoviTemp: {
-            const char shown[2] = {temp_unit(info->unit), 0};
-            if (!parse_number(text, info->decimals, shown, &v))
-                return false;
-            v = temp_value(v, info->decimals, info->unit);
-            if (info->fmt == Fmt::QoviTemp)
-                v += 20;  // shown as (raw - 20)
-            break;
-        }
-        case Fmt::Alt: {
-            const char shown[2] = {alt_unit(info->unit), 0};
-            if (!parse_number(text, info->decimals, shown, &v))
-                return false;
-            v = alt_value(v, info->unit);
-            break;
-        }
-        case Fmt::DsmAmps:
-            if (!parse_number(text, info->decimals, unit, &v))
-                return false;
-            v = div_round(v * 100000, 196791);
-            break;
-        case Fmt::OnOff:
-            if (strcasecmp(text, "On") == 0 || strcasecmp(text, _tr("On")) == 0)
-                v = 1;
-            else if (strcasecmp(text, "Off") == 0 || strcasecmp(text, _tr("Off")) == 0)
-                v = 0;
-            else if (!parse_number(text, 0, nullptr, &v) || (v != 0 && v != 1))
-                return false;
-            break;
-        case Fmt::JetStatus:
-            if (!state_value(text, JET_STATUS, std::size(JET_STATUS), &v))
-                return false;
-            break;
-        case Fmt::JetOff:
-            if (!state_value(text, JET_OFF, std::size(JET_OFF), &v))
-                return false;
-            break;
-    }
-    // What the record can carry so that the reading rule gives it back.
-    if (info->read != Read::Raw ? v < INT16_MIN || v > INT16_MAX : v < INT32_MIN || v > INT32_MAX)
-        return false;
-    *raw = static_cast<int32_t>(v);
-    return true;
-}
-
 const char *TELEMETRY_GetValueStr(char *buf, unsigned id)
 {
     return TELEMETRY_GetValueStrByValue(buf, id, TELEMETRY_GetValue(static_cast<int>(id)));
@@ -812,87 +466,4 @@ bool TELEMETRY_IsSigned16(int kind, unsigned id)
         return false;
     const TelemInfo &info = KINDS[kind].info[id];
     return info.read != Read::Raw || info.min < 0;
-}
-
-// ---- Alarms ------------------------------------------------------------------
-
-void TELEMETRY_Alarm()
-{
-    uint32_t now = CLOCK_getms();
-    reached(now, &next_window);
-    reached(now, &next_alarm_sound);
-    for (AlarmRuntime &r : alarms)
-        reached(now, &r.next_check);
-    if (PROTOCOL_GetTelemetryState() == 0)
-        return;
-    if (reached(now, &next_window)) {
-        next_window = deadline(now, WINDOW_MS);
-        for (int i = 0; i < TELEM_UPDATE_WORDS; i++) {
-            previous_updated[i] = Telemetry.updated[i];
-            Telemetry.updated[i] = 0;
-        }
-    }
-    alarm_index = (alarm_index + 1) % TELEM_NUM_ALARMS;
-    int k = alarm_index;
-    AlarmRuntime &a = alarms[k];
-    uint8_t src = Model.telem_alarm_src[k];
-    if (reached(now, &a.next_check)) {
-        a.next_check = deadline(now, ALARM_CHECK_MS);
-        if (!TELEMETRY_IsUpdated(src)) {
-            TELEMETRY_ResetAlarm(k);
-        } else {
-            bool above = TELEMETRY_GetValue(src) > Model.telem_alarm_value[k];
-            bool hit = above != static_cast<bool>(Model.telem_alarm_above >> k & 1);
-            if (hit && a.state == ALARM_IDLE)
-                a.state = ALARM_ACTIVE;
-            else if (!hit && a.state != ALARM_IDLE)
-                a.state = ALARM_IDLE;
-        }
-    }
-    if (a.state == ALARM_ACTIVE && reached(now, &next_alarm_sound)) {
-        next_alarm_sound = deadline(now, ALARM_REPEAT_MS);
-        if (k >= 3 && src <= TELEMETRY_Type() + 9)
-            UI_TelemetryAlarm();
-        MUSIC_Play(static_cast<uint16_t>(MUSIC_TELEMALARM1 + k));
-    }
-}
-
-void TELEMETRY_MuteAlarm()
-{
-    for (int i = 0; i < TELEM_NUM_ALARMS; i++) {
-        if (alarms[i].state == ALARM_ACTIVE)
-            alarms[i].state = ALARM_MUTED;
-    }
-}
-
-void TELEMETRY_ResetAlarm(int alarm)
-{
-    if (alarm < 0 || alarm >= TELEM_NUM_ALARMS)
-        return;
-    alarms[alarm].state = ALARM_IDLE;
-}
-
-void TELEMETRY_ResetValues()
-{
-    PROTOCOL_ResetTelemetry();
-    SOUND_SetFrequency(3951, Transmitter.volume * 10);
-    SOUND_StartWithoutVibrating(100, nullptr);
-}
-
-int TELEMETRY_HasAlarm(int id)
-{
-    for (int i = 0; i < TELEM_NUM_ALARMS; i++)
-        if (Model.telem_alarm_src[i] == id)
-            return alarms[i].state == ALARM_ACTIVE;
-    return 0;
-}
-
-// Test support: back to the state at start.
-void TELEMETRY_ResetState()
-{
-    memset(alarms, 0, sizeof(alarms));
-    memset(previous_updated, 0, sizeof(previous_updated));
-    alarm_index = 0;
-    next_window = 0;
-    next_alarm_sound = 0;
 }

@@ -617,11 +617,16 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
 
 bool HEADLESS_WritePNG(const char *path)
 {
+    return HEADLESS_WriteRGBPNG(path, gui.image, LCD_WIDTH, LCD_HEIGHT);
+}
+
+bool HEADLESS_WriteRGBPNG(const char *path, const uint8_t *rgb, int width, int height)
+{
     AtomicFile af;
     FILE *f = ATOMIC_OpenOutput(&af, path, "wb");
     if (!f)
         return false;
-    if (!PNG_WriteRgb888(f, LCD_WIDTH, LCD_HEIGHT, gui.image)) {
+    if (!PNG_WriteRgb888(f, width, height, rgb)) {
         ATOMIC_Abort(&af);
         return false;
     }

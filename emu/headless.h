@@ -66,3 +66,5 @@ void HEADLESS_Wait();
 
 // Writes the frame buffer as a 320 x 240 RGB PNG (atomically).
 bool HEADLESS_WritePNG(const char *path);
+// Any tightly packed RGB image as PNG (atomically): the window's picture.
+bool HEADLESS_WriteRGBPNG(const char *path, const uint8_t *rgb, int width, int height);

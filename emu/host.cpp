@@ -52,17 +52,20 @@ const std::string &HOST_StartDir()
     return start_dir;
 }
 
-std::string EMU_SaveScreenshot()
+namespace {
+std::string save_shot(const char *prefix, const uint8_t *rgb, int width, int height)
 {
     timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     tm local;
     localtime_r(&now.tv_sec, &local);
     char name[64];
-    strftime(name, sizeof(name), "qovi-%Y%m%d-%H%M%S", &local);
+    char format[32];
+    snprintf(format, sizeof(format), "%s-%%Y%%m%%d-%%H%%M%%S", prefix);
+    strftime(name, sizeof(name), format, &local);
     std::string path = (start_dir.empty() ? std::string(".") : start_dir) + "/" + name;
     path += "-" + std::to_string(now.tv_nsec / 1000000 + 1000).substr(1) + ".png";
-    if (!HEADLESS_WritePNG(path.c_str())) {
+    if (!HEADLESS_WriteRGBPNG(path.c_str(), rgb, width, height)) {
         printf("qovi-emu: cannot write screenshot '%s': %s\n", path.c_str(), strerror(errno));
         fflush(stdout);
         return "";
@@ -71,10 +74,51 @@ std::string EMU_SaveScreenshot()
     fflush(stdout);
     return path;
 }
+}  // namespace
+
+std::string EMU_SaveScreenshot()
+{
+    return save_shot("qovi", gui.image, LCD_WIDTH, LCD_HEIGHT);
+}
+
+std::string EMU_SaveWindowShot(const uint8_t *rgb, int width, int height)
+{
+    return save_shot("qovi-window", rgb, width, height);
+}
 
 void HOST_SetStatsAtExit(bool on)
 {
     stats_at_exit = on;
+}
+
+bool HOST_StatsAtExit()
+{
+    return stats_at_exit;
+}
+
+namespace {
+int window_zoom;
+std::string window_csv;
+}  // namespace
+
+void HOST_SetZoom(int zoom)
+{
+    window_zoom = zoom;
+}
+
+int HOST_Zoom()
+{
+    return window_zoom;
+}
+
+void HOST_SetWindowChannelsCsv(const std::string &path)
+{
+    window_csv = path;
+}
+
+const std::string &HOST_WindowChannelsCsv()
+{
+    return window_csv;
 }
 
 bool HOST_OpenInputLog(const char *path)

@@ -10,7 +10,7 @@
 
 constexpr int LCD_WIDTH = 320;
 constexpr int LCD_HEIGHT = 240;
-constexpr int EMU_NUM_READOUTS = 31;  // 19 inputs, 12 channels
+constexpr int EMU_NUM_READOUTS = 35;  // 19 inputs, 16 channels
 constexpr int EMU_NUM_STICKS = 4;
 constexpr int EMU_NUM_KNOBS = 6;
 constexpr int EMU_NUM_SWITCHES = 9;
@@ -66,6 +66,15 @@ const HostBackend *HOST_Backend();
 // why); standard output is flushed.
 [[noreturn]] void HOST_Exit(int status);
 void HOST_SetStatsAtExit(bool on);
+bool HOST_StatsAtExit();
+
+// Window runs: the LCD zoom asked for on the command line (0: none), and
+// the channel trace (--channels-csv) the window writes as its read-outs
+// change (empty: none).  Headless runs ignore both.
+void HOST_SetZoom(int zoom);
+int HOST_Zoom();
+void HOST_SetWindowChannelsCsv(const std::string &path);
+const std::string &HOST_WindowChannelsCsv();
 
 // Input log (--input-log): one line per input change the host takes,
 // written in place as the run goes (readable while the window runs).
@@ -86,9 +95,19 @@ std::string HOST_AbsolutePath(const char *path);
 // values), shift whether Shift is held.
 void EMU_KeyDown(const char *text, int keycode, bool shift);
 void EMU_KeyUp(const char *text, int keycode, bool shift);
-// Mouse on the LCD: window coordinates; release ends the touch.
+// Mouse on the LCD: window coordinates of the unzoomed window (the LCD at
+// EMU_IMAGE_YPOS), or an LCD pixel; release ends the touch.
 void EMU_TouchAt(int window_x, int window_y);
+void EMU_TouchLcd(int x, int y);
 void EMU_TouchRelease();
+// A transmitter button held or let go by the mouse (index 0-17: button
+// index+1), logged as a key's is.
+void EMU_SetButton(int index, bool down);
+// Lets go every button a key holds (the window lost the keyboard focus:
+// the key-up goes elsewhere).  Buttons held by the mouse or a controller stay.
+void EMU_ReleaseKeys();
+// The power switch turned off (as the backslash key does).
+void EMU_PowerOff();
 // Image position of the LCD inside the window.
 constexpr int EMU_IMAGE_YPOS = (295 - 240) / 2;
 
@@ -140,6 +159,8 @@ const std::string &HOST_StartDir();
 // with the headless runner's PNG writer and says where (or why not) on
 // standard output.  The path is returned, empty on failure.
 std::string EMU_SaveScreenshot();
+// The same for a picture of the whole window ("qovi-window-...png").
+std::string EMU_SaveWindowShot(const uint8_t *rgb, int width, int height);
 
 // Frame buffer access for screenshots and tests.
 uint16_t EMU_PixelRGB565(int x, int y);

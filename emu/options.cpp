@@ -78,6 +78,16 @@ bool set_path(EmuOptions *o, const char *v)
     o->*Member = v;
     return true;
 }
+bool set_zoom(EmuOptions *o, const char *v)
+{
+    if (strlen(v) != 1 || v[0] < '1' || v[0] > '4') {
+        printf("qovi-emu: --zoom takes 1, 2, 3 or 4, not '%s'\n", v);
+        return false;
+    }
+    o->zoom = v[0] - '0';
+    return true;
+}
+
 template <bool EmuOptions::*Member>
 bool set_flag(EmuOptions *o, const char *)
 {
@@ -109,13 +119,17 @@ constexpr OptionSpec OPTIONS[] = {
      false, set_path<&EmuOptions::joystick_map>},
     {"--keep-state", "FILE", "save the stick, knob and switch positions at exit and\nstart from them next time", false,
      set_path<&EmuOptions::keep_state>},
+    {"--zoom", "N",
+     "window: the LCD at N times its size, 1-4 (default: as kept\nfrom the last run, else the largest that fits)",
+     false, set_zoom},
     {"--headless", nullptr, "run without a window on a virtual clock, as fast as possible", false,
      set_flag<&EmuOptions::headless>},
     {"--realtime", nullptr, "headless: pace the virtual clock to the wall clock", true,
      set_flag<&EmuOptions::realtime>},
     {"--script", "FILE", "headless: timed input events (see below)", true, set_path<&EmuOptions::script>},
     {"--until", "MS", "headless: end at this virtual time, as 'close nosave' would", true, set_until},
-    {"--channels-csv", "FILE", "headless: the 16 output channels after every mixer run", true,
+    {"--channels-csv", "FILE",
+     "the 16 output channels: headless after every mixer run,\nwith the window each time its read-outs change", false,
      set_path<&EmuOptions::channels_csv>},
     {"--receiver-csv", "FILE",
      "headless: the receiver's 16 servo pulse widths (us) and\nlink state at every servo update", true,
@@ -372,6 +386,9 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
             return false;
     } else {
         CLOCK_SetMode(ClockMode::RealTime);
+        HOST_SetZoom(o.zoom);
+        if (o.channels_csv)
+            HOST_SetWindowChannelsCsv(HOST_AbsolutePath(o.channels_csv));
         HOST_SetBackend(window);
     }
     // The transmitter shows its USB screen without a file system; say why.

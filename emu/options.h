@@ -21,6 +21,7 @@ struct EmuOptions {
     const char *keep_state = nullptr;    // positions kept across runs
     const char *receiver = nullptr;      // "off": no receiver on the air
     const char *receiver_csv = nullptr;  // headless: the receiver's servo trace
+    int zoom = 0;                        // window: the LCD's scale, 0 as kept
 };
 
 // Returns -1 when the program should go on, otherwise its exit status

@@ -81,6 +81,11 @@ void power_key()
     gui.powerdown = 1;
 }
 
+// The buttons the keys hold, and which key code pressed each: the key-up
+// lets go of what its key pressed, whatever Shift says by then.
+uint32_t key_held;
+int pressed_by[32];
+
 int clamp(int v, int lo, int hi)
 {
     return v < lo ? lo : v > hi ? hi : v;
@@ -94,6 +99,8 @@ void EMU_KeyDown(const char *text, int keycode, bool shift)
         if (!(gui.buttons & (1u << i)))
             HOST_LogInput("button %d down", i + 1);
         gui.buttons |= 1u << i;
+        key_held |= 1u << i;
+        pressed_by[i] = keycode;
         return;
     }
     if (text && (strcmp(text, "\\") == 0 || strcmp(text, "'") == 0)) {
@@ -137,18 +144,59 @@ void EMU_KeyDown(const char *text, int keycode, bool shift)
 
 void EMU_KeyUp(const char *text, int keycode, bool shift)
 {
-    int i = get_button(text, keycode, shift);
-    if (i >= 0) {
-        if (gui.buttons & (1u << i))
-            HOST_LogInput("button %d up", i + 1);
-        gui.buttons &= ~(1u << i);
+    uint32_t up = 0;
+    const int i = get_button(text, keycode, shift);
+    if (i >= 0)
+        up |= 1u << i;
+    for (int b = 0; b < 32; b++)
+        if ((key_held >> b & 1) && keycode && pressed_by[b] == keycode)
+            up |= 1u << b;
+    for (int b = 0; b < 32; b++) {
+        if (!(up >> b & 1))
+            continue;
+        if (gui.buttons & (1u << b))
+            HOST_LogInput("button %d up", b + 1);
+        gui.buttons &= ~(1u << b);
     }
+    key_held &= ~up;
+}
+
+void EMU_ReleaseKeys()
+{
+    for (int b = 0; b < 32; b++) {
+        if ((key_held >> b & 1) && (gui.buttons >> b & 1)) {
+            HOST_LogInput("button %d up", b + 1);
+            gui.buttons &= ~(1u << b);
+        }
+    }
+    key_held = 0;
+}
+
+void EMU_SetButton(int index, bool down)
+{
+    if (index < 0 || index >= 18)
+        return;
+    const uint32_t bit = 1u << index;
+    if (down == ((gui.buttons & bit) != 0))
+        return;
+    HOST_LogInput("button %d %s", index + 1, down ? "down" : "up");
+    gui.buttons = down ? gui.buttons | bit : gui.buttons & ~bit;
+}
+
+void EMU_PowerOff()
+{
+    power_key();
 }
 
 void EMU_TouchAt(int window_x, int window_y)
 {
-    int x = clamp(window_x, 0, LCD_WIDTH - 1);
-    int y = clamp(window_y - EMU_IMAGE_YPOS, 0, LCD_HEIGHT - 1);
+    EMU_TouchLcd(window_x, window_y - EMU_IMAGE_YPOS);
+}
+
+void EMU_TouchLcd(int lcd_x, int lcd_y)
+{
+    int x = clamp(lcd_x, 0, LCD_WIDTH - 1);
+    int y = clamp(lcd_y, 0, LCD_HEIGHT - 1);
     gui.touching = 1;
     gui.touch_x = static_cast<uint16_t>(static_cast<int64_t>(calibration.xscale) * x / 65536 + calibration.xoffset);
     gui.touch_y = static_cast<uint16_t>(static_cast<int64_t>(calibration.yscale) * y / 65536 + calibration.yoffset);

@@ -1,0 +1,126 @@
+// The layout handler: the main-page elements and quick pages of a layout
+// file or of a model file's layout section.
+#include <strings.h>
+
+#include <cstdint>
+
+#include "common/common.h"
+#include "common/inputs.h"
+#include "common/telemetry.h"
+#include "common/timer.h"
+#include "config/ini.h"
+#include "config/layout.h"
+#include "config/model.h"
+#include "config/model_file.h"
+#include "config/page_names.h"
+
+namespace model_file {
+namespace {
+constexpr int TOGGLE_NUMBERS = 5;  // x, y and three icons
+constexpr int LAYOUT_NUMBERS = 5;
+
+// ---- The layout handler ----------------------------------------------------------
+
+uint8_t box_code(const char *name)
+{
+    char buf[BOX_NAME_LEN];
+    for (int t = 0; t < NUM_TIMERS; t++)
+        if (mapstrcasecmp(name, TIMER_Name(buf, t)) == 0)
+            return static_cast<uint8_t>(BOX_TIMER_FIRST + t);
+    for (unsigned id = 1; id <= static_cast<unsigned>(BOX_CHANNEL_FIRST - BOX_TELEM_FIRST); id++) {
+        const char *telem = TELEMETRY_Name(buf, id);
+        if (telem[0] && mapstrcasecmp(name, telem) == 0)
+            return static_cast<uint8_t>(BOX_TELEM_FIRST + id - 1);
+    }
+    // Boxes show output and virtual channels only.
+    const uint8_t src = get_source(name);
+    return src >= INP_CH1 && src < INP_PPM1 ? static_cast<uint8_t>(src + BOX_SOURCE_OFFSET) : 0;
+}
+}  // namespace
+
+int layout_handler(void *, const char *section, const char *key, const char *value)
+{
+    CLOCK_ResetWatchdog();
+    ModelLayout &layout = Model.layout;
+    if (strncasecmp(key, QUICKPAGE, QUICKPAGE_LEN) == 0) {
+        const int k = key[QUICKPAGE_LEN] - '1';
+        if (k < 0 || k >= NUM_QUICKPAGES)
+            return 1;
+        for (unsigned id = 0; id < PAGE_GetNumPages(); id++) {
+            // Files name pages in English; a file written under another
+            // language still matches by its translated name.
+            if (mapstrcasecmp(value, PAGE_GetNameReal(id)) == 0 || mapstrcasecmp(value, PAGE_GetName(id)) == 0) {
+                layout.quickpage[k] = static_cast<uint8_t>(id);
+                break;
+            }
+        }
+        return 1;
+    }
+    if (!exact(section, LAYOUT_SECTION))
+        return 1;  // layouts of other displays
+    LayoutElement *slot = nullptr;
+    for (LayoutElement &e : layout.elem) {
+        if (e.x == 0 && e.y == 0) {
+            slot = &e;
+            break;
+        }
+    }
+    if (!slot)
+        return 1;
+    unsigned type = 0;
+    while (type < ELEM_LAST && mapstrcasecmp(key, LAYOUT_ElemName(type)) != 0)
+        type++;
+    if (type == ELEM_LAST)
+        return 1;
+    int32_t num[LAYOUT_NUMBERS] = {};
+    const char *name;
+    const int count = parse_int_list(value, num, LAYOUT_NUMBERS, &name);
+    if (count < 2)
+        return 1;
+    for (int i = 0; i < count; i++)
+        if (num[i] < 0 || num[i] > (i < 2 ? 0x1FF : UINT8_MAX))
+            ini_note("layout number outside its field: it is cut");
+    LayoutElement e{};
+    e.x = static_cast<uint32_t>(num[0]) & 0x1FF;
+    e.y = static_cast<uint32_t>(num[1]) & 0x1FF;
+    e.type = type;
+    switch (type) {
+        case ELEM_SMALLBOX:
+        case ELEM_BIGBOX:
+            if (count != 2)
+                return 1;
+            e.src = box_code(name);
+            break;
+        case ELEM_TOGGLE: {
+            if (count != TOGGLE_NUMBERS)
+                return 1;
+            for (int i = 0; i < 3; i++)
+                e.extra[i] = static_cast<uint8_t>(num[2 + i]);
+            const int sw = find_abbrev_switch(name);
+            e.src = sw > 0 ? static_cast<uint8_t>(sw) : 0;
+            break;
+        }
+        case ELEM_BAR: {
+            if (count != 2)
+                return 1;
+            // Bar graphs count output and virtual channels from 1.
+            const uint8_t src = get_source(name);
+            e.src = src >= NUM_INPUTS && src < INP_PPM1 ? static_cast<uint8_t>(src - NUM_INPUTS) : 0;
+            break;
+        }
+        case ELEM_VTRIM:
+        case ELEM_HTRIM:
+            if (count > 2 && num[2] >= 0 && num[2] <= NUM_TRIMS)
+                e.src = static_cast<uint8_t>(num[2]);
+            for (int i = 3; i < count; i++)
+                e.extra[i - 2] = static_cast<uint8_t>(num[i]);
+            break;
+        default:
+            for (int i = 2; i < count; i++)
+                e.extra[i - 2] = static_cast<uint8_t>(num[i]);
+            break;
+    }
+    *slot = e;
+    return 1;
+}
+}  // namespace model_file
