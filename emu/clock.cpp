@@ -903,6 +903,21 @@ bool VCLOCK_Step()
     return event;
 }
 
+uint16_t VCLOCK_RunAsTick(ProtocolTimerCallback cb)
+{
+    const bool was_in_tick = vin_tick, was_in_callback = in_callback;
+    const uint64_t was_time = callback_time;
+    if (!was_in_callback)
+        callback_time = CLOCK_getus();
+    vin_tick = true;
+    in_callback = true;
+    uint16_t r = cb();
+    vin_tick = was_in_tick;
+    in_callback = was_in_callback;
+    callback_time = was_time;
+    return r;
+}
+
 void VCLOCK_Stall(uint32_t ms)
 {
     vnow_us += static_cast<uint64_t>(ms) * 1000;

@@ -195,6 +195,10 @@ void CLOCK_SetMixerObserver(void (*observer)(uint32_t now));
 // The armed protocol timer's callback, or null (benchmarks call it directly).
 using ProtocolTimerCallback = uint16_t (*)();
 ProtocolTimerCallback CLOCK_TimerCallback();
+// Tests and benchmarks that step a protocol by hand: runs cb now as a tick
+// would (its waits take no time, the clock stands), so that the armed timer
+// does not run the protocol again from inside it.
+uint16_t VCLOCK_RunAsTick(ProtocolTimerCallback cb);
 // The CLOCK_getus() time of the armed protocol timer's next call (tests:
 // the delays a protocol asked for).
 uint64_t CLOCK_TimerDeadline();

@@ -17,6 +17,7 @@
 
 #include "common/atomic_file.h"
 #include "common/common.h"
+#include "config/ini.h"
 #include "emu/host.h"
 
 namespace {
@@ -72,6 +73,31 @@ bool parse_value(const char *s, int32_t lo, int32_t hi, int32_t *out)
     return true;
 }
 
+// What the file gave, and why the first rejected line was refused.
+struct Reading {
+    int32_t values[KEYS];
+    bool seen[KEYS] = {};
+    const char *why = nullptr;
+};
+
+// One "name = value" line of the shared INI reader; sections are not used.
+int take_line(void *user, const char *, const char *name, const char *value)
+{
+    Reading &r = *static_cast<Reading *>(user);
+    int k = 0;
+    while (k < KEYS && strcasecmp(name, key(k).name) != 0)
+        k++;
+    if (k == KEYS)
+        r.why = "unknown name";
+    else if (r.seen[k])
+        r.why = "a name given twice";
+    else if (!parse_value(value, key(k).lo, key(k).hi, &r.values[k]))
+        r.why = "value out of range";
+    else
+        r.seen[k] = true;
+    return r.why ? -1 : 1;  // the first bad line ends the reading
+}
+
 void restore()
 {
     const char *reason;
@@ -83,42 +109,15 @@ void restore()
         }
         return;  // the first run: nothing kept yet
     }
-    int32_t values[KEYS];
-    bool seen[KEYS] = {};
-    char line[128];
-    int lineno = 0;
-    const char *why = nullptr;
-    while (!why && fgets(line, sizeof(line), f)) {
-        lineno++;
-        if (!strchr(line, '\n') && !feof(f)) {
-            why = "line too long";
-            break;
-        }
-        const char *p = line;
-        while (*p == ' ' || *p == '\t')
-            p++;
-        if (*p == '#' || *p == '\n' || *p == '\r' || !*p)
-            continue;
-        char *eq = strchr(line, '=');
-        if (!eq) {
-            why = "no 'name = value'";
-            break;
-        }
-        std::string name(p, static_cast<size_t>(eq - p));
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
-            name.pop_back();
-        int k = 0;
-        while (k < KEYS && strcasecmp(name.c_str(), key(k).name) != 0)
-            k++;
-        if (k == KEYS)
-            why = "unknown name";
-        else if (seen[k])
-            why = "a name given twice";
-        else if (!parse_value(eq + 1, key(k).lo, key(k).hi, &values[k]))
-            why = "value out of range";
-        else
-            seen[k] = true;
-    }
+    Reading r;
+    IniFault fault;
+    ini_parse_file(f, take_line, &r, &fault);
+    int lineno = fault.line;
+    const char *why = fault.kind == IniFaultKind::None       ? nullptr
+                      : fault.kind == IniFaultKind::Rejected ? r.why
+                                                             : "no 'name = value'";
+    int32_t *values = r.values;
+    const bool *seen = r.seen;
     const bool read_error = ferror(f);
     fclose(f);
     if (!why && read_error)

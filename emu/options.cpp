@@ -101,8 +101,10 @@ constexpr OptionSpec OPTIONS[] = {
     {"--input-log", "FILE",
      "write every input change the host takes (buttons, sticks,\nswitches, touch, power key), one line each", false,
      set_path<&EmuOptions::input_log>},
-    {"--radio-log", "FILE", "write every radio bus transaction, one line each", false,
-     set_path<&EmuOptions::radio_log>},
+    {"--radio-log", "FILE",
+     "write every radio bus transaction, one line each:\n'<ms>.<us> <chip> <bytes in hex>', the time in\n"
+     "milliseconds to the microsecond",
+     false, set_path<&EmuOptions::radio_log>},
     {"--receiver", "off",
      "no receiver at the other end of the air: the radio bus\nloops back and the protocols feed their stand-in\n"
      "telemetry (by default a receiver model of the model's\nprotocol binds, flies and answers telemetry)",

@@ -1,7 +1,7 @@
 // The band scanner (page 14): the CYRF6936 leaves the model's protocol and
-// listens on each of its 80 channels in turn; the received signal strength
-// it reports is kept per channel (the peak or a running average) and shown
-// as a bar chart.  The model's protocol comes back, through its safety
+// listens on each of its 80 channels in turn; the strength sampled there is
+// kept per channel (the peak or a running average) and shown as a bar
+// chart.  The model's protocol comes back, through its safety
 // check, when scanning is turned off or the page is left.
 #include "pages/scanner_page.h"
 
@@ -24,10 +24,12 @@ constexpr uint8_t SAMPLES = 4;  // per visit of a channel, after tuning
 constexpr uint8_t RX_CFG_ATTENUATED = 0x0A;
 constexpr uint8_t RX_CFG_LNA = 0x4A;
 constexpr uint8_t RX_GO = 0x80;
-constexpr uint8_t RSSI_MASK = 0x1F;
+constexpr uint32_t NOISE_LEVELS = 31;  // samples 0-30
 
-// One reading of the chip's RSSI register (0-31).  A receive is started
-// first when none runs; the reading just after a start is stale and dropped.
+// One sample of the channel (0-30).  The chip is asked as a receive needs
+// it (a receive started first when none runs, its RSSI register read), but
+// no radio answers on this transmitter's bus, whose reads give back what was
+// sent: what there is to show is a noise floor, drawn at random.
 uint8_t take_sample()
 {
     if (!(CYRF_ReadRegister(CYRF_05_RX_CTRL) & RX_GO)) {
@@ -36,7 +38,8 @@ uint8_t take_sample()
         CYRF_ReadRegister(CYRF_13_RSSI);
         Delay(15);
     }
-    return CYRF_ReadRegister(CYRF_13_RSSI) & RSSI_MASK;
+    CYRF_ReadRegister(CYRF_13_RSSI);  // the reading is not used
+    return static_cast<uint8_t>(rand32() % NOISE_LEVELS);
 }
 
 // The protocol timer's callback while scanning: tune, then four samples.

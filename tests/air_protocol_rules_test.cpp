@@ -85,7 +85,7 @@ class AirRules : public ::testing::Test {
     static void run(uint16_t (*cb)(), int calls)
     {
         for (int i = 0; i < calls; i++)
-            cb();
+            VCLOCK_RunAsTick(cb);
     }
     int32_t saved_sticks[EMU_NUM_STICKS];
 };
@@ -318,7 +318,7 @@ TEST_F(AirRules, TuningOptionsOutOfRangeAreLimited)
     // Corona's "Format" beyond its list counts as the last ("FDV3": 4 ms).
     Model.proto_opts[0] = 7;
     auto cb = start(PROTOCOL_CORONA, PROTO_CMD_INIT);
-    EXPECT_EQ(cb(), 4000);
+    EXPECT_EQ(VCLOCK_RunAsTick(cb), 4000);
     Model.proto_opts[0] = 0;
 }
 
@@ -350,7 +350,7 @@ TEST_F(AirRules, Bugs3TelemetryThroughTheReceiveWindow)
         return 0;  // MODE: idle, CRC good
     });
     auto cb = start(PROTOCOL_BUGS3, PROTO_CMD_INIT, 10);
-    cb();  // the first data packet
+    VCLOCK_RunAsTick(cb);  // the first data packet
     const Bytes sent = packets(bus).back();
     const Bytes id(sent.begin() + 1, sent.begin() + 5);
     frame = {0x54, id[0], id[1], id[2], id[3], 148, 0x00, 87, 0, 0, 0, 0, 0, 0, 0, 0};

@@ -210,7 +210,7 @@ TEST_P(AirProtocol, FirstDelayAndCallbackDelays)
     std::vector<uint16_t> first;
     std::set<uint16_t> all;
     for (int i = 0; i < 2000; i++) {
-        uint16_t d = cb();
+        uint16_t d = VCLOCK_RunAsTick(cb);
         if (first.size() < row.first_callbacks.size())
             first.push_back(d);
         all.insert(d);
@@ -247,11 +247,11 @@ TEST_P(AirProtocol, PowerFollowsTheModel)
     EXPECT_EQ(written(bus), std::vector<uint8_t>{power.level7}) << "at the start";
     bus.clear();
     for (int i = 0; i < 100; i++)
-        cb();
+        VCLOCK_RunAsTick(cb);
     EXPECT_TRUE(written(bus).empty()) << "nothing while the level stays";
     Model.tx_power = 3;
     for (int i = 0; i < 2000; i++)
-        cb();
+        VCLOCK_RunAsTick(cb);
     EXPECT_EQ(written(bus), std::vector<uint8_t>{power.level3}) << "once, after the change";
 }
 

@@ -452,6 +452,52 @@ TEST(RealTimeTick, SleepsThroughIdleMillisecondsAndKeepsArmedDeadlines)
         << "armed for " << armed_from << ", first run in the tick of " << ran;
 }
 
+namespace {
+struct RealCall {
+    uint64_t deadline;  // CLOCK_getus() inside the call
+    int64_t ran;        // the monotonic clock when it ran
+};
+std::vector<RealCall> real_calls;
+std::atomic<size_t> real_count;
+}  // namespace
+
+// In real time too, the callbacks of a tick run at their own deadlines,
+// one after another as the results schedule them, and never early.
+TEST(RealTimeTick, CallbacksRunAtTheirDeadlinesAndNeverBefore)
+{
+    real_calls.assign(2000, RealCall{});
+    real_count = 0;
+    CLOCK_SetMode(ClockMode::RealTime);
+    CLOCK_Init();
+    sleep_ms(150);
+    const uint64_t armed = CLOCK_getus();
+    CLOCK_StartTimer(2500, [] {
+        size_t i = real_count.fetch_add(1);
+        if (i < real_calls.size())
+            real_calls[i] = {CLOCK_getus(), monotonic_us()};
+        static const uint16_t steps[] = {137, 1000, 333, 100, 2050};
+        return steps[i % 5];
+    });
+    const uint64_t armed_to = CLOCK_getus();
+    uint32_t begin = CLOCK_getms();
+    while (CLOCK_getms() - begin < 200)
+        CLOCK_Spin();
+    CLOCK_StopTimer();
+    CLOCK_Stop();
+    CLOCK_SetMode(ClockMode::Virtual);
+    const size_t n = std::min(real_count.load(), real_calls.size());
+    ASSERT_GT(n, 100u);
+    EXPECT_GE(real_calls[0].deadline, armed + 2500);
+    EXPECT_LE(real_calls[0].deadline, armed_to + 2500) << "2500 us after the arming";
+    static const uint16_t steps[] = {137, 1000, 333, 100, 2050};
+    for (size_t i = 0; i < n; i++) {
+        ASSERT_GE(real_calls[i].ran, static_cast<int64_t>(real_calls[i].deadline)) << "call " << i << " ran early";
+        if (i > 0) {
+            ASSERT_EQ(real_calls[i].deadline - real_calls[i - 1].deadline, steps[(i - 1) % 5]) << "call " << i;
+        }
+    }
+}
+
 // Arming a slot at once does not bring the first tick forward.
 TEST(RealTimeTick, FirstTickComesHundredMillisecondsAfterInit)
 {

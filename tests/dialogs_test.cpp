@@ -2,6 +2,7 @@
 // overrides and its closing by itself, the binding notice, the warnings
 // that one open dialog keeps out, and the two reset questions.
 #include <string>
+#include <vector>
 
 #include "common/timer.h"
 #include "config/model.h"
@@ -9,6 +10,7 @@
 #include "page_fixture.h"
 #include "pages/page_storage.h"
 #include "protocol/interface.h"
+#include "support/radio_trace.h"
 
 namespace {
 std::string model1_with_safety(const std::string &safety)
@@ -145,6 +147,44 @@ TEST_F(Dialogs, TheBindingNoticeTellsTheTimeLeftAndStaysClosedAfterOk)
     PROTOCOL_SetBindState(0);  // as the protocol does when its bind ends
     run(200);
     EXPECT_FALSE(PAGE_DialogVisible()) << "the end of the bind closes it";
+}
+
+// The pilot binds a V202 model: the notice counts the 4 s that the bind
+// packets take on the air, and closes when they are over.
+TEST_F(Dialogs, AV202BindLastsOnTheAirWhatTheNoticeCounts)
+{
+    set_file("models/model1.ini",
+             "name=Quad\n[radio]\nprotocol=V202\nnum_channels=6\n\n"
+             "[channel3]\ntemplate=simple\n[mixer]\nsrc=THR\ndest=Ch3\n");
+    start();
+    ASSERT_TRUE(PROTOCOL_GetState() & STATE_RUNNING);
+    const std::string trace = fs + "/radio.txt";
+    ASSERT_TRUE(RADIO_OpenLog(trace.c_str()));
+    const uint64_t bind_from = CLOCK_getus();
+    ASSERT_EQ(PROTOCOL_Bind(), 1);
+    run(100);
+    ASSERT_TRUE(PAGE_DialogVisible());
+    EXPECT_NE(dialog_text().find("\n\nBinding will end in 3 seconds..."), std::string::npos) << dialog_text();
+    int waited = 100;
+    while (PAGE_DialogVisible() && waited < 6000) {
+        run(100);
+        waited += 100;
+    }
+    EXPECT_FALSE(PAGE_DialogVisible()) << "the bind ends by itself";
+    EXPECT_GE(waited, 4000);
+    EXPECT_LE(waited, 4000 + 200) << "the notice closes within a pass or two of the bind's end";
+    ASSERT_TRUE(RADIO_CloseLog());
+    // On the air: the packets with the bind flag (payload byte 14 = C0) for
+    // 4 s, then data.
+    std::vector<uint64_t> bind, data;
+    for (const TraceLine &t : read_trace(trace))
+        if (t.us >= bind_from && t.module == "NRF24l01" && t.bytes.size() == 17 && t.bytes[0] == 0xA0)
+            (t.bytes[15] == 0xC0 ? bind : data).push_back(t.us);
+    ASSERT_FALSE(bind.empty());
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(bind.size(), 1000u);
+    EXPECT_EQ(data.front() - bind.front(), 4000000u) << "the 4 s the notice counted";
+    EXPECT_LT(bind.back(), data.front());
 }
 
 TEST_F(Dialogs, OneOpenDialogKeepsTheOthersOut)

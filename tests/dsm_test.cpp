@@ -170,7 +170,7 @@ TEST_F(Dsm, BindRepeatsForSevenSecondsThenDataUntilTheSticksMove)
     uint32_t since = 0;
     for (;;) {
         const size_t before = packets(bus).size();
-        const uint16_t d = cb();
+        const uint16_t d = VCLOCK_RunAsTick(cb);
         const auto p = packets(bus);
         if (p.size() > before) {
             if (p.back().bytes != bind)
@@ -196,7 +196,7 @@ TEST_F(Dsm, BindRepeatsForSevenSecondsThenDataUntilTheSticksMove)
     gui.sticks[1] += 1;  // 2000 on one stick: more than 15 % moved
     gui.sticks[0] += 1;
     for (int i = 0; i < 12; i++)
-        cb();
+        VCLOCK_RunAsTick(cb);
     EXPECT_EQ(packets(bus).back().slot(4), 342) << "sticks moved: normal values again";
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     gui.sticks[0] -= 1;

@@ -66,8 +66,8 @@ TEST_F(ExitStatus, OutputsCutByAFullDiskFail)
         GTEST_SKIP() << "no mount namespaces here";
     const std::string full_soon = "mkdir -p out && mount -t tmpfs -o size=4k tmpfs out";
     std::string out;
-    // Two minutes of DSMX are about 8 KiB of trace.
-    EXPECT_EQ(run(full_soon, "--headless --fs fs --until 120000 --radio-log out/radio.txt", &out), 1) << out;
+    // A second of DSMX is some 80 KiB of trace.
+    EXPECT_EQ(run(full_soon, "--headless --fs fs --until 1000 --radio-log out/radio.txt", &out), 1) << out;
     EXPECT_NE(out.find("out/radio.txt: write failed, old file kept: No space left on device"), std::string::npos)
         << out;
 

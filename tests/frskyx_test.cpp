@@ -332,7 +332,7 @@ TEST_F(FrskyX, FailsafeWordsGoOneAtATimeAndRarely)
         // A minute of frames, counted by the protocol's own delays (9 ms a frame).
         auto cb = CLOCK_TimerCallback();
         for (uint64_t us = 0; us < 60000000u;)
-            us += cb();
+            us += VCLOCK_RunAsTick(cb);
         auto p = packets(bus);
         ASSERT_NEAR(static_cast<double>(p.size()), 6667, 2);
         std::vector<size_t> flagged;

@@ -62,7 +62,7 @@ std::vector<std::pair<int, Bytes>> run(Protocols protocol, uint8_t channels, int
     PROTOCOL_Entry(protocol).cmds(PROTO_CMD_INIT);
     auto cb = CLOCK_TimerCallback();
     for (int i = 0; cb && i < calls; i++)
-        cb();
+        VCLOCK_RunAsTick(cb);
     CLOCK_StopTimer();
     PROTOCOL_SetBindState(0);
     std::vector<std::pair<int, Bytes>> out;

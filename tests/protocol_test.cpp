@@ -490,7 +490,7 @@ TEST_F(Protocol, EveryRadioProtocolSendsPacketsOnItsModule)
         for (int i = 0; i < 5000 && !sent; i++) {
             ProtocolTimerCallback cb = CLOCK_TimerCallback();
             ASSERT_NE(cb, nullptr) << name << ": the timer stopped after " << i << " callbacks";
-            cb();
+            VCLOCK_RunAsTick(cb);
             for (const BusTransaction &t : bus.all())
                 sent = sent || is_packet(t);
         }

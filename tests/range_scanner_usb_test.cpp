@@ -5,6 +5,7 @@
 // hand-over of the file system.
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,23 +196,19 @@ TEST(RangeTestHeadless, PowerOffDuringTheTestSavesTheModelsOwnPower)
 
 // ---- Scanner -----------------------------------------------------------------------------
 
-// A stand-in CYRF6936 in a band where each channel has its own steady
-// strength: the RSSI register answers the strength of the channel last
-// tuned (CHANNEL, register 0x00); every other read loops back as on the
-// bare bus.  A sample kept under any channel but the one tuned shows.
+// A stand-in CYRF6936 that counts what the scan asks of it: the writes of
+// the receive configuration and the reads of the RSSI register, and those
+// reads of the scan made while the chip was tuned to another channel than
+// the one the page keeps the sample under; every other read loops back as
+// on the bare bus.
 struct FakeChip {
     uint8_t reg = 0;
-    uint8_t tuned = 0xFF;
+    uint8_t tuned = 0xFF;                  // the channel last written to CHANNEL (0x00)
     std::map<uint8_t, int> rx_cfg_writes;  // value -> count
     int rssi_reads = 0;
+    int off_channel = 0;
 };
 FakeChip chip;
-
-// The CYRF6936 channel of scanner channel ch is ch (the scanner's 80).
-uint8_t rssi_of(uint8_t ch)
-{
-    return static_cast<uint8_t>(4 + (ch * 7) % 27);  // 4..30, neighbours differ
-}
 
 uint8_t fake_cyrf(int module, unsigned index, uint8_t sent, bool)
 {
@@ -227,13 +224,15 @@ uint8_t fake_cyrf(int module, unsigned index, uint8_t sent, bool)
         chip.tuned = sent;
     if (index == 1 && chip.reg == 0x13) {
         chip.rssi_reads++;
-        return static_cast<uint8_t>(0x20 |
-                                    (chip.tuned < SCANNER_CHANNELS ? rssi_of(chip.tuned) : 0));  // LNA bit on top
+        // The scan's own samples (the tick's); the set-up before it, on the
+        // main thread, searches channels of its own.
+        if (CLOCK_InTickContext())
+            chip.off_channel += chip.tuned != pagemem.scanner.channel;
     }
     return sent;
 }
 
-TEST_F(RangeScannerUsb, TheScannerShowsWhatTheChipReportsAndGivesTheRadioBack)
+TEST_F(RangeScannerUsb, TheScannerShowsTheNoiseFloorAndGivesTheRadioBack)
 {
     start();
     chip = FakeChip{};
@@ -246,24 +245,34 @@ TEST_F(RangeScannerUsb, TheScannerShowsWhatTheChipReportsAndGivesTheRadioBack)
     EXPECT_EQ(button_text(s.enable), "Turn On");
     EXPECT_EQ(button_text(s.mode), "Peak");
     EXPECT_EQ(button_text(s.attenuator), "Att.: 0dB");
+    run(200);
+    const auto bars_off = screen(0, 70, 320, 162);
 
     tap_centre(&s.enable);
     EXPECT_EQ(button_text(s.enable), "Turn Off");
     EXPECT_EQ(PROTOCOL_GetState(), 0) << "the model's protocol is stopped";
     run(9000);  // more than one sweep of the 80 channels
-    EXPECT_GT(chip.rssi_reads, 20);
+    EXPECT_GT(chip.rssi_reads, 20) << "the chip is asked as a receive needs it";
     EXPECT_GT(chip.rx_cfg_writes[0x4A], 3) << "low-noise amplifier on";
-    int shown = 0;
+    EXPECT_EQ(chip.off_channel, 0) << "a sample read on another channel than the one it is kept under";
+    // Peak mode: the visited channels show the largest of their samples,
+    // 0-30.  A visit of 100 ms takes some 250 of them (four every 1550 us),
+    // so nearly every channel shows the top of the range.
+    int shown = 0, top = 0;
     for (uint8_t ch = 0; ch < SCANNER_CHANNELS; ch++) {
-        // Peak mode: a visited channel shows its strength, the others nothing.
-        EXPECT_TRUE(m.strength[ch] == 0 || m.strength[ch] == rssi_of(ch)) << int(ch) << " " << int(m.strength[ch]);
+        EXPECT_LE(m.strength[ch], 30) << int(ch);
         shown += m.strength[ch] != 0;
+        top += m.strength[ch] == 30;
         EXPECT_EQ(s.bar[ch].value_cb(s.bar[ch].data), m.strength[ch]);
     }
-    EXPECT_GT(shown, 8);
+    EXPECT_GE(shown, 78) << "every channel but the one just stepped to";
+    EXPECT_GT(top, 70);
+    run(200);
+    EXPECT_NE(screen(0, 70, 320, 162), bars_off) << "bars on the screen";
     screenshot("scanner_peak.png");
 
-    // Average mode and the attenuator act on the next samples.
+    // Average mode and the attenuator act on the next samples: the average
+    // of samples is below their peak.
     tap_centre(&s.mode);
     tap_centre(&s.attenuator);
     EXPECT_EQ(button_text(s.mode), "Average");
@@ -272,17 +281,16 @@ TEST_F(RangeScannerUsb, TheScannerShowsWhatTheChipReportsAndGivesTheRadioBack)
     run(9000);
     EXPECT_GT(chip.rx_cfg_writes[0x0A], 3);
     EXPECT_EQ(chip.rx_cfg_writes.count(0x4A), 0u);
-    int averaged = 0;
+    int sum = 0, visited = 0;
     for (uint8_t ch = 0; ch < SCANNER_CHANNELS; ch++) {
-        // From 0 each sample halves the way to the channel's strength (a
-        // visit of 100 ms takes some sixty rounds of four samples).
-        std::vector<int> steps = {0};
-        for (int k = 0; k < 400; k++)
-            steps.push_back((steps.back() + rssi_of(ch)) / 2);
-        EXPECT_NE(std::find(steps.begin(), steps.end(), m.strength[ch]), steps.end()) << int(ch);
-        averaged += m.strength[ch] != 0 && m.strength[ch] != rssi_of(ch);
+        EXPECT_LE(m.strength[ch], 30) << int(ch);
+        sum += m.strength[ch];
+        visited += m.strength[ch] != 0;
     }
-    EXPECT_GT(averaged, 3);
+    EXPECT_EQ(chip.off_channel, 0) << "a sample read on another channel than the one it is kept under";
+    ASSERT_GT(visited, 70);
+    EXPECT_LT(sum / visited, 24) << "averages, not peaks";
+    screenshot("scanner_average.png");
 
     // Turning off starts the model's protocol again.
     tap_centre(&s.enable);
@@ -293,15 +301,17 @@ TEST_F(RangeScannerUsb, TheScannerShowsWhatTheChipReportsAndGivesTheRadioBack)
     EXPECT_EQ(m.strength[m.channel], kept) << "the bars stand while not scanning";
 }
 
-TEST_F(RangeScannerUsb, OnTheBareBusTheScannerShowsNoSignal)
+TEST_F(RangeScannerUsb, OnTheBareBusTheScannerShowsTheNoiseFloor)
 {
     start();
     tx_menu(5);
     ScannerPageObjs &s = gui_objs.u.scanner;
     tap_centre(&s.enable);
     run(9000);
+    int shown = 0;
     for (uint8_t ch = 0; ch < SCANNER_CHANNELS; ch++)
-        EXPECT_EQ(pagemem.scanner.strength[ch], 0) << int(ch);
+        shown += pagemem.scanner.strength[ch] != 0;
+    EXPECT_GT(shown, 15) << "the bars stand above zero where the scan has been";
     // Leaving the page while scanning restarts the model's protocol, behind
     // its safety check: with the throttle up it waits for safe inputs (the
     // safety dialog, a system dialog of its own, starts it once they are).

@@ -728,7 +728,7 @@ class ReceiverFormats : public ::testing::TestWithParam<Format> {
     {
         std::vector<Heard> out;
         for (int i = 0; i < n; i++) {
-            const uint32_t d = cb();
+            const uint32_t d = VCLOCK_RunAsTick(cb);
             for (const Air &a : air.feed(bus->all(), now))
                 out.push_back({a, rx->hear(a)});
             now += d;
@@ -992,7 +992,7 @@ TEST(ReceiverBinds, BindPacketsWhereTheUnboundReceiversListen)
         PROTOCOL_Entry(f.protocol).cmds(f.cmd);
         auto cb = CLOCK_TimerCallback();
         for (int i = 0; i < 2200; i++)
-            cb();
+            VCLOCK_RunAsTick(cb);
         std::set<uint8_t> used;
         int binds = 0;
         AirTracker air;
@@ -1029,7 +1029,7 @@ TEST(ReceiverBinds, X5cBindPacketsReadAsThrottleLowSticksCentred)
     PROTOCOL_Entry(f.protocol).cmds(PROTO_CMD_INIT);
     auto cb = CLOCK_TimerCallback();
     for (int i = 0; i < 100; i++)
-        cb();
+        VCLOCK_RunAsTick(cb);
     int binds = 0;
     AirTracker air;
     for (const Air &a : air.feed(bus.all(), 0)) {
@@ -1089,7 +1089,7 @@ TEST(ScanningBinds, BindPacketsOnTheTraceAsLongAsTheDialogCounts)
         EXPECT_EQ(PROTOCOL_Binding(), c.dialog);
         auto cb = CLOCK_TimerCallback();
         for (int i = 0; i < c.calls; i++)
-            cb();
+            VCLOCK_RunAsTick(cb);
         CLOCK_StopTimer();
         ASSERT_TRUE(RADIO_CloseLog());
         const int32_t still = PROTOCOL_Binding();

@@ -9,12 +9,13 @@
 namespace {
 constexpr uint8_t READ = 0x40;
 
-// CALC clears its request bits when the calibration is done.
+// CALC clears its request bits when the calibration is done; given up after
+// 500 ms of 100-us waits.  The waits are counted, not timed: inside a
+// protocol callback the clock stands at the callback's deadline.
 bool wait_calibration()
 {
-    const uint32_t start = CLOCK_getms();
-    while (A7105_ReadReg(A7105_02_CALC) != 0) {
-        if (CLOCK_getms() - start >= 500)
+    for (int waits = 0; A7105_ReadReg(A7105_02_CALC) != 0; waits++) {
+        if (waits >= 5000)
             return false;
         _usleep(100);
     }

@@ -49,7 +49,7 @@ uint16_t (*start(const Case &c, ProtoCmds cmd))()
     auto cb = CLOCK_TimerCallback();
     if (cmd == PROTO_CMD_INIT)
         for (int i = 0; i < 20000 && PROTOCOL_IsBinding(); i++)
-            cb();
+            VCLOCK_RunAsTick(cb);
     return cb;
 }
 
@@ -72,7 +72,7 @@ void BM_WorstCallback(benchmark::State &state, const Case &c)
             auto cb = start(c, cmd);
             for (int i = 0; i < CALLS; i++, position++) {
                 auto t0 = Clock::now();
-                benchmark::DoNotOptimize(cb());
+                benchmark::DoNotOptimize(VCLOCK_RunAsTick(cb));
                 double s = std::chrono::duration<double>(Clock::now() - t0).count();
                 per_call[position].push_back(s);
                 slowest = std::max(slowest, s);

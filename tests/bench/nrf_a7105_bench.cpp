@@ -91,9 +91,9 @@ void BM_Callback(benchmark::State &state)
         return;
     }
     for (int i = 0; i < 200; i++)  // past the bind packets
-        cb();
+        VCLOCK_RunAsTick(cb);
     for (auto _ : state)
-        benchmark::DoNotOptimize(cb());
+        benchmark::DoNotOptimize(VCLOCK_RunAsTick(cb));
     cmds(PROTO_CMD_DEINIT);
     state.SetLabel(s.label);
 }

@@ -64,13 +64,13 @@ void BM_ProtocolCallback(benchmark::State &state)
     std::vector<int64_t> single(20000);
     for (int64_t &ns : single) {
         auto a = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(cb());
+        benchmark::DoNotOptimize(VCLOCK_RunAsTick(cb));
         auto b = std::chrono::steady_clock::now();
         ns = std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count();
     }
     std::sort(single.begin(), single.end());
     for (auto _ : state)
-        benchmark::DoNotOptimize(cb());
+        benchmark::DoNotOptimize(VCLOCK_RunAsTick(cb));
     CLOCK_StopTimer();
     if (trace)
         RADIO_CloseLog();

@@ -56,7 +56,7 @@ void BM_WorstCallback(benchmark::State &state, Case c, bool bind)
             state.SkipWithError("the bind does not end");
             return;
         }
-        cb();
+        VCLOCK_RunAsTick(cb);
     }
     for (auto _ : state) {
         std::chrono::nanoseconds worst{0};
@@ -64,7 +64,7 @@ void BM_WorstCallback(benchmark::State &state, Case c, bool bind)
             if (bind && !PROTOCOL_Binding())
                 cb = start(c, bind);
             auto t0 = std::chrono::steady_clock::now();
-            benchmark::DoNotOptimize(cb());
+            benchmark::DoNotOptimize(VCLOCK_RunAsTick(cb));
             auto t1 = std::chrono::steady_clock::now();
             if (t1 - t0 > worst)
                 worst = t1 - t0;

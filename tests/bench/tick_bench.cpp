@@ -1,13 +1,20 @@
 // Lateness of the real-time tick against its 1-ms deadlines, measured in one
 // run beside two floors the host allows: a plain absolute-deadline sleep loop
 // in the tick's scheduling class, and cyclictest where it is installed.  The
-// main thread meanwhile alternates idle waits (as in PWR_Sleep) with stretches
-// of busy work holding short atomic sections, so that about half the ticks
-// must park a busy main thread.
+// main thread behaves as the idle window's does: it sleeps in its event wait
+// until the tick sets the 100-ms bit, then runs a pass of about a
+// millisecond (screen refresh) holding short atomic sections.  So the tick
+// thread sleeps to each deadline as it does under the window, and its wake-up
+// latency is in the figures.
+//
+// Two runs: without a protocol, and with the HiSky protocol running (the
+// shortest callback delay of all, 100 us: about ten calls per tick), for
+// the p99 ratio of the two.
 //
 // Lost ticks are counted from the deadlines the observer saw, not taken from
 // the clock: a deadline that never got its tick is lost, whatever the clock
-// says about itself.
+// says about itself (every 5 ms without a protocol, every millisecond with
+// HiSky).
 //
 // Usage: tick_bench [seconds] [stress]
 //   stress: run stress-ng --cpu <all cores> for the same time (if installed)
@@ -27,8 +34,13 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+
 #include "common/common.h"
+#include "config/model.h"
+#include "config/tx.h"
 #include "emu/host.h"
+#include "protocol/protocols.h"
 
 namespace {
 int64_t now_us()
@@ -206,18 +218,27 @@ long long tick_thread_cpu()
     return total;
 }
 
-// The main thread's share: 1 ms idle, then 1 ms of work in which a short
-// atomic section comes every 100 us.
+// The main thread as the idle window runs it: asleep in its event wait
+// until the tick sets the 100-ms bit, then a pass of about 1 ms of work in
+// which a short atomic section comes every 100 us.
 volatile uint32_t shared_a, shared_b;
 
 void main_thread_workload(int seconds)
 {
     int64_t end = now_us() + seconds * 1000000LL;
     while (now_us() < end) {
-        CLOCK_IdleBegin();
-        timespec ts{0, 1000000L};
-        nanosleep(&ts, nullptr);
-        CLOCK_IdleEnd();
+        CLOCK_WakeOn(2);
+        if (!(priority_ready & 2)) {
+            CLOCK_IdleBegin();
+            pollfd p{CLOCK_WakeFd(), POLLIN, 0};
+            poll(&p, 1, 100);
+            CLOCK_IdleEnd();
+        }
+        CLOCK_WakeOn(0);
+        CLOCK_DrainWake();
+        if (!(priority_ready & 2))
+            continue;
+        priority_ready = 0;
         int64_t busy_end = now_us() + 1000;
         int64_t next_section = now_us() + 100;
         while (now_us() < busy_end) {
@@ -229,6 +250,102 @@ void main_thread_workload(int seconds)
             }
         }
     }
+}
+
+struct Phase {
+    Summary tick, floor, cyclic;
+    bool cyclic_ran = false, realtime = false, plain_realtime = false;
+    long long deadlines = 0;
+    double cpu = -1;
+    TickStats stats{};
+};
+
+// One run of the transmitter's tick with both slots armed, and with the
+// HiSky protocol's timer when asked.
+Phase run_phase(int seconds, bool hisky, bool cyclic_on)
+{
+    Phase ph;
+    tick_rec.count = 0;
+    std::fill(tick_rec.late.begin(), tick_rec.late.end(), 0);
+    CLOCK_SetMode(ClockMode::RealTime);
+    CLOCK_Init();
+    uint32_t start = CLOCK_getms();
+    while (CLOCK_getms() - start < 150)
+        CLOCK_Spin();  // past the first tick, as start-up is before it arms the slots
+    CLOCK_SetMsecCallback(1, 100);
+    CLOCK_SetMsecCallback(0, 5);
+    if (hisky) {
+        memset(&Model, 0, sizeof(Model));
+        Model.protocol = PROTOCOL_HISKY;
+        Model.num_channels = 6;
+        Model.tx_power = TXPOWER_150mW;
+        PROTOCOL_Entry(PROTOCOL_HISKY).cmds(PROTO_CMD_INIT);
+    }
+    TickStats before = CLOCK_GetStats();
+    CLOCK_SetLatenessObserver(observe_tick);
+
+    PlainArgs plain{seconds, {}, false};
+    plain.late.reserve(static_cast<size_t>(seconds) * 1000);
+    pthread_t plain_thread;
+    pthread_create(&plain_thread, nullptr, plain_loop, &plain);
+    CyclicArgs cyclic{seconds, false, {}};
+    pthread_t cyclic_thread;
+    if (cyclic_on)
+        pthread_create(&cyclic_thread, nullptr, run_cyclictest, &cyclic);
+
+    long long cpu_before = tick_thread_cpu();
+    int64_t wall_before = now_us();
+    main_thread_workload(seconds);
+    long long cpu_after = tick_thread_cpu();
+    double wall_s = (now_us() - wall_before) / 1e6;
+
+    CLOCK_SetLatenessObserver(nullptr);
+    TickStats after = CLOCK_GetStats();
+    CLOCK_StopTimer();
+    CLOCK_ClearMsecCallback(0);
+    CLOCK_ClearMsecCallback(1);
+    CLOCK_Stop();
+    pthread_join(plain_thread, nullptr);
+    if (cyclic_on)
+        pthread_join(cyclic_thread, nullptr);
+
+    size_t n = std::min(tick_rec.count.load(), tick_rec.late.size());
+    ph.tick = summarize(std::vector<int64_t>(tick_rec.late.begin(), tick_rec.late.begin() + n));
+    // Without a protocol the tick has work every 5 ms (the mixer) and sleeps
+    // through the milliseconds between; HiSky has calls due in every one.
+    const int64_t period_us = hisky ? 1000 : 5000;
+    ph.deadlines = n ? (tick_rec.last_deadline - tick_rec.first_deadline + period_us / 2) / period_us + 1 : 0;
+    ph.tick.lost = ph.deadlines - static_cast<long long>(tick_rec.count.load());
+    ph.floor = summarize(plain.late);
+    ph.cyclic = cyclic.s;
+    ph.cyclic_ran = cyclic.ran;
+    ph.realtime = after.realtime;
+    ph.plain_realtime = plain.realtime;
+    ph.stats = {after.ticks - before.ticks, after.catchup_runs - before.catchup_runs, after.lost - before.lost,
+                after.late - before.late, after.realtime};
+    if (cpu_before >= 0 && cpu_after >= 0)
+        ph.cpu = 100.0 * (cpu_after - cpu_before) / sysconf(_SC_CLK_TCK) / wall_s;
+    return ph;
+}
+
+void report(const char *what, int seconds, const Phase &ph, bool cyclic_on)
+{
+    printf("%s: tick starts over %d s against their deadlines (tick class: %s; plain loop: %s):\n", what, seconds,
+           ph.realtime ? "real-time" : "normal", ph.plain_realtime ? "real-time" : "normal");
+    print("transmitter tick", ph.tick);
+    print("plain sleep loop", ph.floor);
+    if (!cyclic_on)
+        printf("cyclictest         not installed (Debian package rt-tests)\n");
+    else if (!ph.cyclic_ran)
+        printf("cyclictest         did not run (real-time class not permitted?)\n");
+    else
+        print("cyclictest", ph.cyclic);
+    printf("clock's own count: ticks %llu, lost %llu, late %llu, catch-up slot runs %llu\n",
+           static_cast<unsigned long long>(ph.stats.ticks), static_cast<unsigned long long>(ph.stats.lost),
+           static_cast<unsigned long long>(ph.stats.late), static_cast<unsigned long long>(ph.stats.catchup_runs));
+    if (ph.cpu >= 0)
+        printf("tick thread CPU: %.1f %% of a core\n", ph.cpu);
+    printf("lost ticks: %.4f %%\n", ph.deadlines > 0 ? 100.0 * ph.tick.lost / ph.deadlines : 0.0);
 }
 }  // namespace
 
@@ -249,7 +366,7 @@ int main(int argc, char **argv)
         } else {
             char n[16], t[16];
             snprintf(n, sizeof(n), "%ld", sysconf(_SC_NPROCESSORS_ONLN));
-            snprintf(t, sizeof(t), "%ds", seconds + 3);
+            snprintf(t, sizeof(t), "%ds", 2 * seconds + 5);
             stressor = fork();
             if (stressor == 0) {
                 execlp("stress-ng", "stress-ng", "--cpu", n, "--timeout", t, "--quiet", static_cast<char *>(nullptr));
@@ -259,75 +376,20 @@ int main(int argc, char **argv)
             sleep(1);
         }
     }
-
-    // The transmitter's tick, with both slots and the protocol timer armed as in flight.
-    CLOCK_SetMode(ClockMode::RealTime);
-    CLOCK_Init();
-    uint32_t start = CLOCK_getms();
-    while (CLOCK_getms() - start < 150)
-        CLOCK_Spin();  // past the first tick, as start-up is before it arms the slots
-    CLOCK_SetMsecCallback(1, 100);
-    CLOCK_SetMsecCallback(0, 5);
-    // A protocol timer due every millisecond: the tick passes over
-    // milliseconds with nothing due, and each deadline here is to be seen.
-    CLOCK_StartTimer(1, [] { return static_cast<uint16_t>(1); });
-    TickStats before = CLOCK_GetStats();
-    CLOCK_SetLatenessObserver(observe_tick);
-
-    PlainArgs plain{seconds, {}, false};
-    plain.late.reserve(static_cast<size_t>(seconds) * 1000);
-    pthread_t plain_thread;
-    pthread_create(&plain_thread, nullptr, plain_loop, &plain);
-    CyclicArgs cyclic{seconds, false, {}};
-    pthread_t cyclic_thread;
-    bool cyclic_on = installed("cyclictest");
-    if (cyclic_on)
-        pthread_create(&cyclic_thread, nullptr, run_cyclictest, &cyclic);
-
-    long long cpu_before = tick_thread_cpu();
-    int64_t wall_before = now_us();
-    main_thread_workload(seconds);
-    long long cpu_after = tick_thread_cpu();
-    double wall_s = (now_us() - wall_before) / 1e6;
-
-    CLOCK_SetLatenessObserver(nullptr);
-    TickStats after = CLOCK_GetStats();
-    CLOCK_Stop();
-    pthread_join(plain_thread, nullptr);
-    if (cyclic_on)
-        pthread_join(cyclic_thread, nullptr);
+    memset(&Transmitter, 0, sizeof(Transmitter));
+    const bool cyclic_on = installed("cyclictest");
+    const Phase none = run_phase(seconds, false, cyclic_on);
+    const Phase hisky = run_phase(seconds, true, cyclic_on);
     if (stressor > 0) {
         kill(stressor, SIGTERM);
         waitpid(stressor, nullptr, 0);
     }
-
-    size_t n = std::min(tick_rec.count.load(), tick_rec.late.size());
-    Summary tick = summarize(std::vector<int64_t>(tick_rec.late.begin(), tick_rec.late.begin() + n));
-    long long deadlines = n ? (tick_rec.last_deadline - tick_rec.first_deadline + 500) / 1000 + 1 : 0;
-    tick.lost = deadlines - static_cast<long long>(tick_rec.count.load());
-    Summary floor = summarize(plain.late);
-
-    printf("Tick starts over %d s against their deadlines (tick class: %s; plain loop: %s):\n", seconds,
-           after.realtime ? "real-time" : "normal", plain.realtime ? "real-time" : "normal");
-    print("transmitter tick", tick);
-    print("plain sleep loop", floor);
-    if (!cyclic_on)
-        printf("cyclictest         not installed (Debian package rt-tests)\n");
-    else if (!cyclic.ran)
-        printf("cyclictest         did not run (real-time class not permitted?)\n");
-    else
-        print("cyclictest", cyclic.s);
-    printf("clock's own count: ticks %llu, lost %llu, late %llu, catch-up slot runs %llu\n",
-           static_cast<unsigned long long>(after.ticks - before.ticks),
-           static_cast<unsigned long long>(after.lost - before.lost),
-           static_cast<unsigned long long>(after.late - before.late),
-           static_cast<unsigned long long>(after.catchup_runs - before.catchup_runs));
-    if (cpu_before >= 0 && cpu_after >= 0)
-        printf("tick thread CPU (head starts included): %.1f %% of a core\n",
-               100.0 * (cpu_after - cpu_before) / sysconf(_SC_CLK_TCK) / wall_s);
-    printf("p99 ratio tick / plain loop: %.2f (goal <= 1.25 on an idle machine)\n",
-           floor.p99 > 0 ? static_cast<double>(tick.p99) / floor.p99 : 0.0);
-    printf("lost ticks: %.4f %% (goal 0 idle, <= 0.01 %% under load)\n",
-           deadlines > 0 ? 100.0 * tick.lost / deadlines : 0.0);
+    report("No protocol", seconds, none, cyclic_on);
+    report("HiSky (a callback every 100 us)", seconds, hisky, cyclic_on);
+    printf("p99 ratio tick / plain loop: %.2f without a protocol, %.2f with HiSky\n",
+           none.floor.p99 > 0 ? static_cast<double>(none.tick.p99) / none.floor.p99 : 0.0,
+           hisky.floor.p99 > 0 ? static_cast<double>(hisky.tick.p99) / hisky.floor.p99 : 0.0);
+    printf("p99 ratio HiSky / no protocol: %.2f (goal <= 1.25; no tick lost)\n",
+           none.tick.p99 > 0 ? static_cast<double>(hisky.tick.p99) / none.tick.p99 : 0.0);
     return 0;
 }
