@@ -28,6 +28,8 @@ GuiObject *objTOUCHED;
 GuiObject *objDIALOG;
 uint8_t FullRedraw;
 void (*select_notify)(GuiObject *obj);
+GuiTextObserver text_observer;
+GuiObject *drawing;  // the object GUI_DrawObject is drawing
 
 // The rectangle of the dialog last drawn, repainted once the dialog is gone.
 bool dlg_active;
@@ -434,11 +436,30 @@ void GUI_DrawImageHelper(uint16_t x, uint16_t y, const ImageMapEntry *entry, uin
                                   static_cast<uint16_t>(entry->y_off + entry->height * index));
 }
 
+void gui_text_drawn(const char *text, int cx, int cy, int cw, int ch)
+{
+    if (text_observer)
+        text_observer(drawing, text, GuiTextCut{cx, cy, cw, ch}, LCD_TextInk());
+}
+
+void GUI_SetTextObserver(GuiTextObserver observer)
+{
+    text_observer = observer;
+}
+
+GuiObject *GUI_FirstObject()
+{
+    return objHEAD;
+}
+
 void GUI_DrawObject(GuiObject *obj)
 {
     const GuiKindOps *ops = kind_ops(obj);
+    GuiObject *const outer = drawing;
+    drawing = obj;
     if (ops && ops->draw)
         ops->draw(obj);
+    drawing = outer;
     if (obj == objSELECTED && obj->type != GuiObjectType::Scrollable)
         draw_selection_frame(obj);
     obj->flags &= ~OBJF_DIRTY;

@@ -157,6 +157,20 @@ void GUI_TouchRelease();
 // A moved stick or switch, offered to the selected source selector.
 void GUI_HandleInput(int source, int value);
 
+// ---- Checking tools ------------------------------------------------------------------
+// Told of every text the toolkit draws, right after it is drawn: the object
+// being drawn (null outside GUI_DrawObject), the text, the rectangle
+// (x, y, width, height) that cuts it and its ink (gui/lcd.h).  Null (the
+// default) turns it off.
+struct LcdTextInk;
+struct GuiTextCut {
+    int x, y, width, height;
+};
+using GuiTextObserver = void (*)(const GuiObject *obj, const char *text, const GuiTextCut &cut, const LcdTextInk &ink);
+void GUI_SetTextObserver(GuiTextObserver observer);
+// The first object of the screen list (the others follow through next).
+GuiObject *GUI_FirstObject();
+
 // Value stepping of the selectors' value callbacks (gui/textsel.cpp): dir +-1
 // moves by step, +-2 by big_step, then the value is held to min..max and, for
 // step > 1, rounded to the nearest multiple of step.  changed (may be null)

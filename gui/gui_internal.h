@@ -91,9 +91,12 @@ inline uint8_t gui_font(uint8_t font)
     return font ? font : DEFAULT_FONT.font;
 }
 // Prints text at (x, y), cut at the rectangle (cx, cy, cw, ch).
+// Tells the text observer, if there is one, how the text just printed came out.
+void gui_text_drawn(const char *text, int cx, int cy, int cw, int ch);
 inline void gui_print_cut(int x, int y, const char *text, int cx, int cy, int cw, int ch)
 {
     LCD_SetTextClip(cx, cy, cw, ch);
     LCD_PrintStringXY(x, y, text);
+    gui_text_drawn(text, cx, cy, cw, ch);
     LCD_ResetTextClip();
 }

@@ -49,6 +49,8 @@ uint8_t FONT_GetFromString(const char *name);
 // be read the previous font is reopened; setting the current font again does
 // nothing.
 uint8_t LCD_SetFont(unsigned int idx);
+// The name font idx was registered with ("" for an empty or unknown slot).
+const char *FONT_GetName(unsigned int idx);
 uint8_t LCD_GetFont();
 void LCD_SetFontColor(uint16_t color);
 // Text origin and current position; a newline returns to the origin's x.
@@ -62,6 +64,15 @@ void LCD_PrintCharXY(int32_t x, int32_t y, uint32_t c);
 // LCD_ResetTextClip; the GUI cuts the text of a widget at its box this way.
 void LCD_SetTextClip(int32_t x, int32_t y, int32_t w, int32_t h);
 void LCD_ResetTextClip();
+// The ink of the text drawn since the clip was last set or reset (for
+// checking tools): the bounds of its set pixels (x0..x1, y0..y1, inclusive;
+// x0 > x1 when nothing was set), drawn or not, how many there were, and how
+// many of them the clip or the screen edge cut away.
+struct LcdTextInk {
+    int32_t x0, y0, x1, y1;
+    uint32_t pixels, cut;
+};
+const LcdTextInk &LCD_TextInk();
 // Closes the font, empties the registry and the font store.  The transmitter never frees a
 // slot; this is for a fresh start (tests, tools).
 void LCD_ResetFonts();

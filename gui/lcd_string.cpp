@@ -11,6 +11,7 @@
 // bytes per column, bit 0 of the first byte being the top row.
 #include <strings.h>
 
+#include <climits>
 #include <cstring>
 
 #include "common/common.h"
@@ -56,6 +57,10 @@ struct Clip {
 };
 constexpr Clip SCREEN_CLIP = {0, 0, LCD_SCREEN_WIDTH, LCD_SCREEN_HEIGHT};
 Clip clip = SCREEN_CLIP;
+
+// The ink of the text drawn since the clip was last set.
+constexpr LcdTextInk NO_INK = {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 0, 0};
+LcdTextInk ink = NO_INK;
 
 char FontNames[NUM_FONT_SLOTS][FONT_NAME_LEN + 1];
 
@@ -289,13 +294,21 @@ uint32_t draw_glyph(int32_t x, int32_t y, uint32_t c)
     // the frame buffer that the screen changed.
     for (uint32_t col = 0; col < columns; col++) {
         const int32_t px = advance(x, col);
-        if (px < clip.x0 || px >= clip.x1)
-            continue;
+        const bool in_columns = px >= clip.x0 && px < clip.x1;
         const uint8_t *bits = &glyph[col * per_column];
         for (unsigned row = 0; row < cur_str.height; row++) {
+            if (!(bits[row / 8] & (1u << (row % 8))))
+                continue;
             const int32_t py = y + static_cast<int32_t>(row);
-            if (py >= clip.y0 && py < clip.y1 && (bits[row / 8] & (1u << (row % 8))))
+            ink.x0 = px < ink.x0 ? px : ink.x0;
+            ink.x1 = px > ink.x1 ? px : ink.x1;
+            ink.y0 = py < ink.y0 ? py : ink.y0;
+            ink.y1 = py > ink.y1 ? py : ink.y1;
+            ink.pixels++;
+            if (in_columns && py >= clip.y0 && py < clip.y1)
                 LCD_DrawPixelXY(static_cast<unsigned>(px), static_cast<unsigned>(py), cur_str.color);
+            else
+                ink.cut++;
         }
     }
     LCD_DrawStop();
@@ -331,6 +344,11 @@ uint8_t LCD_SetFont(unsigned int idx)
     if (idx > NUM_FONT_SLOTS || !open_font(static_cast<uint8_t>(idx)))
         open_font(previous);
     return previous;
+}
+
+const char *FONT_GetName(unsigned int idx)
+{
+    return idx >= 1 && idx <= NUM_FONT_SLOTS ? FontNames[idx - 1] : "";
 }
 
 uint8_t LCD_GetFont()
@@ -422,11 +440,18 @@ void LCD_SetTextClip(int32_t x, int32_t y, int32_t w, int32_t h)
     clip.y0 = y > 0 ? y : 0;
     clip.x1 = x + w < LCD_SCREEN_WIDTH ? x + w : LCD_SCREEN_WIDTH;
     clip.y1 = y + h < LCD_SCREEN_HEIGHT ? y + h : LCD_SCREEN_HEIGHT;
+    ink = NO_INK;
 }
 
 void LCD_ResetTextClip()
 {
     clip = SCREEN_CLIP;
+    ink = NO_INK;
+}
+
+const LcdTextInk &LCD_TextInk()
+{
+    return ink;
 }
 
 void LCD_ResetFonts()
@@ -436,4 +461,5 @@ void LCD_ResetFonts()
     memset(stored, 0, sizeof(stored));
     font_store_used = 0;
     clip = SCREEN_CLIP;
+    ink = NO_INK;
 }

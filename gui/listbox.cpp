@@ -148,14 +148,15 @@ void GUI_DrawListbox(GuiObject *obj)
     if (!list->string_cb)
         return;
     LCD_SetFont(list_font());
-    LCD_SetTextClip(b.x, b.y, b.width, b.height);
+    // Each item is cut at its row of the box.
     for (int i = 0; i < list->entries_per_page; i++) {
         const int index = list->cur_pos + i;
         const char *text = list->string_cb(static_cast<uint8_t>(index), list->data);
         LCD_SetFontColor(index == list->selected ? c.fg_select : c.fg_color);
-        LCD_PrintStringXY(b.x + 5, b.y + 1 + list->text_height * i, text ? text : "");
+        const int row_y = b.y + list->text_height * i;
+        const int row_h = row_y + list->text_height <= b.y + b.height ? list->text_height : b.y + b.height - row_y;
+        gui_print_cut(b.x + 5, row_y + 1, text ? text : "", b.x, row_y, b.width, row_h);
     }
-    LCD_ResetTextClip();
 }
 
 void GUI_ListBoxSelect(GuiListbox *list, int16_t index)

@@ -95,8 +95,9 @@ void GUI_DrawTextSelect(GuiObject *obj)
     LCD_SetFontColor(TEXTSEL_FONT.font_color);
     uint16_t w, h;
     LCD_GetStringDimensions(text, &w, &h);
-    gui_print_cut(b.x + (b.width - w) / 2, b.y + (b.height - h) / 2 + 1, text, b.x + ARROW, b.y, b.width - 2 * ARROW,
-                  b.height);
+    // The text keeps a blank column from each arrow.
+    gui_print_cut(b.x + (b.width - w) / 2, b.y + (b.height - h) / 2 + 1, text, b.x + ARROW + 1, b.y,
+                  b.width - 2 * ARROW - 2, b.height);
 }
 
 // Touches on the arrows count only while the arrows are shown; the middle

@@ -35,10 +35,14 @@ constexpr LayoutEntry at(uint16_t x, uint16_t y, uint8_t label_w, uint16_t value
 {
     return {x, y, label_w, BOX_H, value_x, static_cast<uint16_t>(y + value_dy), value_w, BOX_H, id};
 }
-// The value 45 pixels right of its 40-pixel label.
+// The value 45 pixels right of its label, whose text ends 5 pixels before
+// it.  The name is right-aligned, so its box reaches left up to 2 pixels
+// past the value of the column before (13 pixels left of x), where a long
+// name has room.
 constexpr LayoutEntry beside(uint16_t x, uint16_t y, uint8_t id)
 {
-    return at(x, y, 40, static_cast<uint16_t>(x + 45), 40, id);
+    const uint16_t left = x >= 13 ? static_cast<uint16_t>(x - 13) : 0;
+    return at(left, y, static_cast<uint8_t>(x + 40 - left), static_cast<uint16_t>(x + 45), 40, id);
 }
 
 constexpr LayoutEntry qovi8_layout[] = {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "gui_fixture.h"
 
@@ -78,6 +80,57 @@ TEST_F(GuiWidgets, TextIsCutAtTheBox)
         ASSERT_TRUE(inside) << "pixel " << at << " changed outside every box";
     }
     EXPECT_GT(count_color(10, 10, 60, 16, INK), 20);
+}
+
+// A checking tool hears of each text as it is drawn: the widget, the box
+// that cuts it, and its ink, whose drawn part is what reaches the screen.
+TEST_F(GuiWidgets, TheTextObserverHearsWhatEachWidgetsTextLostAtItsBox)
+{
+    struct Heard {
+        const GuiObject *obj;
+        std::string text;
+        GuiTextCut cut;
+        LcdTextInk ink;
+    };
+    static std::vector<Heard> heard;
+    heard.clear();
+    GUI_SetTextObserver([](const GuiObject *obj, const char *text, const GuiTextCut &cut, const LcdTextInk &ink) {
+        heard.push_back({obj, text, cut, ink});
+    });
+    const LabelStyle style = {0, LABEL_NO_BOX, INK, FILL, FILL};
+    static GuiLabel fits, too_wide, below_screen;
+    static GuiTextSelect sel;
+    GUI_CreateLabelBox(&fits, 10, 10, 100, 16, &style, nullptr, nullptr, "Wide");
+    GUI_CreateLabelBox(&too_wide, 10, 40, 30, 16, &style, nullptr, nullptr, "WWWWWWWW");
+    GUI_CreateLabelBox(&below_screen, 10, 232, 100, 16, &style, nullptr, nullptr, "Edge");
+    // "WWW" is wider than the 30 columns between the arrows (and the blank
+    // column kept beside each).
+    GUI_CreateTextSelect(
+        &sel, 10, 70, TEXTSELECT_64, nullptr, [](GuiObject *, int8_t, void *) { return "WWWWW"; }, nullptr);
+    for (GuiObject *obj : {static_cast<GuiObject *>(&fits), static_cast<GuiObject *>(&too_wide),
+                           static_cast<GuiObject *>(&below_screen), static_cast<GuiObject *>(&sel)})
+        GUI_DrawObject(obj);
+    GUI_SetTextObserver(nullptr);
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[0].obj, &fits);
+    EXPECT_EQ(heard[0].text, "Wide");
+    EXPECT_EQ(heard[0].ink.cut, 0u);
+    EXPECT_GT(heard[0].ink.pixels, 20u);
+    EXPECT_EQ(static_cast<uint32_t>(count_color(10, 10, 100, 16, INK)), heard[0].ink.pixels);
+    // Too wide: the ink reaches past the box, and what was cut is missing on screen.
+    EXPECT_EQ(heard[1].obj, &too_wide);
+    EXPECT_GT(heard[1].ink.cut, 0u);
+    EXPECT_GE(heard[1].ink.x1, 40);
+    EXPECT_EQ(heard[1].cut.x, 10);
+    EXPECT_EQ(heard[1].cut.width, 30);
+    EXPECT_EQ(static_cast<uint32_t>(count_color(10, 40, 30, 16, INK)), heard[1].ink.pixels - heard[1].ink.cut);
+    // Past the bottom of the screen: cut there although the box is larger.
+    EXPECT_GT(heard[2].ink.cut, 0u);
+    EXPECT_GE(heard[2].ink.y1, LCD_SCREEN_HEIGHT);
+    EXPECT_EQ(heard[3].obj, &sel);
+    EXPECT_EQ(heard[3].cut.x, 10 + 16 + 1);
+    EXPECT_EQ(heard[3].cut.width, 64 - 32 - 2);
+    EXPECT_GT(heard[3].ink.cut, 0u);
 }
 
 // A self-sized label takes its text's size at each draw; a shorter text

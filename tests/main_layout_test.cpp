@@ -157,7 +157,8 @@ TEST_F(LayoutEditor, EveryElementIsReachedAndMovedByKeysAlone)
     // The screen shows both at their new places; the file keeps them.
     tap_centre(&ed().dialog.but1);
     run(200);
-    EXPECT_EQ(px(elem(1).x + 5, elem(1).y + 30), 0x4228);
+    // A point of the bar away from the text of the model box it now overlaps.
+    EXPECT_EQ(px(elem(1).x + 5, elem(1).y + 10), 0x4228);
     const std::string saved = saved_model();
     EXPECT_NE(saved.find("Bargraph=151,102,Ch1\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("Big-box=24,119,Ch2\n"), std::string::npos) << saved;

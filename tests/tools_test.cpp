@@ -64,6 +64,9 @@ TEST(Tools, HelpUsageErrorsAndFailuresGiveTheirExitStatus)
         {"fontconv", "--ttf", 2},
         {"fontconv", "--frob", 2},
         {"fontconv", "--ttf no-such.ttf --height 10 --ppem 10 --out x.fon", 1},
+        {"textfit", "--help", 0},
+        {"textfit", "--frob", 2},
+        {"textfit", "-C no-such-dir", 1},
         {"gui_gallery", "--help", 0},
         {"gui_gallery", "", 2},
         {"gui_gallery", "-C", 2},
@@ -90,7 +93,7 @@ TEST(Tools, EveryProgramTellsItsVersion)
 {
     const std::string dir = TEST_TempDir();
     for (const char *name : {"model_check", "lcdpreview", "qovi-datalog", "lang_check", "png2bmp", "fontconv",
-                             "gui_gallery", "emu_docs"}) {
+                             "gui_gallery", "emu_docs", "textfit"}) {
         SCOPED_TRACE(name);
         std::string out;
         EXPECT_EQ(run(dir, name, "--version", &out), 0) << out;

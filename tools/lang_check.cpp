@@ -4,7 +4,12 @@
 // failure) and fails on translations that match no program text or overflow
 // the tables.
 //
-//   lang_check [--xgettext PROGRAM] SOURCE_DIR LANGUAGE_FILE...
+//   lang_check [--xgettext PROGRAM] [--boxes FILE] SOURCE_DIR LANGUAGE_FILE...
+//
+// With --boxes (written by textfit --boxes: the font and the narrowest box
+// of every English text the GUI shows) it also fails on a translation wider
+// than the box its English text is shown in, measured in that font from the
+// media directory beside the language file's directory.
 //
 // Exit status: 0 all files usable, 1 a file has stale entries, does not fit
 // the tables or cannot be read, or the extraction failed; 2 usage error.
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "config/language.h"
+#include "gui/lcd.h"
 #include "tools/tool_version.h"
 
 namespace fs = std::filesystem;
@@ -207,8 +213,62 @@ std::string shown(const std::string &s)
     return out;
 }
 
+// English text -> the font and width of the narrowest box it is shown in.
+struct Box {
+    std::string font;
+    int width;
+};
+using Boxes = std::map<std::string, Box>;
+
+bool read_boxes(const std::string &path, Boxes *boxes)
+{
+    std::ifstream in(path);
+    if (!in) {
+        printf("%s: cannot read the file\n", path.c_str());
+        return false;
+    }
+    std::string line;
+    int lineno = 0;
+    while (std::getline(in, line)) {
+        lineno++;
+        const size_t t1 = line.find('\t'), t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+        if (t2 == std::string::npos) {
+            printf("%s:%d: not a \"font<TAB>width<TAB>text\" line\n", path.c_str(), lineno);
+            return false;
+        }
+        std::vector<char> text(line.begin() + static_cast<long>(t2) + 1, line.end());
+        text.push_back('\0');
+        fix_crlf(text.data());
+        (*boxes)[text.data()] = {line.substr(0, t1), atoi(line.c_str() + t1 + 1)};
+    }
+    return true;
+}
+
+// The drawn width of text in font (without the blank column after the last
+// glyph), -1 when the font cannot be opened.  The font is looked for in
+// ROOT/media, ROOT being the parent of the language file's directory.
+int text_width(const std::string &language_file, const std::string &font, const std::string &text)
+{
+    const fs::path root = fs::absolute(language_file).parent_path().parent_path();
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof(cwd)) || chdir(root.c_str()) != 0)
+        return -1;
+    const uint8_t idx = FONT_GetFromString(font.c_str());
+    LCD_SetFont(idx);
+    int width = -1;
+    if (idx && LCD_GetFont() == idx) {
+        uint16_t w, h;
+        LCD_GetStringDimensions(text.c_str(), &w, &h);
+        width = w > 0 ? w - 1 : 0;
+    }
+    LCD_SetFont(0);
+    if (chdir(cwd) != 0)
+        return -1;
+    return width;
+}
+
 // Checks one language file; returns false on an error.
-bool check_language(const std::string &path, const std::set<std::string> &texts)
+bool check_language(const std::string &path, const std::set<std::string> &texts, const Boxes &boxes)
 {
     if (!fs::is_regular_file(path)) {
         printf("%s: cannot read the file\n", path.c_str());
@@ -234,6 +294,16 @@ bool check_language(const std::string &path, const std::set<std::string> &texts)
                    shown(e.english).c_str());
         }
         pool += e.translation.size() + 1;
+        const auto box = boxes.find(e.english);
+        if (box == boxes.end())
+            continue;
+        const int width = text_width(path, box->second.font, e.translation);
+        if (width > box->second.width) {
+            printf("%s:%d: \"%s\" is %d pixels wide in %s, wider than the %d-pixel box of \"%s\"\n", path.c_str(),
+                   e.line + 1, shown(e.translation).c_str(), width, box->second.font.c_str(), box->second.width,
+                   shown(e.english).c_str());
+            ok = false;
+        }
     }
     if (entries.size() > LANG_MAX_ENTRIES) {
         printf("%s: %zu entries, only %d are loaded\n", path.c_str(), entries.size(), LANG_MAX_ENTRIES);
@@ -270,9 +340,10 @@ int main(int argc, char **argv)
     if (TOOL_Version(argc, argv, "lang_check"))
         return 0;
     constexpr char USAGE[] =
-        "usage: lang_check [--xgettext PROGRAM] SOURCE_DIR LANGUAGE_FILE...\n"
+        "usage: lang_check [--xgettext PROGRAM] [--boxes FILE] SOURCE_DIR LANGUAGE_FILE...\n"
         "Lists the program texts each language file lacks; fails on entries that match\n"
-        "no program text or do not fit the tables.\n"
+        "no program text or do not fit the tables, and with --boxes (from textfit\n"
+        "--boxes) on translations wider than their English text's box.\n"
         "Exit status: 0 all files usable, 1 a file is not (or the texts cannot be\n"
         "extracted), 2 bad arguments.\n";
     std::string xgettext = "xgettext";
@@ -289,6 +360,16 @@ int main(int argc, char **argv)
         xgettext = argv[i + 1];
         i += 2;
     }
+    Boxes boxes;
+    if (i < argc && strcmp(argv[i], "--boxes") == 0) {
+        if (i + 1 >= argc) {
+            fprintf(stderr, "lang_check: option --boxes needs a value\n%s", USAGE);
+            return 2;
+        }
+        if (!read_boxes(argv[i + 1], &boxes))
+            return 1;
+        i += 2;
+    }
     if (argc - i < 1 || argv[i][0] == '-') {
         if (argc - i >= 1)
             fprintf(stderr, "lang_check: unknown option '%s'\n", argv[i]);
@@ -301,6 +382,6 @@ int main(int argc, char **argv)
     report_collisions(texts);
     bool ok = true;
     for (int f = i + 1; f < argc; f++)
-        ok = check_language(argv[f], texts) && ok;
+        ok = check_language(argv[f], texts, boxes) && ok;
     return ok ? 0 : 1;
 }
