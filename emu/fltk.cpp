@@ -128,7 +128,7 @@ char desk_text[96];
 
 void show_desk_line()
 {
-    snprintf(desk_text, sizeof(desk_text), "F5 telemetry   F9 sound: %s   F12 screenshot   Ctrl +/-: %dx",
+    snprintf(desk_text, sizeof(desk_text), "F5 telemetry   F6 receiver   F9 sound: %s   F12 screenshot   Ctrl +/-: %dx",
              SOUND_Muted() ? "MUTED" : "on", layout.zoom);
     desk_line->label(desk_text);
     desk_line->labelcolor(SOUND_Muted() ? FL_RED : fl_rgb_color(232, 232, 232));
@@ -208,6 +208,8 @@ bool desk_key(int key)
 {
     if (key == FL_F + 5) {
         PANEL_Toggle();
+    } else if (key == FL_F + 6) {
+        RXPANEL_Toggle();
     } else if (key == FL_F + 9) {
         SOUND_SetMuted(!SOUND_Muted());
         HOST_LogInput("mute %s", SOUND_Muted() ? "on" : "off");

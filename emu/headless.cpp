@@ -28,6 +28,8 @@
 #include "common/telemetry.h"
 #include "common/telemetry_feed.h"
 #include "config/config.h"
+#include "emu/air/air.h"
+#include "emu/air/receiver_csv.h"
 #include "emu/host.h"
 #include "emu/options.h"
 #include "emu/png_file.h"
@@ -247,6 +249,14 @@ bool apply(const ScriptEvent &e)
             return true;
         }
         case ScriptOp::TelemetryStop: TELEMFEED_Stop(); return true;
+        case ScriptOp::Link:
+            if (e.a <= 1)
+                AIR_SetLink(e.a == 1);
+            else if (e.a == 2)
+                AIR_SetLoss(e.b);
+            else
+                AIR_SetRange(e.b);
+            return true;
     }
     return false;
 }
@@ -256,6 +266,7 @@ bool clock_hook(uint32_t now)
 {
     if (wav_on)
         wav_pull(now);
+    AIR_Poll();
     bool any = false;
     while (next_event < events.size() && events[next_event].ms <= now) {
         if (events[next_event].ms == 0 && !started)
@@ -281,6 +292,8 @@ void at_start_positions()
 
 int headless_exit(int status)
 {
+    if (!RXCSV_Close())
+        status = 1;
     if (csv_on) {
         csv_flush();
         csv_on = false;
@@ -459,6 +472,20 @@ bool parse_telemetry(ScriptLine &l)
     return true;
 }
 
+bool parse_link(ScriptLine &l)
+{
+    long pct = 0;
+    const size_t n = l.w.size() - 2;
+    const bool onoff = n == 1 && (l.w[2] == "on" || l.w[2] == "off");
+    const bool level = n == 2 && (l.w[2] == "loss" || l.w[2] == "range") && parse_int(l.w[3], 0, 100, &pct);
+    if (!onoff && !level)
+        return false;
+    l.e.op = ScriptOp::Link;
+    l.e.a = onoff ? (l.w[2] == "on" ? 1 : 0) : (l.w[2] == "loss" ? 2 : 3);
+    l.e.b = static_cast<int>(pct);
+    return true;
+}
+
 template <ScriptOp Op>
 bool parse_plain(ScriptLine &l)
 {
@@ -505,6 +532,13 @@ constexpr ScriptCommand COMMANDS[] = {
      0,
      0,
      parse_plain<ScriptOp::TelemetryStop>},
+    {"link",
+     {"link off|on|loss <0-100>|range <0-100>",
+      "the link between transmitter and receiver: off and\non, percent of packets lost on the way (both\nways), "
+      "or the range test's power (below 60 %\npackets are lost as at the edge of the range)"},
+     1,
+     2,
+     parse_link},
 };
 
 constexpr std::array<ScriptCommandHelp, std::size(COMMANDS)> command_help()
