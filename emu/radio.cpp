@@ -331,8 +331,12 @@ int CC2500_Reset()
     return chip_present[CC2500];
 }
 
+// The reset pin: the chip model is back at its power-up registers (the bind
+// codes a DSM bind is sent with), as a real chip is.
 int CYRF_Reset()
 {
+    if (chip_present[CYRF6936] && !responder && AIR_Enabled())
+        CHIPS_ResetCyrf();
     return chip_present[CYRF6936];
 }
 

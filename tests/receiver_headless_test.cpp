@@ -1,12 +1,15 @@
-// The receiver as a pilot meets it: a headless run of a model whose
-// protocol binds by itself, a script that moves the throttle and cuts the
-// link, and the receiver CSV that must follow: bound, the servo at low then
-// at full throttle, failsafe while the link is off, and back.  The same
-// script gives the same CSV.
+// The receiver as a pilot meets it: a headless run of a model, bound as a
+// pilot binds it (by itself at the start, or the model page's Bind button
+// touched), a script that moves the throttle and cuts the link, and the
+// receiver CSV that must follow: bound, the servo at low then at full
+// throttle, failsafe while the link is off, and back.  The same script gives
+// the same CSV.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,7 +57,22 @@ const Row *at(const std::vector<Row> &rows, uint64_t us)
     return last;
 }
 
-class ReceiverHeadless : public ::testing::TestWithParam<const char *> {
+struct Case {
+    const char *protocol;
+    bool bind_press;  // the model page's Bind (else the start binds)
+};
+
+std::ostream &operator<<(std::ostream &os, const Case &c)
+{
+    return os << c.protocol;
+}
+
+// The Mixer page from the model's picture, the next page (Model setup), its
+// Bind button.
+constexpr const char *BIND_PRESS =
+    "4000 touch 160 130\n4060 release\n4500 key Right tap\n5100 touch 268 220\n5160 release\n";
+
+class ReceiverHeadless : public ::testing::TestWithParam<Case> {
   protected:
     void SetUp() override
     {
@@ -67,7 +85,7 @@ class ReceiverHeadless : public ::testing::TestWithParam<const char *> {
         // Ch3, as in the AETRG order of these protocols.
         std::string model = TEST_ReadFile(dir + "/fs/models/model1.ini");
         const size_t p = model.find("protocol=DSMX");
-        model.replace(p, 13, std::string("protocol=") + GetParam());
+        model.replace(p, 13, std::string("protocol=") + GetParam().protocol);
         const size_t o = model.find("[protocol_opts]");
         const size_t end = model.find("\n[", o + 1);
         model.erase(o, end - o);
@@ -81,14 +99,13 @@ class ReceiverHeadless : public ::testing::TestWithParam<const char *> {
     }
     std::string run(const std::string &csv)
     {
-        TEST_WriteFile(dir + "/script.txt",
-                       "0 stick 3 0\n"
-                       "4000 stick 3 10\n"
-                       "6000 link off\n"
-                       "9000 link on\n"
-                       "9000 stick 3 5\n");
+        TEST_WriteFile(dir + "/script.txt", std::string("0 stick 3 0\n") + (GetParam().bind_press ? BIND_PRESS : "") +
+                                                "20000 stick 3 10\n"
+                                                "24000 link off\n"
+                                                "27000 link on\n"
+                                                "27000 stick 3 5\n");
         std::string out;
-        EXPECT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until 12000 --receiver-csv " + csv, &out, dir),
+        EXPECT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until 30000 --receiver-csv " + csv, &out, dir),
                   0)
             << out;
         return TEST_ReadFile(dir + "/" + csv);
@@ -101,7 +118,8 @@ TEST_P(ReceiverHeadless, CsvFollowsTheThrottleAndTheLink)
     const std::string text = run("rx.csv");
     const std::vector<Row> rows = read_rows(text);
     ASSERT_GT(rows.size(), 50u) << GetParam();
-    const Row *low = at(rows, 3900000), *high = at(rows, 5900000), *cut = at(rows, 8900000), *back = at(rows, 11900000);
+    const Row *low = at(rows, 19900000), *high = at(rows, 23900000), *cut = at(rows, 26900000),
+              *back = at(rows, 29900000);
     ASSERT_TRUE(low && high && cut && back) << GetParam();
     EXPECT_EQ(low->link, "bound");
     EXPECT_LT(low->servo[THROTTLE], 1150) << GetParam();
@@ -116,12 +134,15 @@ TEST_P(ReceiverHeadless, CsvFollowsTheThrottleAndTheLink)
 // data whose first servo follows the throttle.
 TEST_P(ReceiverHeadless, RadioToolDecodesTheTrace)
 {
+    if (GetParam().bind_press)
+        GTEST_SKIP() << "a trace of the start only";
     TEST_WriteFile(dir + "/script.txt", "0 stick 3 0\n4000 stick 3 10\n");
     std::string out;
     ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script script.txt --until 6000 --radio-log radio.txt", &out, dir), 0)
         << out;
     const std::string tool = std::string(QOVI_BINARY_DIR) + "/tools/qovi-radio";
-    ASSERT_EQ(TEST_RunCommand(tool + " decode " + dir + "/radio.txt --protocol " + GetParam(), &out), 0) << out;
+    ASSERT_EQ(TEST_RunCommand(tool + " decode " + dir + "/radio.txt --protocol " + GetParam().protocol, &out), 0)
+        << out;
     std::istringstream in(out);
     std::string line;
     bool bind = false;
@@ -143,7 +164,18 @@ TEST_P(ReceiverHeadless, RadioToolDecodesTheTrace)
     EXPECT_GT(high, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(AutoBinding, ReceiverHeadless, ::testing::Values("Flysky", "Bayang", "Hubsan4"));
+INSTANTIATE_TEST_SUITE_P(EveryReceiver, ReceiverHeadless,
+                         ::testing::Values(Case{"Flysky", false}, Case{"Bayang", false}, Case{"Hubsan4", false},
+                                           Case{"SymaX", false}, Case{"CX10", false}, Case{"H8-3D", false},
+                                           Case{"DSMX", true}, Case{"DSM2", true}, Case{"FrskyX", true},
+                                           Case{"AFHDS-2A", true}, Case{"V202", true}, Case{"KN", true}),
+                         [](const ::testing::TestParamInfo<Case> &i) {
+                             std::string n;
+                             for (const char *c = i.param.protocol; *c; c++)
+                                 if (isalnum(static_cast<unsigned char>(*c)))
+                                     n += *c;
+                             return n;
+                         });
 }  // namespace
 
 namespace {

@@ -685,6 +685,11 @@ uint8_t nrf_xfer(uint8_t b)
 }
 }  // namespace
 
+void CHIPS_ResetCyrf()
+{
+    cyrf_reset();
+}
+
 void CHIPS_Reset()
 {
     cyrf_reset();

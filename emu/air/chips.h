@@ -19,3 +19,5 @@ uint8_t CHIPS_Xfer(uint8_t byte);
 uint8_t CHIPS_Read3wire();
 // All chips to their power-up state.
 void CHIPS_Reset();
+// The CYRF6936 alone, as its reset pin does it (SOP and data codes, framing).
+void CHIPS_ResetCyrf();
