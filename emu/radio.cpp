@@ -321,23 +321,30 @@ int SPI_ProtoGetPinConfig(int, int)
     return 0;
 }
 
+namespace {
+// A chip's reset: the chip model is back at its power-up registers (the
+// codes a DSM bind is sent with, for one), as a real chip is.
+int reset_chip(int module)
+{
+    if (chip_present[module] && !responder && AIR_Enabled())
+        CHIPS_ResetChip(module);
+    return chip_present[module];
+}
+}  // namespace
+
 int A7105_Reset()
 {
-    return chip_present[A7105];
+    return reset_chip(A7105);
 }
 
 int CC2500_Reset()
 {
-    return chip_present[CC2500];
+    return reset_chip(CC2500);
 }
 
-// The reset pin: the chip model is back at its power-up registers (the bind
-// codes a DSM bind is sent with), as a real chip is.
 int CYRF_Reset()
 {
-    if (chip_present[CYRF6936] && !responder && AIR_Enabled())
-        CHIPS_ResetCyrf();
-    return chip_present[CYRF6936];
+    return reset_chip(CYRF6936);
 }
 
 // ---- Outputs without a device ---------------------------------------------------------

@@ -59,7 +59,8 @@ const Row *at(const std::vector<Row> &rows, uint64_t us)
 
 struct Case {
     const char *protocol;
-    bool bind_press;  // the model page's Bind (else the start binds)
+    bool bind_press;             // the model page's Bind (else the start binds)
+    bool another_model = false;  // the bind lasts until another model is loaded (FrSky D8)
 };
 
 std::ostream &operator<<(std::ostream &os, const Case &c)
@@ -71,6 +72,10 @@ std::ostream &operator<<(std::ostream &os, const Case &c)
 // Bind button.
 constexpr const char *BIND_PRESS =
     "4000 touch 160 130\n4060 release\n4500 key Right tap\n5100 touch 268 220\n5160 release\n";
+// The binding dialog's Ok, the File row's Load..., the second model, Load.
+constexpr const char *LOAD_SECOND =
+    "14000 touch 160 217\n14060 release\n15000 touch 180 47\n15060 release\n"
+    "15500 touch 60 61\n15560 release\n16000 touch 264 16\n16060 release\n";
 
 class ReceiverHeadless : public ::testing::TestWithParam<Case> {
   protected:
@@ -90,6 +95,8 @@ class ReceiverHeadless : public ::testing::TestWithParam<Case> {
         const size_t end = model.find("\n[", o + 1);
         model.erase(o, end - o);
         TEST_WriteFile(dir + "/fs/models/model1.ini", model);
+        if (GetParam().another_model)  // the same model under another name
+            TEST_WriteFile(dir + "/fs/models/model2.ini", "name=Second\n" + model.substr(model.find('\n') + 1));
         TEST_WriteFile(dir + "/fs/tx.ini", "current_model=1\n");
     }
     void TearDown() override
@@ -99,7 +106,9 @@ class ReceiverHeadless : public ::testing::TestWithParam<Case> {
     }
     std::string run(const std::string &csv)
     {
+        TEST_WriteFile(dir + "/fs/tx.ini", "current_model=1\n");  // a model load moves it
         TEST_WriteFile(dir + "/script.txt", std::string("0 stick 3 0\n") + (GetParam().bind_press ? BIND_PRESS : "") +
+                                                (GetParam().another_model ? LOAD_SECOND : "") +
                                                 "20000 stick 3 10\n"
                                                 "24000 link off\n"
                                                 "27000 link on\n"
@@ -127,7 +136,7 @@ TEST_P(ReceiverHeadless, CsvFollowsTheThrottleAndTheLink)
     EXPECT_EQ(cut->link, "failsafe") << GetParam();
     EXPECT_EQ(back->link, "bound") << GetParam();
     EXPECT_NEAR(back->servo[THROTTLE], 1500, 60) << GetParam();
-    EXPECT_EQ(run("rx2.csv"), text) << "the same script, another CSV";
+    EXPECT_TRUE(run("rx2.csv") == text) << GetParam() << ": the same script, another CSV";
 }
 
 // A saved trace decoded by qovi-radio gives the receiver's view: a bind, then
@@ -167,8 +176,9 @@ TEST_P(ReceiverHeadless, RadioToolDecodesTheTrace)
 INSTANTIATE_TEST_SUITE_P(EveryReceiver, ReceiverHeadless,
                          ::testing::Values(Case{"Flysky", false}, Case{"Bayang", false}, Case{"Hubsan4", false},
                                            Case{"SymaX", false}, Case{"CX10", false}, Case{"H8-3D", false},
-                                           Case{"DSMX", true}, Case{"DSM2", true}, Case{"FrskyX", true},
-                                           Case{"AFHDS-2A", true}, Case{"V202", true}, Case{"KN", true}),
+                                           Case{"DSMX", true}, Case{"DSM2", true}, Case{"Frsky", true, true},
+                                           Case{"FrskyX", true}, Case{"AFHDS-2A", true}, Case{"V202", true},
+                                           Case{"KN", true}),
                          [](const ::testing::TestParamInfo<Case> &i) {
                              std::string n;
                              for (const char *c = i.param.protocol; *c; c++)

@@ -685,9 +685,15 @@ uint8_t nrf_xfer(uint8_t b)
 }
 }  // namespace
 
-void CHIPS_ResetCyrf()
+void CHIPS_ResetChip(int module)
 {
-    cyrf_reset();
+    switch (module) {
+        case CYRF6936: cyrf_reset(); break;
+        case A7105: a7105_reset(); break;
+        case CC2500: cc_reset(); break;
+        case NRF24L01: nrf_reset(); break;
+        default: break;
+    }
 }
 
 void CHIPS_Reset()

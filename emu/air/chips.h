@@ -19,5 +19,6 @@ uint8_t CHIPS_Xfer(uint8_t byte);
 uint8_t CHIPS_Read3wire();
 // All chips to their power-up state.
 void CHIPS_Reset();
-// The CYRF6936 alone, as its reset pin does it (SOP and data codes, framing).
-void CHIPS_ResetCyrf();
+// One chip to its power-up state, as its reset does it (module: the Radio
+// number).
+void CHIPS_ResetChip(int module);
