@@ -64,6 +64,12 @@ constexpr RegValue init_vals[] = {
 
 constexpr int MAX_CHANNELS = 12;
 constexpr int PACKET_LEN = 16;
+// The bind the binding dialog shows: bind and data packets alternate, one
+// every 2.4 ms, for all of it, so that a receiver scanning the band meets a
+// bind packet whatever channel its scan is on when it starts.
+constexpr int BIND_MS = 12000;
+constexpr int PACKET_US = 2400;
+constexpr int16_t BIND_PACKETS = BIND_MS * 1000 / PACKET_US;
 
 // Packet kinds (low nibble of byte 0).
 constexpr uint8_t KIND_FAILSAFE1 = 0x07, KIND_FAILSAFE2 = 0x08, KIND_BIND = 0x0A, KIND_DATA = 0x0B;
@@ -358,9 +364,9 @@ void initialize()
         fixed_id = ((static_cast<uint32_t>(radio_ch[0] ^ m[0] ^ m[3]) << 16) |
                     (static_cast<uint32_t>(radio_ch[1] ^ m[1] ^ m[4]) << 8) | (radio_ch[2] ^ m[2] ^ m[5])) %
                    1000000;
-        bind_counter = 4;
+        bind_counter = BIND_PACKETS;
         state = QOVI_BIND;
-        PROTOCOL_SetBindState(12000);
+        PROTOCOL_SetBindState(BIND_MS);
     }
     CLOCK_StartTimer(2400, telemetry_option() == TELEM_OFF ? qovi_cb : qovi_telemetry_cb);
 }
@@ -374,7 +380,7 @@ void bind()
     fixed_id = Model.fixed_id;
     bind_counter = 4;
     use_fixed_id = true;
-    PROTOCOL_SetBindState(12000);
+    PROTOCOL_SetBindState(BIND_MS);
 }
 
 void store(int id, int32_t value, bool received)

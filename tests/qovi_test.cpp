@@ -117,24 +117,41 @@ TEST_F(Qovi, AutoBindPacketsAndDerivedId)
     run_packets(5);
     auto p = packets(bus);
     ASSERT_EQ(p.size(), 5u);
-    // Bind (not whitened): counter 3, the hops, the manufacturing id, the id XOR-ed.
-    EXPECT_EQ(p[0], (Bytes{0x8A, 0x03, 0x00, 4, 8, 12, 0x11, 0x22, 0x33, 0x44, 0x03, 8, 12, 0x08, 0x16, 0x36}));
+    // Bind (not whitened): counter 4999 of the 5000 packets of the dialog's
+    // 12 s, the hops, the manufacturing id, the id XOR-ed.
+    EXPECT_EQ(p[0], (Bytes{0x8A, 0x87, 0x13, 4, 8, 12, 0x11, 0x22, 0x33, 0x44, 0x03, 8, 12, 0x08, 0x16, 0x36}));
     // Data, whitened: 1600 and -800 (sign bit 6 of byte 9), suffix 2 packets to the hop.
     EXPECT_EQ(p[1],
               (Bytes{0x8B, 0x51, 0x24, 0x13, 0x47, 0x11, 0x22, 0x33, 0x44, 0x5A, 0x20, 0x3B, 0x48, 0x08, 0x16, 0x36}));
     EXPECT_EQ(whiten(p[1])[9], 0x4B);
     EXPECT_EQ(p[2][0], 0x8A);
-    EXPECT_EQ(p[2][1], 0x01) << "bind counter 1";
+    EXPECT_EQ(p[2][1] | p[2][2] << 8, 4997) << "bind counter";
     EXPECT_EQ(p[3][0], 0x8C) << "then the second channel group";
-    EXPECT_EQ(p[4][0], 0x8B);
-    EXPECT_EQ(PROTOCOL_Binding(), 0) << "the bind ends with the fourth packet";
-    // After the fourth packet: the bound SOP code (k = 3) and CRC seed (p = 0x44).
+    EXPECT_EQ(p[4][0], 0x8A);
+    // Bind packets in every other slot for the whole time the dialog shows,
+    // on every hop channel, then the bind ends.
+    EXPECT_GT(PROTOCOL_Binding(), 11900);
+    run_packets(4999);
+    EXPECT_GT(PROTOCOL_Binding(), 0);
+    run_packets(5000);
+    EXPECT_EQ(PROTOCOL_Binding(), 0) << "the bind ends with the packet at 12 s";
+    run_packets(5200);
+    p = packets(bus);
+    int binds = 0, last_bind = -1;
+    for (size_t i = 0; i < p.size(); i++)
+        if ((p[i][0] & 0x0F) == 0x0A) {
+            binds++;
+            last_bind = static_cast<int>(i);
+        }
+    EXPECT_EQ(binds, 2500);
+    EXPECT_EQ(last_bind, 4998) << "the last bind packet 12 s after the start";
+    // After the bind: the bound SOP code (k = 3) and CRC seed (p = 0x44).
     auto sops = bus.starting_with(0x80 | 0x22);
     ASSERT_EQ(sops.size(), 2u);
     EXPECT_EQ(sops[0].bytes, (Bytes{0xA2, 0x3C, 0x37, 0xCC, 0x91, 0xE2, 0xF8, 0xCC, 0x91}));
     EXPECT_EQ(sops[1].bytes, (Bytes{0xA2, 0x66, 0xCD, 0x7C, 0x50, 0xDD, 0x26, 0x7C, 0x50}));
-    EXPECT_GT(sops[1].us, t0 + 4 * 2400);
-    EXPECT_LT(sops[1].us, t0 + 5 * 2400);
+    EXPECT_GT(sops[1].us, t0 + 5000 * 2400);
+    EXPECT_LT(sops[1].us, t0 + 5001 * 2400);
     auto seeds = bus.starting_with(0x80 | 0x15);
     ASSERT_FALSE(seeds.empty());
     EXPECT_EQ(seeds.back().bytes[1], 0x44);

@@ -176,9 +176,9 @@ TEST_P(ReceiverHeadless, RadioToolDecodesTheTrace)
 INSTANTIATE_TEST_SUITE_P(EveryReceiver, ReceiverHeadless,
                          ::testing::Values(Case{"Flysky", false}, Case{"Bayang", false}, Case{"Hubsan4", false},
                                            Case{"SymaX", false}, Case{"CX10", false}, Case{"H8-3D", false},
-                                           Case{"DSMX", true}, Case{"DSM2", true}, Case{"Frsky", true, true},
-                                           Case{"FrskyX", true}, Case{"AFHDS-2A", true}, Case{"V202", true},
-                                           Case{"KN", true}),
+                                           Case{"QOVI", false}, Case{"DSMX", true}, Case{"DSM2", true},
+                                           Case{"Frsky", true, true}, Case{"FrskyX", true}, Case{"AFHDS-2A", true},
+                                           Case{"V202", true}, Case{"KN", true}),
                          [](const ::testing::TestParamInfo<Case> &i) {
                              std::string n;
                              for (const char *c = i.param.protocol; *c; c++)

@@ -51,7 +51,7 @@ const Format FORMATS[] = {
      2,
      {0, 1, 2, 3},
      1},
-    {"QOVI", PROTOCOL_QOVI, QOVI_Cmds, false, 1000000, 50000, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
+    {"QOVI", PROTOCOL_QOVI, QOVI_Cmds, false, 12000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
     {"AFHDS2A", PROTOCOL_AFHDS2A, AFHDS2A_Cmds, true, 1000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
     {"Hubsan", PROTOCOL_HUBSAN, HUBSAN_Cmds, false, 2000000, 0, {1000, 1250, 1500, 1750, 1996}, 1, {0, 1, 2, 3}},
 };
@@ -234,7 +234,8 @@ TEST_F(ReceiverTelemetry, HubsanBatteryReachesTheDecoder)
 TEST_F(ReceiverTelemetry, QoviVoltageReachesTheDecoder)
 {
     start(PROTOCOL_QOVI, QOVI_Cmds, 8, false);
-    ASSERT_TRUE(bind_by_presses(false, 50000, 3000000));
+    ASSERT_TRUE(wait_bound(12000000));
+    run_for(12000000);  // the receive windows open when the bind ends
     ASSERT_TRUE(wait_packets(20, 1000000));
     TELEMFEED_SetRaw(TELEM_QOVI_VOLT2, 118);
     run_for(300000);
@@ -256,6 +257,25 @@ TEST_F(ReceiverTelemetry, OneDsmBindPressBindsAtAnyScanPhase)
         cmds = DSM2_Cmds;
         press(true);
         EXPECT_TRUE(wait_bound(7500000));
+    }
+}
+// One QOVI start binds at every phase of the receiver's scan (76 channels,
+// 10 ms each): the bind packets go on for the 12 s the dialog shows.
+TEST_F(ReceiverTelemetry, OneQoviStartBindsAtAnyScanPhase)
+{
+    for (uint64_t phase = 0; phase < 760000; phase += 47000) {
+        SCOPED_TRACE(phase);
+        close_air();
+        open_air();
+        Model.protocol = PROTOCOL_QOVI;
+        Model.fixed_id = 0;
+        RX_Restart();
+        run_for(phase);
+        Model.num_channels = 8;
+        cmds = QOVI_Cmds;
+        press(false);
+        EXPECT_GT(PROTOCOL_Binding(), 11000);
+        EXPECT_TRUE(wait_bound(12000000));
     }
 }
 // Tuned to another id: the receiver bound to one transmitter does not fly
