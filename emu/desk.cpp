@@ -229,6 +229,34 @@ bool make_dirs(const std::string &dir)
 }
 }  // namespace
 
+namespace {
+// One "name = value" of the preferences into p; have gathers the bits of
+// x, y, width and height seen.  Null, or why the line is ignored.
+const char *take_pref(DeskPrefs *p, const char *name, const char *value, int *have)
+{
+    constexpr int FAR = 1 << 20;
+    int v;
+    if (!strcmp(name, "zoom")) {
+        if (!parse_int(value, DESK_MIN_ZOOM, DESK_MAX_ZOOM, &v))
+            return "value out of range";
+        p->zoom = v;
+    } else if (!strcmp(name, "x") || !strcmp(name, "y")) {
+        if (!parse_int(value, -FAR, FAR, &v))
+            return "value out of range";
+        (name[0] == 'x' ? p->x : p->y) = v;
+        *have |= name[0] == 'x' ? 1 : 2;
+    } else if (!strcmp(name, "width") || !strcmp(name, "height")) {
+        if (!parse_int(value, 1, FAR, &v))
+            return "value out of range";
+        (name[0] == 'w' ? p->w : p->h) = v;
+        *have |= name[0] == 'w' ? 4 : 8;
+    } else {
+        return "unknown name";
+    }
+    return nullptr;
+}
+}  // namespace
+
 DeskPrefs DESK_LoadPrefs(const std::string &path)
 {
     DeskPrefs p;
@@ -240,7 +268,6 @@ DeskPrefs DESK_LoadPrefs(const std::string &path)
     }
     char raw[256];
     int line = 0, have = 0;
-    constexpr int FAR = 1 << 20;
     while (fgets(raw, sizeof(raw), f)) {
         line++;
         char *s = trim(raw);
@@ -250,29 +277,7 @@ DeskPrefs DESK_LoadPrefs(const std::string &path)
         const char *why = "not 'name = value'";
         if (eq) {
             *eq = 0;
-            const char *name = trim(s), *value = trim(eq + 1);
-            int v;
-            why = "value out of range";
-            if (!strcmp(name, "zoom")) {
-                if (parse_int(value, DESK_MIN_ZOOM, DESK_MAX_ZOOM, &v)) {
-                    p.zoom = v;
-                    why = nullptr;
-                }
-            } else if (!strcmp(name, "x") || !strcmp(name, "y")) {
-                if (parse_int(value, -FAR, FAR, &v)) {
-                    (name[0] == 'x' ? p.x : p.y) = v;
-                    have |= name[0] == 'x' ? 1 : 2;
-                    why = nullptr;
-                }
-            } else if (!strcmp(name, "width") || !strcmp(name, "height")) {
-                if (parse_int(value, 1, FAR, &v)) {
-                    (name[0] == 'w' ? p.w : p.h) = v;
-                    have |= name[0] == 'w' ? 4 : 8;
-                    why = nullptr;
-                }
-            } else {
-                why = "unknown name";
-            }
+            why = take_pref(&p, trim(s), trim(eq + 1), &have);
         }
         if (why)
             printf("%s:%d: %s, line ignored\n", path.c_str(), line, why);

@@ -209,14 +209,14 @@ bool apply(const ScriptEvent &e)
             EMU_KeyUp(text.c_str(), code, shift);
             return true;
         case ScriptOp::Stick:
-            gui.sticks[e.a - 1] = e.b;
-            gui.stick_analog &= static_cast<uint8_t>(~(1u << (e.a - 1)));
+            emu.sticks[e.a - 1] = e.b;
+            emu.stick_analog &= static_cast<uint8_t>(~(1u << (e.a - 1)));
             HOST_LogInput("stick %d %d", e.a, e.b);
             return true;
         case ScriptOp::Switch:
-            gui.switches[e.a] = e.b;
+            emu.switches[e.a] = e.b;
             if (e.a == SW_DR)
-                gui.switches[SW_DR_SECOND] = e.b;
+                emu.switches[SW_DR_SECOND] = e.b;
             HOST_LogInput("switch %s %d", e.key.c_str(), e.b);
             return true;
         case ScriptOp::Touch: EMU_TouchAt(e.a, e.b + EMU_IMAGE_YPOS); return true;
@@ -226,9 +226,9 @@ bool apply(const ScriptEvent &e)
                 fail_write(e.path.c_str());
             return false;
         case ScriptOp::PowerOff:
-            if (!gui.powerdown)
+            if (!emu.powerdown)
                 HOST_LogInput("power off");
-            gui.powerdown = 1;
+            emu.powerdown = 1;
             return true;
         case ScriptOp::CloseSave: {
             const bool model_ok = CONFIG_SaveModelIfNeeded();
@@ -619,7 +619,7 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
 
 bool HEADLESS_WritePNG(const char *path)
 {
-    return HEADLESS_WriteRGBPNG(path, gui.image, LCD_WIDTH, LCD_HEIGHT);
+    return HEADLESS_WriteRGBPNG(path, emu.image, LCD_WIDTH, LCD_HEIGHT);
 }
 
 bool HEADLESS_WriteRGBPNG(const char *path, const uint8_t *rgb, int width, int height)

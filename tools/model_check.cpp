@@ -103,12 +103,10 @@ bool readable(const std::string &path)
 }
 }  // namespace
 
-int main(int argc, char **argv)
+namespace {
+// The command line: the tree and --rewrite; -1 to go on, else the exit status.
+int parse_args(int argc, char **argv, const char **root, bool *rewrite)
 {
-    if (TOOL_Version(argc, argv, "model_check"))
-        return 0;
-    bool rewrite = false;
-    const char *root = nullptr;
     for (int arg = 1; arg < argc; arg++) {
         const char *a = argv[arg];
         if (strcmp(a, "--help") == 0 || strcmp(a, "-h") == 0) {
@@ -116,21 +114,56 @@ int main(int argc, char **argv)
             return 0;
         }
         if (strcmp(a, "--rewrite") == 0) {
-            rewrite = true;
+            *rewrite = true;
         } else if (a[0] == '-') {
             fprintf(stderr, "model_check: unknown option '%s'\n%s", a, USAGE);
             return 2;
-        } else if (!root) {
-            root = a;
+        } else if (!*root) {
+            *root = a;
         } else {
             fprintf(stderr, "model_check: one tree at a time\n%s", USAGE);
             return 2;
         }
     }
-    if (!root) {
+    if (!*root) {
         fputs(USAGE, stderr);
         return 2;
     }
+    return -1;
+}
+
+// One model file checked (and rewritten when asked and safe); false when
+// it has errors or could not be written.
+bool check_model(const std::string &name, int n, bool rewrite)
+{
+    if (!readable("models/" + name))
+        return false;
+    checked_path = "models/" + name;
+    checked_warnings = 0;
+    CONFIG_ReadModel(static_cast<uint8_t>(n));
+    bool ok = true;
+    if (CONFIG_ModelLoadError() != 0) {
+        ok = false;  // the loader has said which line and why
+    } else if (rewrite && n > 0 && checked_warnings > 0) {
+        // Writing it back would lose what the warnings name.
+        printf("%s: not rewritten: the stored form would drop or change what the warnings name\n",
+               checked_path.c_str());
+    } else if (rewrite && n > 0 && !CONFIG_WriteModel(static_cast<uint8_t>(n))) {
+        ok = false;  // and the writer why it failed
+    }
+    checked_path.clear();
+    return ok;
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (TOOL_Version(argc, argv, "model_check"))
+        return 0;
+    bool rewrite = false;
+    const char *root = nullptr;
+    if (const int rc = parse_args(argc, argv, &root, &rewrite); rc >= 0)
+        return rc;
     if (chdir(root) != 0) {
         printf("model_check: cannot enter %s: %s\n", root, strerror(errno));
         return 1;
@@ -140,25 +173,8 @@ int main(int argc, char **argv)
     int bad = 0;
     for (const std::string &name : ini_files("models")) {
         const int n = model_number(name);
-        if (n < 0)
-            continue;
-        if (!readable("models/" + name)) {
+        if (n >= 0 && !check_model(name, n, rewrite))
             bad++;
-            continue;
-        }
-        checked_path = "models/" + name;
-        checked_warnings = 0;
-        CONFIG_ReadModel(static_cast<uint8_t>(n));
-        if (CONFIG_ModelLoadError() != 0) {
-            bad++;  // the loader has said which line and why
-        } else if (rewrite && n > 0 && checked_warnings > 0) {
-            // Writing it back would lose what the warnings name.
-            printf("%s: not rewritten: the stored form would drop or change what the warnings name\n",
-                   checked_path.c_str());
-        } else if (rewrite && n > 0 && !CONFIG_WriteModel(static_cast<uint8_t>(n))) {
-            bad++;  // and the writer why it failed
-        }
-        checked_path.clear();
     }
     for (const std::string &name : ini_files("template")) {
         CONFIG_ReadModel(0);

@@ -87,13 +87,16 @@ void print_packet(const char *kind, const RxStatus &s)
 }
 }  // namespace
 
-int main(int argc, char **argv)
-{
+namespace {
+struct Args {
     const char *trace = nullptr;
     const char *protocol = nullptr;
     bool decode = false;
-    if (TOOL_Version(argc, argv, "qovi-radio"))
-        return 0;
+};
+
+// The command line into args; -1 to go on, else the exit status.
+int parse_args(int argc, char **argv, Args *args)
+{
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (!strcmp(a, "-h") || !strcmp(a, "--help")) {
@@ -101,31 +104,84 @@ int main(int argc, char **argv)
             return 0;
         }
         if (!strcmp(a, "--protocol") && i + 1 < argc) {
-            protocol = argv[++i];
-        } else if (!decode && !strcmp(a, "decode")) {
-            decode = true;
-        } else if (decode && !trace && a[0] != '-') {
-            trace = a;
+            args->protocol = argv[++i];
+        } else if (!args->decode && !strcmp(a, "decode")) {
+            args->decode = true;
+        } else if (args->decode && !args->trace && a[0] != '-') {
+            args->trace = a;
         } else {
             fprintf(stderr, "qovi-radio: unexpected argument '%s' (try --help)\n", a);
             return 2;
         }
     }
-    if (!decode || !trace || !protocol) {
+    if (!args->decode || !args->trace || !args->protocol) {
         usage(stderr);
         return 2;
     }
+    return -1;
+}
+
+// The protocol number of a name with a receiver model, or -1.
+int receiver_protocol(const char *name)
+{
     int number = -1;
     for (size_t p = 0; p < ProtocolNames.size(); p++)
-        if (ProtocolNames[p] && !strcasecmp(protocol, ProtocolNames[p]))
+        if (ProtocolNames[p] && !strcasecmp(name, ProtocolNames[p]))
             number = static_cast<int>(p);
-    if (number < 0 || !RX_ModelFor(number)) {
-        fprintf(stderr, "qovi-radio: no receiver model for protocol '%s'\n", protocol);
+    return number >= 0 && RX_ModelFor(number) ? number : -1;
+}
+
+// One line of the trace: its transfer replayed on the chip model, and what
+// the receiver made of it printed.
+void replay_line(char *line, const char *trace, int lineno)
+{
+    char *save = nullptr;
+    char *t = strtok_r(line, " \r\n", &save);
+    char *m = t ? strtok_r(nullptr, " \r\n", &save) : nullptr;
+    if (!t || !m)
+        return;
+    uint64_t us;
+    if (!parse_time(t, &us)) {
+        printf("%s:%d: not a trace line\n", trace, lineno);
+        return;
+    }
+    const int module = module_of(m);
+    if (module < 0 || module == MULTIMOD)
+        return;  // PPM, USBHID and the module switch carry no packets
+    trace_now = us;
+    const RxStatus before = RX_Status();
+    CHIPS_Select(module, true);
+    for (char *b = strtok_r(nullptr, " \r\n", &save); b; b = strtok_r(nullptr, " \r\n", &save)) {
+        if (!strcmp(b, "..."))
+            break;  // a cut transfer
+        CHIPS_Xfer(static_cast<uint8_t>(strtoul(b, nullptr, 16)));
+    }
+    CHIPS_Select(module, false);
+    const RxStatus &after = RX_Status();
+    if (after.packets != before.packets)
+        print_packet("data", after);
+    else if (after.bound && !before.bound)
+        print_packet("bind", after);
+    else if (after.bad != before.bad)
+        print_packet("bad", after);
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (TOOL_Version(argc, argv, "qovi-radio"))
+        return 0;
+    Args args;
+    if (const int rc = parse_args(argc, argv, &args); rc >= 0)
+        return rc;
+    const int number = receiver_protocol(args.protocol);
+    if (number < 0) {
+        fprintf(stderr, "qovi-radio: no receiver model for protocol '%s'\n", args.protocol);
         return 2;
     }
-    FILE *in = fopen(trace, "r");
+    FILE *in = fopen(args.trace, "r");
     if (!in) {
-        printf("%s: cannot open: %s\n", trace, strerror(errno));
+        printf("%s: cannot open: %s\n", args.trace, strerror(errno));
         return 1;
     }
     memset(&Model, 0, sizeof Model);
@@ -140,38 +196,8 @@ int main(int argc, char **argv)
     AIR_Poll();
     char line[4096];
     int lineno = 0;
-    while (fgets(line, sizeof line, in)) {
-        lineno++;
-        char *save = nullptr;
-        char *t = strtok_r(line, " \r\n", &save);
-        char *m = t ? strtok_r(nullptr, " \r\n", &save) : nullptr;
-        if (!t || !m)
-            continue;
-        uint64_t us;
-        if (!parse_time(t, &us)) {
-            printf("%s:%d: not a trace line\n", trace, lineno);
-            continue;
-        }
-        const int module = module_of(m);
-        if (module < 0 || module == MULTIMOD)
-            continue;  // PPM, USBHID and the module switch carry no packets
-        trace_now = us;
-        const RxStatus before = RX_Status();
-        CHIPS_Select(module, true);
-        for (char *b = strtok_r(nullptr, " \r\n", &save); b; b = strtok_r(nullptr, " \r\n", &save)) {
-            if (!strcmp(b, "..."))
-                break;  // a cut transfer
-            CHIPS_Xfer(static_cast<uint8_t>(strtoul(b, nullptr, 16)));
-        }
-        CHIPS_Select(module, false);
-        const RxStatus &after = RX_Status();
-        if (after.packets != before.packets)
-            print_packet("data", after);
-        else if (after.bound && !before.bound)
-            print_packet("bind", after);
-        else if (after.bad != before.bad)
-            print_packet("bad", after);
-    }
+    while (fgets(line, sizeof line, in))
+        replay_line(line, args.trace, ++lineno);
     fclose(in);
     return 0;
 }

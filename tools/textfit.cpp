@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "common/atomic_file.h"
 #include "common/buttons.h"
 #include "common/common.h"
 #include "common/telemetry.h"
@@ -168,7 +169,7 @@ void check_nested()
     nested = true;
     const uint32_t phase = (late - 50) / 300;
     const bool held = (late - 50) % 300 < 150;
-    gui.buttons = !held ? 0 : phase < 2 ? BUTTON_Mask(BUT_ENTER) : BUTTON_Mask(BUT_EXIT);
+    emu.buttons = !held ? 0 : phase < 2 ? BUTTON_Mask(BUT_ENTER) : BUTTON_Mask(BUT_EXIT);
 }
 
 void run(uint32_t ms)
@@ -180,16 +181,16 @@ void run(uint32_t ms)
         if (priority_ready)
             EventLoop();
         if (nested)
-            gui.buttons = 0;
+            emu.buttons = 0;
         nested = false;
     }
 }
 
 void key(TxButton b)
 {
-    gui.buttons |= BUTTON_Mask(b);
+    emu.buttons |= BUTTON_Mask(b);
     run(60);
-    gui.buttons &= ~BUTTON_Mask(b);
+    emu.buttons &= ~BUTTON_Mask(b);
     run(SETTLE);
 }
 
@@ -217,9 +218,9 @@ bool start(const std::string &root, unsigned language)
     HOST_SetBackend(&backend);
     CLOCK_SetMode(ClockMode::Virtual);
     VCLOCK_Reset();
-    memset(&gui, 0, sizeof(gui));
+    memset(&emu, 0, sizeof(emu));
     for (int i = 0; i < EMU_NUM_STICKS; i++)
-        gui.sticks[i] = 5;
+        emu.sticks[i] = 5;
     BUTTON_Reset();
     TIMER_ResetState();
     TELEMETRY_ResetState();
@@ -487,6 +488,88 @@ void open_stop(const Route &route, const Stop &stop, const std::string &before, 
     screen = parent;
 }
 
+// A focus stop of a screen, its kind and whether Enter opens something there.
+struct Found {
+    Stop stop;
+    GuiObjectType type;
+    bool opens;
+};
+
+bool opens_something(GuiObject *obj)
+{
+    switch (obj->type) {
+        case GuiObjectType::Button:
+        case GuiObjectType::Listbox: return true;
+        case GuiObjectType::Label: return static_cast<GuiLabel *>(obj)->press_cb != nullptr;
+        case GuiObjectType::Image: return static_cast<GuiImage *>(obj)->press_cb != nullptr;
+        case GuiObjectType::TextSelect: return static_cast<GuiTextSelect *>(obj)->select_cb != nullptr;
+        default: return false;
+    }
+}
+
+// The focus stops: Down from the page's own start until the walk comes
+// round again.
+std::vector<Found> find_stops()
+{
+    std::vector<Found> stops;
+    std::set<std::pair<GuiObject *, std::string>> seen;
+    for (int k = 1; k <= MAX_STOPS; k++) {
+        down();
+        GuiObject *obj = GUI_GetSelected();
+        if (!obj)
+            break;
+        const std::string where = scroll_state();
+        if (!seen.insert({obj, where}).second)
+            break;
+        const bool opens = opens_something(obj);
+        stops.push_back({{obj, where, 0}, obj->type, opens});
+        if (verbose)
+            printf("textfit:     stop %s at %d,%d [%s]%s\n", kind_name(obj->type), obj->box.x, obj->box.y,
+                   where.c_str(), opens ? " opens" : "");
+    }
+    if (verbose)
+        printf("textfit:   %zu stops\n", stops.size());
+    return stops;
+}
+
+// The values of the selectors and lists, each from a fresh screen.
+void step_stops(const Route &route, const std::vector<Found> &stops)
+{
+    for (const Found &f : stops) {
+        if (f.type != GuiObjectType::TextSelect && f.type != GuiObjectType::Listbox)
+            continue;
+        if (!go(route) || !seek(f.stop))
+            continue;
+        if (f.type == GuiObjectType::TextSelect)
+            step_values(static_cast<GuiTextSelect *>(f.stop.obj));
+        else
+            step_items(static_cast<GuiListbox *>(f.stop.obj));
+    }
+}
+
+// The other positions of a scroll bar that pages the screen itself (one
+// that belongs to no list or scrollable): each is the screen scrolled.
+void walk_scroll_positions(const Route &route, int depth)
+{
+    if (!go(route))
+        return;
+    std::vector<std::pair<GuiObject *, int>> bars;
+    for (GuiObject *o = GUI_FirstObject(); o; o = o->next)
+        if (o->type == GuiObjectType::Scrollbar && !(o->flags & OBJF_HIDDEN) && !static_cast<GuiScrollbar *>(o)->parent)
+            bars.emplace_back(o, GUI_GetScrollbarNumItems(static_cast<GuiScrollbar *>(o)));
+    if (!route.presses.empty() && route.presses.back().taps)
+        return;  // the screen is a scrolled one: its first screen walks the positions
+    for (const auto &[bar, positions] : bars)
+        for (int pos = 1; pos < positions && pos < MAX_ITEMS; pos++) {
+            Route sub = route;
+            sub.presses.push_back({bar, "", pos});
+            sub.name = route.name + " (scrolled " + std::to_string(pos) + ")";
+            sub.opener = "scroll " + std::to_string(pos);
+            explore(sub, depth);
+            screen = route.name;
+        }
+}
+
 void explore(const Route &route, int depth)
 {
     if (!go(route))
@@ -510,48 +593,8 @@ void explore(const Route &route, int depth)
     GUI_RefreshScreen();
     take_shot();
     close_dialogs();
-    // The focus stops: Down from the page's own start until the walk
-    // comes round again.
-    struct Found {
-        Stop stop;
-        GuiObjectType type;
-        bool opens;
-    };
-    std::vector<Found> stops;
-    std::set<std::pair<GuiObject *, std::string>> seen;
-    for (int k = 1; k <= MAX_STOPS; k++) {
-        down();
-        GuiObject *obj = GUI_GetSelected();
-        if (!obj)
-            break;
-        const std::string where = scroll_state();
-        if (!seen.insert({obj, where}).second)
-            break;
-        bool opens = obj->type == GuiObjectType::Button || obj->type == GuiObjectType::Listbox;
-        if (obj->type == GuiObjectType::Label)
-            opens = static_cast<GuiLabel *>(obj)->press_cb != nullptr;
-        if (obj->type == GuiObjectType::Image)
-            opens = static_cast<GuiImage *>(obj)->press_cb != nullptr;
-        if (obj->type == GuiObjectType::TextSelect)
-            opens = static_cast<GuiTextSelect *>(obj)->select_cb != nullptr;
-        stops.push_back({{obj, where, 0}, obj->type, opens});
-        if (verbose)
-            printf("textfit:     stop %s at %d,%d [%s]%s\n", kind_name(obj->type), obj->box.x, obj->box.y,
-                   where.c_str(), opens ? " opens" : "");
-    }
-    if (verbose)
-        printf("textfit:   %zu stops\n", stops.size());
-    // The values of the selectors and lists, each from a fresh screen.
-    for (const Found &f : stops) {
-        if (f.type != GuiObjectType::TextSelect && f.type != GuiObjectType::Listbox)
-            continue;
-        if (!go(route) || !seek(f.stop))
-            continue;
-        if (f.type == GuiObjectType::TextSelect)
-            step_values(static_cast<GuiTextSelect *>(f.stop.obj));
-        else
-            step_items(static_cast<GuiListbox *>(f.stop.obj));
-    }
+    const std::vector<Found> stops = find_stops();
+    step_stops(route, stops);
     // What the stops open.
     for (const Found &f : stops) {
         if (f.opens) {
@@ -559,25 +602,7 @@ void explore(const Route &route, int depth)
             screen = route.name;
         }
     }
-    // The other positions of a scroll bar that pages the screen itself (one
-    // that belongs to no list or scrollable): each is the screen scrolled.
-    if (!go(route))
-        return;
-    std::vector<std::pair<GuiObject *, int>> bars;
-    for (GuiObject *o = GUI_FirstObject(); o; o = o->next)
-        if (o->type == GuiObjectType::Scrollbar && !(o->flags & OBJF_HIDDEN) && !static_cast<GuiScrollbar *>(o)->parent)
-            bars.emplace_back(o, GUI_GetScrollbarNumItems(static_cast<GuiScrollbar *>(o)));
-    if (!route.presses.empty() && route.presses.back().taps)
-        return;  // the screen is a scrolled one: its first screen walks the positions
-    for (const auto &[bar, positions] : bars)
-        for (int pos = 1; pos < positions && pos < MAX_ITEMS; pos++) {
-            Route sub = route;
-            sub.presses.push_back({bar, "", pos});
-            sub.name = route.name + " (scrolled " + std::to_string(pos) + ")";
-            sub.opener = "scroll " + std::to_string(pos);
-            explore(sub, depth);
-            screen = route.name;
-        }
+    walk_scroll_positions(route, depth);
 }
 
 std::string code_of(const std::string &file)
@@ -619,25 +644,29 @@ void walk_language(const std::string &root, unsigned n)
 }
 }  // namespace
 
-int main(int argc, char **argv)
-{
-    if (TOOL_Version(argc, argv, "textfit"))
-        return 0;
-    constexpr char USAGE[] =
-        "usage: textfit [-C ROOT] [--lang CODE]... [--shots DIR] [--boxes FILE] [--quiet] [--verbose]\n"
-        "Walks every page, sub-page, dialog and keyboard in every shipped language and\n"
-        "reports each text cut at its box or at the screen edge as\n"
-        "  page / widget / language: \"text\" needs WxH, has wxh\n"
-        "ROOT: the file system (default filesystem/qovi6); --lang: only these languages\n"
-        "(en, or the code of language/lang_CODE.txt); --shots: a PNG of each screen\n"
-        "walked into DIR; --boxes: each English text shown, with its font and the\n"
-        "narrowest box it has (for lang_check --boxes); --quiet: only the counts;\n"
-        "--verbose: the screens walked.\n"
-        "Exit status: 0 every text fits, 1 some do not or the start failed, 2 bad arguments.\n";
+namespace {
+constexpr char USAGE[] =
+    "usage: textfit [-C ROOT] [--lang CODE]... [--shots DIR] [--boxes FILE] [--quiet] [--verbose]\n"
+    "Walks every page, sub-page, dialog and keyboard in every shipped language and\n"
+    "reports each text cut at its box or at the screen edge as\n"
+    "  page / widget / language: \"text\" needs WxH, has wxh\n"
+    "ROOT: the file system (default filesystem/qovi6); --lang: only these languages\n"
+    "(en, or the code of language/lang_CODE.txt); --shots: a PNG of each screen\n"
+    "walked into DIR; --boxes: each English text shown, with its font and the\n"
+    "narrowest box it has (for lang_check --boxes); --quiet: only the counts;\n"
+    "--verbose: the screens walked.\n"
+    "Exit status: 0 every text fits, 1 some do not or the start failed, 2 bad arguments.\n";
+
+struct Args {
     std::string root = "filesystem/qovi6";
     std::set<std::string> only;
     std::string boxes_file;
     bool quiet = false;
+};
+
+// The command line into args; -1 to go on, else the exit status.
+int parse_args(int argc, char **argv, Args *args)
+{
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -646,52 +675,84 @@ int main(int argc, char **argv)
         }
         if ((a == "-C" || a == "--lang" || a == "--shots" || a == "--boxes") && i + 1 < argc) {
             if (a == "-C")
-                root = argv[i + 1];
+                args->root = argv[i + 1];
             else if (a == "--boxes")
-                boxes_file = fs::absolute(argv[i + 1]).string();
+                args->boxes_file = fs::absolute(argv[i + 1]).string();
             else if (a == "--shots")
                 shots = fs::absolute(argv[i + 1]).string();
             else
-                only.insert(argv[i + 1]);
+                args->only.insert(argv[i + 1]);
             i++;
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a == "--quiet") {
-            quiet = true;
+            args->quiet = true;
         } else {
             fprintf(stderr, "textfit: bad argument '%s'\n%s", a.c_str(), USAGE);
             return 2;
         }
     }
+    return -1;
+}
+
+// English, then the language files in the order the transmitter numbers
+// them (code, number); false when the tree cannot be entered.
+bool list_languages(const std::string &root, std::vector<std::pair<std::string, unsigned>> *langs)
+{
+    *langs = {{"en", 0}};
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof(cwd)) || chdir(root.c_str()) != 0)
+        return false;
+    char name[256];
+    for (unsigned n = 1; n < 32 && CONFIG_FindNthFile("language", is_language_file, n, name); n++)
+        langs->emplace_back(code_of(name), n);
+    return chdir(cwd) == 0;
+}
+
+// One line per English text: font, box width, the text (newlines as \n).
+bool write_boxes(const std::string &path)
+{
+    AtomicFile af;
+    FILE *f = ATOMIC_Open(&af, path.c_str(), "w");
+    if (!f)
+        return false;
+    for (const auto &[text, box] : boxes) {
+        std::string escaped;
+        for (char c : text)
+            escaped += c == '\n' ? std::string("\\n") : c == '\t' ? std::string("\\t") : std::string(1, c);
+        fprintf(f, "%s\t%d\t%s\n", box.first.c_str(), box.second, escaped.c_str());
+    }
+    return ATOMIC_Commit(&af);
+}
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (TOOL_Version(argc, argv, "textfit"))
+        return 0;
+    Args args;
+    if (const int rc = parse_args(argc, argv, &args); rc >= 0)
+        return rc;
     std::error_code ec;
-    root = fs::absolute(root, ec).string();
+    const std::string root = fs::absolute(args.root, ec).string();
     if (!fs::is_directory(root + "/media")) {
         printf("textfit: %s is no file system (no media directory)\n", root.c_str());
         return 1;
     }
     work_root = (fs::temp_directory_path() / ("textfit." + std::to_string(getpid()))).string();
-    // The languages: English, then the files in the order the transmitter numbers them.
-    std::vector<std::pair<std::string, unsigned>> langs = {{"en", 0}};
-    {
-        char cwd[4096];
-        if (!getcwd(cwd, sizeof(cwd)) || chdir(root.c_str()) != 0)
-            return 1;
-        char name[256];
-        for (unsigned n = 1; n < 32 && CONFIG_FindNthFile("language", is_language_file, n, name); n++)
-            langs.emplace_back(code_of(name), n);
-        if (chdir(cwd) != 0)
-            return 1;
-    }
+    std::vector<std::pair<std::string, unsigned>> langs;
+    if (!list_languages(root, &langs))
+        return 1;
     GUI_SetTextObserver(observe);
     size_t total = 0;
     std::string counts;
     for (const auto &[code, n] : langs) {
-        if (!only.empty() && !only.count(code))
+        if (!args.only.empty() && !args.only.count(code))
             continue;
         lang = code;
         findings[lang];
         walk_language(root, n);
-        if (!quiet)
+        if (!args.quiet)
             for (const auto &[key, line] : findings[lang])
                 printf("%s\n", line.c_str());
         total += findings[lang].size();
@@ -699,20 +760,9 @@ int main(int argc, char **argv)
     }
     GUI_SetTextObserver(nullptr);
     fs::remove_all(work_root, ec);
-    if (!boxes_file.empty()) {
-        // One line per English text: font, box width, the text (newlines as \n).
-        FILE *f = fopen(boxes_file.c_str(), "w");
-        if (!f) {
-            printf("textfit: cannot write %s\n", boxes_file.c_str());
-            return 1;
-        }
-        for (const auto &[text, box] : boxes) {
-            std::string escaped;
-            for (char c : text)
-                escaped += c == '\n' ? std::string("\\n") : c == '\t' ? std::string("\\t") : std::string(1, c);
-            fprintf(f, "%s\t%d\t%s\n", box.first.c_str(), box.second, escaped.c_str());
-        }
-        fclose(f);
+    if (!args.boxes_file.empty() && !write_boxes(args.boxes_file)) {
+        printf("textfit: cannot write %s\n", args.boxes_file.c_str());
+        return 1;
     }
     printf("textfit: cut texts:%s\n", counts.c_str());
     fflush(stdout);
