@@ -54,6 +54,7 @@ const Format FORMATS[] = {
     {"QOVI", PROTOCOL_QOVI, QOVI_Cmds, false, 12000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
     {"AFHDS2A", PROTOCOL_AFHDS2A, AFHDS2A_Cmds, true, 1000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
     {"Hubsan", PROTOCOL_HUBSAN, HUBSAN_Cmds, false, 2000000, 0, {1000, 1250, 1500, 1750, 1996}, 1, {0, 1, 2, 3}},
+    {"SFHSS", PROTOCOL_SFHSS, SFHSS_Cmds, false, 3000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
 };
 
 class Receivers : public AirFixture, public ::testing::WithParamInterface<Format> {
