@@ -59,6 +59,10 @@
 // deadline on its way and runs that callback there (the same runs in the
 // same order as ticks would give, each at its deadline).  Runs are
 // deterministic and as fast as the machine.
+//
+// This file holds the clock API, the tick's handler and the protocol timer's
+// run; the real-time tick thread is in emu/realtime_tick.cpp, the virtual
+// clock in emu/virtual_clock.cpp, and what they share in emu/clock_internal.h.
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>

@@ -69,8 +69,7 @@ inline int64_t mono_ns()
     return static_cast<int64_t>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-// emu/clock.cpp
-
+// In emu/clock.cpp:
 // Runs, in deadline order, every protocol callback due by `until`, each
 // seeing its deadline as the time.  A result of 0 moves the deadline to the
 // first tick after it.
@@ -79,8 +78,7 @@ void run_protocol_timer(uint64_t until);
 // it).
 void signal_wake();
 
-// emu/realtime_tick.cpp
-
+// In emu/realtime_tick.cpp:
 // Wakes the tick thread from its futex wait.
 void wake_tick_thread();
 // The first tick (millisecond) whose time has reached the protocol deadline
