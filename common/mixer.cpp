@@ -304,6 +304,17 @@ int32_t get_channel(unsigned ch, unsigned flags)
     const Limit *limit = ch < static_cast<unsigned>(NUM_OUT_CHANNELS) ? &Model.limits[ch] : nullptr;
     return apply_limits<IN_RUN>(ch, limit, raw, Channels, flags);
 }
+
+// The swash mixer's servo cycnum (1..3; any other the third) of the three.
+int32_t cyclic_servo(unsigned cycnum, int32_t first, int32_t second, int32_t third)
+{
+    return cycnum == 1 ? first : cycnum == 2 ? second : third;
+}
+
+int32_t inverted_if(int32_t v, bool invert)
+{
+    return invert ? -v : v;
+}
 }  // namespace
 
 void mixer_tone(unsigned frequency)
@@ -380,25 +391,19 @@ int32_t MIXER_CreateCyclicOutput(const int32_t *values, unsigned cycnum)
 {
     if (Model.swash_type == SWASH_TYPE_NONE)
         return cycnum >= 1 && cycnum <= 3 ? values[INP_VIRT1 - 1 + cycnum] : 0;
-    int32_t aileron = values[INP_VIRT1];
-    int32_t elevator = values[INP_VIRT1 + 1];
-    int32_t collective = values[INP_VIRT1 + 2];
-    if (Model.swash_inv & 0x01)
-        elevator = -elevator;
-    if (Model.swash_inv & 0x02)
-        aileron = -aileron;
-    if (Model.swash_inv & 0x04)
-        collective = -collective;
+    const int32_t aileron = inverted_if(values[INP_VIRT1], Model.swash_inv & 0x02);
+    const int32_t elevator = inverted_if(values[INP_VIRT1 + 1], Model.swash_inv & 0x01);
+    const int32_t collective = inverted_if(values[INP_VIRT1 + 2], Model.swash_inv & 0x04);
     const int32_t A = Model.ail_mix * aileron / 100;
     const int32_t E = Model.ele_mix * elevator / 100;
     const int32_t C = Model.col_mix * collective / 100;
     switch (Model.swash_type) {
-        case SWASH_TYPE_120: return cycnum == 1 ? C - E : cycnum == 2 ? C + A + E / 2 : C - A + E / 2;
-        case SWASH_TYPE_120X: return cycnum == 1 ? C - A : cycnum == 2 ? C + E + A / 2 : C - E + A / 2;
-        case SWASH_TYPE_140: return cycnum == 1 ? C - E : cycnum == 2 ? C + A + E : C - A + E;
-        case SWASH_TYPE_90: return cycnum == 1 ? C - E : cycnum == 2 ? C + A : C - A;
+        case SWASH_TYPE_120: return cyclic_servo(cycnum, C - E, C + A + E / 2, C - A + E / 2);
+        case SWASH_TYPE_120X: return cyclic_servo(cycnum, C - A, C + E + A / 2, C - E + A / 2);
+        case SWASH_TYPE_140: return cyclic_servo(cycnum, C - E, C + A + E, C - A + E);
+        case SWASH_TYPE_90: return cyclic_servo(cycnum, C - E, C + A, C - A);
         default:  // unknown type: the inputs after inversion, unscaled
-            return cycnum == 1 ? aileron : cycnum == 2 ? elevator : collective;
+            return cyclic_servo(cycnum, aileron, elevator, collective);
     }
 }
 

@@ -16,11 +16,14 @@ int32_t held_raw[FEED_IDS];
 int held_kind = -1;  // the kind the held values belong to
 bool delivering;
 bool used;
+bool direct = true;
 
 // Stored as the protocols store a received value; the update bit is a
 // read-modify-write that a tick must not cut into.
 void store(int id, int32_t raw)
 {
+    if (!direct)
+        return;
     ClockAtomic atomic;
     switch (id) {
         case TELEM_GPS_LAT: Telemetry.gps.latitude = raw; break;
@@ -123,4 +126,17 @@ void TELEMFEED_Reset()
     drop_held();
     held_kind = -1;
     used = false;
+}
+
+void TELEMFEED_SetDirect(bool on)
+{
+    direct = on;
+}
+
+bool TELEMFEED_Held(int id, int32_t *raw)
+{
+    if (id <= 0 || id >= FEED_IDS || !delivering || !held[id] || held_kind != TELEMETRY_Type())
+        return false;
+    *raw = held_raw[id];
+    return true;
 }

@@ -33,3 +33,9 @@ bool TELEMFEED_Delivering();
 bool TELEMFEED_Used();
 // Back to the state at start (tests).
 void TELEMFEED_Reset();
+// A receiver model sends the values itself: with direct off they are held
+// (TELEMFEED_Held) but not stored; they reach the record only through the
+// protocol's own decoder.
+void TELEMFEED_SetDirect(bool on);
+// The value given for id and still being delivered; false when none.
+bool TELEMFEED_Held(int id, int32_t *raw);

@@ -38,33 +38,85 @@ uint8_t box_code(const char *name)
 }
 }  // namespace
 
+namespace {
+// "quickpageN = <page name>": the page by its English name, or by its
+// translated one in a file written under another language.
+void quickpage_key(ModelLayout &layout, const char *key, const char *value)
+{
+    const int k = key[QUICKPAGE_LEN] - '1';
+    if (k < 0 || k >= NUM_QUICKPAGES)
+        return;
+    for (unsigned id = 0; id < PAGE_GetNumPages(); id++) {
+        if (mapstrcasecmp(value, PAGE_GetNameReal(id)) == 0 || mapstrcasecmp(value, PAGE_GetName(id)) == 0) {
+            layout.quickpage[k] = static_cast<uint8_t>(id);
+            return;
+        }
+    }
+}
+
+// The first unused element slot, or null when all are taken.
+LayoutElement *free_slot(ModelLayout &layout)
+{
+    for (LayoutElement &e : layout.elem)
+        if (e.x == 0 && e.y == 0)
+            return &e;
+    return nullptr;
+}
+
+// What follows x and y for an element of the type: count numbers and the
+// name after them.  False when they do not make such an element.
+bool fill_element(LayoutElement &e, const int32_t *num, int count, const char *name)
+{
+    switch (e.type) {
+        case ELEM_SMALLBOX:
+        case ELEM_BIGBOX:
+            if (count != 2)
+                return false;
+            e.src = box_code(name);
+            return true;
+        case ELEM_TOGGLE: {
+            if (count != TOGGLE_NUMBERS)
+                return false;
+            for (int i = 0; i < 3; i++)
+                e.extra[i] = static_cast<uint8_t>(num[2 + i]);
+            const int sw = find_abbrev_switch(name);
+            e.src = sw > 0 ? static_cast<uint8_t>(sw) : 0;
+            return true;
+        }
+        case ELEM_BAR: {
+            if (count != 2)
+                return false;
+            // Bar graphs count output and virtual channels from 1.
+            const uint8_t src = get_source(name);
+            e.src = src >= NUM_INPUTS && src < INP_PPM1 ? static_cast<uint8_t>(src - NUM_INPUTS) : 0;
+            return true;
+        }
+        case ELEM_VTRIM:
+        case ELEM_HTRIM:
+            if (count > 2 && num[2] >= 0 && num[2] <= NUM_TRIMS)
+                e.src = static_cast<uint8_t>(num[2]);
+            for (int i = 3; i < count; i++)
+                e.extra[i - 2] = static_cast<uint8_t>(num[i]);
+            return true;
+        default:
+            for (int i = 2; i < count; i++)
+                e.extra[i - 2] = static_cast<uint8_t>(num[i]);
+            return true;
+    }
+}
+}  // namespace
+
 int layout_handler(void *, const char *section, const char *key, const char *value)
 {
     CLOCK_ResetWatchdog();
     ModelLayout &layout = Model.layout;
     if (strncasecmp(key, QUICKPAGE, QUICKPAGE_LEN) == 0) {
-        const int k = key[QUICKPAGE_LEN] - '1';
-        if (k < 0 || k >= NUM_QUICKPAGES)
-            return 1;
-        for (unsigned id = 0; id < PAGE_GetNumPages(); id++) {
-            // Files name pages in English; a file written under another
-            // language still matches by its translated name.
-            if (mapstrcasecmp(value, PAGE_GetNameReal(id)) == 0 || mapstrcasecmp(value, PAGE_GetName(id)) == 0) {
-                layout.quickpage[k] = static_cast<uint8_t>(id);
-                break;
-            }
-        }
+        quickpage_key(layout, key, value);
         return 1;
     }
     if (!exact(section, LAYOUT_SECTION))
         return 1;  // layouts of other displays
-    LayoutElement *slot = nullptr;
-    for (LayoutElement &e : layout.elem) {
-        if (e.x == 0 && e.y == 0) {
-            slot = &e;
-            break;
-        }
-    }
+    LayoutElement *slot = free_slot(layout);
     if (!slot)
         return 1;
     unsigned type = 0;
@@ -84,43 +136,8 @@ int layout_handler(void *, const char *section, const char *key, const char *val
     e.x = static_cast<uint32_t>(num[0]) & 0x1FF;
     e.y = static_cast<uint32_t>(num[1]) & 0x1FF;
     e.type = type;
-    switch (type) {
-        case ELEM_SMALLBOX:
-        case ELEM_BIGBOX:
-            if (count != 2)
-                return 1;
-            e.src = box_code(name);
-            break;
-        case ELEM_TOGGLE: {
-            if (count != TOGGLE_NUMBERS)
-                return 1;
-            for (int i = 0; i < 3; i++)
-                e.extra[i] = static_cast<uint8_t>(num[2 + i]);
-            const int sw = find_abbrev_switch(name);
-            e.src = sw > 0 ? static_cast<uint8_t>(sw) : 0;
-            break;
-        }
-        case ELEM_BAR: {
-            if (count != 2)
-                return 1;
-            // Bar graphs count output and virtual channels from 1.
-            const uint8_t src = get_source(name);
-            e.src = src >= NUM_INPUTS && src < INP_PPM1 ? static_cast<uint8_t>(src - NUM_INPUTS) : 0;
-            break;
-        }
-        case ELEM_VTRIM:
-        case ELEM_HTRIM:
-            if (count > 2 && num[2] >= 0 && num[2] <= NUM_TRIMS)
-                e.src = static_cast<uint8_t>(num[2]);
-            for (int i = 3; i < count; i++)
-                e.extra[i - 2] = static_cast<uint8_t>(num[i]);
-            break;
-        default:
-            for (int i = 2; i < count; i++)
-                e.extra[i - 2] = static_cast<uint8_t>(num[i]);
-            break;
-    }
-    *slot = e;
+    if (fill_element(e, num, count, name))
+        *slot = e;
     return 1;
 }
 }  // namespace model_file

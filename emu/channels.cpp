@@ -27,30 +27,30 @@ int32_t CHAN_ReadInput(int channel)
         case 3:
         case 4: return EMU_StickReading(channel - 1);
         case 5:
-        case 6: return pos_is(gui.switches[SW_DR], 2, channel - 5);
+        case 6: return pos_is(emu.switches[SW_DR], 2, channel - 5);
         case 7:
-        case 8: return pos_is(gui.switches[SW_GEAR], 2, channel - 7);
+        case 8: return pos_is(emu.switches[SW_GEAR], 2, channel - 7);
         case 9:
         case 10:
-        case 11: return pos_is(gui.switches[SW_MIX], 3, channel - 9);
+        case 11: return pos_is(emu.switches[SW_MIX], 3, channel - 9);
         case 12:
         case 13:
-        case 14: return pos_is(gui.switches[SW_FMODE], 3, channel - 12);
+        case 14: return pos_is(emu.switches[SW_FMODE], 3, channel - 12);
         case 15:
         case 16:
         case 17:
             if (ignore == 0xF8000)
                 return OFF;
             if (ignore == 0x20000)
-                return channel == 17 ? OFF : pos_is(gui.switches[SW_A], 2, channel - 15);
-            return pos_is(gui.switches[SW_A], 3, channel - 15);
+                return channel == 17 ? OFF : pos_is(emu.switches[SW_A], 2, channel - 15);
+            return pos_is(emu.switches[SW_A], 3, channel - 15);
         case 18:
         case 19:
             if (ignore == 0xF8000 || ignore == 0xC0000)
                 return OFF;
             if (ignore == 0x20000)
-                return pos_is(gui.switches[SW_B], 2, channel - 18);
-            return pos_is(gui.switches[SW_B], 3, channel - 18);
+                return pos_is(emu.switches[SW_B], 2, channel - 18);
+            return pos_is(emu.switches[SW_B], 3, channel - 18);
         default: return 0;
     }
 }
@@ -71,9 +71,9 @@ void HOST_SetStartPositionsObserver(void (*observer)())
 
 int32_t EMU_StickReading(int stick)
 {
-    if (gui.stick_analog & (1u << stick))
-        return gui.stick_reading[stick];
-    return gui.sticks[stick] * 2000 - 10000;
+    if (emu.stick_analog & (1u << stick))
+        return emu.stick_reading[stick];
+    return emu.sticks[stick] * 2000 - 10000;
 }
 
 void EMU_SetStickReading(int stick, int32_t reading)
@@ -81,12 +81,12 @@ void EMU_SetStickReading(int stick, int32_t reading)
     if (stick < 0 || stick >= EMU_NUM_STICKS)
         return;
     reading = reading < OFF ? OFF : reading > ON ? ON : reading;
-    if (EMU_StickReading(stick) == reading && (gui.stick_analog & (1u << stick)))
+    if (EMU_StickReading(stick) == reading && (emu.stick_analog & (1u << stick)))
         return;
     // The reading first: the tick may read between the two stores.
-    gui.stick_reading[stick] = reading;
+    emu.stick_reading[stick] = reading;
     std::atomic_signal_fence(std::memory_order_release);
-    gui.stick_analog |= static_cast<uint8_t>(1u << stick);
+    emu.stick_analog |= static_cast<uint8_t>(1u << stick);
     HOST_LogInput("stick %d reads %d", stick + 1, reading);
 }
 
@@ -95,9 +95,9 @@ void EMU_SetStickStep(int stick, int32_t step)
     if (stick < 0 || stick >= EMU_NUM_STICKS)
         return;
     step = step < 0 ? 0 : step > 10 ? 10 : step;
-    const bool moved = step != gui.sticks[stick] || (gui.stick_analog & (1u << stick));
-    gui.sticks[stick] = step;
-    gui.stick_analog &= static_cast<uint8_t>(~(1u << stick));
+    const bool moved = step != emu.sticks[stick] || (emu.stick_analog & (1u << stick));
+    emu.sticks[stick] = step;
+    emu.stick_analog &= static_cast<uint8_t>(~(1u << stick));
     if (moved)
         HOST_LogInput("stick %d %d", stick + 1, step);
 }
@@ -107,9 +107,9 @@ void EMU_SetKnob(int knob, int32_t step)
     if (knob < 0 || knob >= EMU_NUM_KNOBS)
         return;
     step = step < 0 ? 0 : step > 10 ? 10 : step;
-    if (step == gui.knobs[knob])
+    if (step == emu.knobs[knob])
         return;
-    gui.knobs[knob] = step;
+    emu.knobs[knob] = step;
     HOST_LogInput("knob %d %d", knob + 1, step);
 }
 
@@ -119,17 +119,17 @@ void EMU_SetSwitch(int sw, int32_t position)
         return;
     position = position < 0 ? 0 : position > 5 ? 5 : position;
     if (sw == SW_DR)
-        gui.switches[SW_DR_SECOND] = position;
-    if (position == gui.switches[sw])
+        emu.switches[SW_DR_SECOND] = position;
+    if (position == emu.switches[sw])
         return;
-    gui.switches[sw] = position;
+    emu.switches[sw] = position;
     HOST_LogInput("switch %s %d", EMU_SWITCH_NAMES[sw], position);
 }
 
 void EMU_StepSwitch(int sw)
 {
     if (sw >= 0 && sw < EMU_NUM_SWITCHES && sw != SW_DR_SECOND)
-        EMU_SetSwitch(sw, (gui.switches[sw] + 1) % 6);
+        EMU_SetSwitch(sw, (emu.switches[sw] + 1) % 6);
 }
 
 int EMU_SwitchPositions(int sw)
@@ -148,17 +148,17 @@ int EMU_SwitchPositions(int sw)
 
 void set_stick_positions()
 {
-    for (int32_t &s : gui.sticks)
+    for (int32_t &s : emu.sticks)
         s = 5;
-    gui.stick_analog = 0;
+    emu.stick_analog = 0;
     switch (Transmitter.mode) {
         case 1:
-        case 3: gui.sticks[2] = 0; break;
+        case 3: emu.sticks[2] = 0; break;
         case 2:
-        case 4: gui.sticks[1] = 0; break;
+        case 4: emu.sticks[1] = 0; break;
         default: break;
     }
-    for (int32_t &k : gui.knobs)
+    for (int32_t &k : emu.knobs)
         k = 5;
     HOST_RestoreKeptState();
     if (start_positions_observer)

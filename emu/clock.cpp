@@ -253,8 +253,8 @@ void CLOCK_StartWatchdog() {}
 
 void CLOCK_ResetWatchdog()
 {
-    if (gui.init) {
-        gui.init = 0;
+    if (emu.init) {
+        emu.init = 0;
         set_stick_positions();
     }
 }

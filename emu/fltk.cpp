@@ -47,7 +47,7 @@ int fit_zoom = 1;  // the largest that fits the screen's work area at start
 std::string prefs_path;
 
 // What the window shows of the LCD, to find the part a repaint changed.
-uint8_t lcd_shown[sizeof(gui.image)];
+uint8_t lcd_shown[sizeof(emu.image)];
 // A zoomed piece of the LCD on its way to the screen.
 uint8_t zoomed[LCD_WIDTH * DESK_MAX_ZOOM * LCD_HEIGHT * DESK_MAX_ZOOM * 3];
 
@@ -73,7 +73,7 @@ class image_box : public Fl_Box {
             return;
         const size_t row = static_cast<size_t>(pw) * z * 3;
         for (int ly = 0; ly < ph; ly++) {
-            const uint8_t *src = gui.image + ((y0 + ly) * LCD_WIDTH + x0) * 3;
+            const uint8_t *src = emu.image + ((y0 + ly) * LCD_WIDTH + x0) * 3;
             uint8_t *dst = zoomed + static_cast<size_t>(ly) * z * row;
             if (z == 1) {
                 memcpy(dst, src, row);
@@ -128,7 +128,7 @@ char desk_text[96];
 
 void show_desk_line()
 {
-    snprintf(desk_text, sizeof(desk_text), "F5 telemetry   F9 sound: %s   F12 screenshot   Ctrl +/-: %dx",
+    snprintf(desk_text, sizeof(desk_text), "F5 telemetry   F6 receiver   F9 sound: %s   F12 screenshot   Ctrl +/-: %dx",
              SOUND_Muted() ? "MUTED" : "on", layout.zoom);
     desk_line->label(desk_text);
     desk_line->labelcolor(SOUND_Muted() ? FL_RED : fl_rgb_color(232, 232, 232));
@@ -208,6 +208,8 @@ bool desk_key(int key)
 {
     if (key == FL_F + 5) {
         PANEL_Toggle();
+    } else if (key == FL_F + 6) {
+        RXPANEL_Toggle();
     } else if (key == FL_F + 9) {
         SOUND_SetMuted(!SOUND_Muted());
         HOST_LogInput("mute %s", SOUND_Muted() ? "on" : "off");
@@ -527,7 +529,7 @@ void window_flush()
 void window_wait()
 {
     const uint32_t start = CLOCK_getms();
-    const uint8_t bits = gui.buttons || gui.touching ? 3 : 2;
+    const uint8_t bits = emu.buttons || emu.touching ? 3 : 2;
     input_seen = false;
     readouts_dirty = true;  // the main loop may have changed what inputs read
     CLOCK_WakeOn(bits);
@@ -550,15 +552,15 @@ void window_repaint()
         return;
     constexpr int ROW = LCD_WIDTH * 3;
     int top = 0, bottom = LCD_HEIGHT - 1;
-    while (top < LCD_HEIGHT && !memcmp(gui.image + top * ROW, lcd_shown + top * ROW, ROW))
+    while (top < LCD_HEIGHT && !memcmp(emu.image + top * ROW, lcd_shown + top * ROW, ROW))
         top++;
     if (top == LCD_HEIGHT)
         return;
-    while (!memcmp(gui.image + bottom * ROW, lcd_shown + bottom * ROW, ROW))
+    while (!memcmp(emu.image + bottom * ROW, lcd_shown + bottom * ROW, ROW))
         bottom--;
     int left = LCD_WIDTH, right = -1;
     for (int y = top; y <= bottom; y++) {
-        const uint8_t *a = gui.image + y * ROW, *b = lcd_shown + y * ROW;
+        const uint8_t *a = emu.image + y * ROW, *b = lcd_shown + y * ROW;
         for (int x = 0; x < left; x++) {
             if (memcmp(a + x * 3, b + x * 3, 3)) {
                 left = x;

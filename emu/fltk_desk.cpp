@@ -232,10 +232,10 @@ class Knob : public Control {
     {
         tooltip("Drag up or down, or turn the wheel (read by no input of this model)");
     }
-    bool stale() const override { return gui.knobs[i_] != shown_; }
+    bool stale() const override { return emu.knobs[i_] != shown_; }
     void paint() override
     {
-        shown_ = gui.knobs[i_];
+        shown_ = emu.knobs[i_];
         const int d = w() - 10, cx = x() + w() / 2, cy = y() + 4 + d / 2;
         fl_color(FACE);
         fl_pie(cx - d / 2, cy - d / 2, d, d, 0, 360);
@@ -257,13 +257,13 @@ class Knob : public Control {
                 if (Fl::event_button() != FL_LEFT_MOUSE)
                     return 0;
                 from_y_ = Fl::event_y();
-                from_step_ = gui.knobs[i_];
+                from_step_ = emu.knobs[i_];
                 return 1;
             case FL_DRAG: set(from_step_ + (from_y_ - Fl::event_y()) / 6); return 1;
             case FL_RELEASE:
             case FL_ENTER:
             case FL_LEAVE: return 1;
-            case FL_MOUSEWHEEL: set(gui.knobs[i_] - Fl::event_dy() + Fl::event_dx()); return 1;
+            case FL_MOUSEWHEEL: set(emu.knobs[i_] - Fl::event_dy() + Fl::event_dx()); return 1;
             default: return 0;
         }
     }
@@ -290,14 +290,14 @@ class Lever : public Control {
     bool stale() const override
     {
         const int n = positions();
-        return n != shown_n_ || (n && gui.switches[sw_] % n != shown_pos_);
+        return n != shown_n_ || (n && emu.switches[sw_] % n != shown_pos_);
     }
     void paint() override
     {
         shown_n_ = positions();
         if (!shown_n_)
             return;
-        shown_pos_ = gui.switches[sw_] % shown_n_;
+        shown_pos_ = emu.switches[sw_] % shown_n_;
         const int sx = x() + w() / 2 - 6, sy = y() + 2, sh = h() - 18;
         fl_rectf(sx, sy, 12, sh, FIELD);
         fl_rect(sx, sy, 12, sh, GRID);
@@ -318,7 +318,7 @@ class Lever : public Control {
             return 0;
         if (event == FL_PUSH) {
             if (Fl::event_button() == FL_RIGHT_MOUSE)
-                EMU_SetSwitch(sw_, (gui.switches[sw_] + 5) % 6);
+                EMU_SetSwitch(sw_, (emu.switches[sw_] + 5) % 6);
             else
                 EMU_StepSwitch(sw_);
             WINDOW_InputSeen();
@@ -347,10 +347,10 @@ class Power : public Control {
     {
         tooltip("Click: power off (saves what changed, then ends)");
     }
-    bool stale() const override { return gui.powerdown != shown_; }
+    bool stale() const override { return emu.powerdown != shown_; }
     void paint() override
     {
-        shown_ = gui.powerdown;
+        shown_ = emu.powerdown;
         const int sx = x() + w() / 2 - 18, sy = y() + 8;
         fl_rectf(sx, sy, 36, 18, FIELD);
         fl_rect(sx, sy, 36, 18, GRID);
@@ -379,7 +379,7 @@ class Button : public Control {
     {
         tooltip(INPUT_ButtonName(static_cast<unsigned>(index + 1)));
     }
-    bool lit() const { return (gui.buttons >> i_) & 1; }
+    bool lit() const { return (emu.buttons >> i_) & 1; }
     bool fitted() const { return !((Transmitter.ignore_buttons >> (i_ + 1)) & 1); }
     bool stale() const override { return lit() != shown_ || fitted() != shown_fitted_; }
     void paint() override
@@ -604,7 +604,7 @@ void DESKWIN_Build(const DeskLayout &l)
         readouts[DESK_NUM_INPUT_BARS + i] = add(new Readout(DESK_NUM_INPUT_BARS + i, r.x, r.y, r.w, r.h));
     }
     for (int i = 0; i < EMU_NUM_READOUTS; i++)
-        gui.readouts[i] = readouts[i];
+        emu.readouts[i] = readouts[i];
 }
 
 void DESKWIN_Place(const DeskLayout &l)

@@ -1,7 +1,7 @@
 // The controls of the case drawn around the LCD (emu/fltk_desk.cpp): two
 // gimbals with their lock marks, six knobs, the switch levers, the trim and
 // navigation buttons, the power switch and the read-out bars.  They show the
-// host state (gui) whoever moved it: a key, a controller or the mouse.
+// host state (emu) whoever moved it: a key, a controller or the mouse.
 #pragma once
 
 #include <cstdint>

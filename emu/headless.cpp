@@ -28,6 +28,8 @@
 #include "common/telemetry.h"
 #include "common/telemetry_feed.h"
 #include "config/config.h"
+#include "emu/air/air.h"
+#include "emu/air/receiver_csv.h"
 #include "emu/host.h"
 #include "emu/options.h"
 #include "emu/png_file.h"
@@ -207,14 +209,14 @@ bool apply(const ScriptEvent &e)
             EMU_KeyUp(text.c_str(), code, shift);
             return true;
         case ScriptOp::Stick:
-            gui.sticks[e.a - 1] = e.b;
-            gui.stick_analog &= static_cast<uint8_t>(~(1u << (e.a - 1)));
+            emu.sticks[e.a - 1] = e.b;
+            emu.stick_analog &= static_cast<uint8_t>(~(1u << (e.a - 1)));
             HOST_LogInput("stick %d %d", e.a, e.b);
             return true;
         case ScriptOp::Switch:
-            gui.switches[e.a] = e.b;
+            emu.switches[e.a] = e.b;
             if (e.a == SW_DR)
-                gui.switches[SW_DR_SECOND] = e.b;
+                emu.switches[SW_DR_SECOND] = e.b;
             HOST_LogInput("switch %s %d", e.key.c_str(), e.b);
             return true;
         case ScriptOp::Touch: EMU_TouchAt(e.a, e.b + EMU_IMAGE_YPOS); return true;
@@ -224,9 +226,9 @@ bool apply(const ScriptEvent &e)
                 fail_write(e.path.c_str());
             return false;
         case ScriptOp::PowerOff:
-            if (!gui.powerdown)
+            if (!emu.powerdown)
                 HOST_LogInput("power off");
-            gui.powerdown = 1;
+            emu.powerdown = 1;
             return true;
         case ScriptOp::CloseSave: {
             const bool model_ok = CONFIG_SaveModelIfNeeded();
@@ -247,6 +249,14 @@ bool apply(const ScriptEvent &e)
             return true;
         }
         case ScriptOp::TelemetryStop: TELEMFEED_Stop(); return true;
+        case ScriptOp::Link:
+            if (e.a <= 1)
+                AIR_SetLink(e.a == 1);
+            else if (e.a == 2)
+                AIR_SetLoss(e.b);
+            else
+                AIR_SetRange(e.b);
+            return true;
     }
     return false;
 }
@@ -256,6 +266,7 @@ bool clock_hook(uint32_t now)
 {
     if (wav_on)
         wav_pull(now);
+    AIR_Poll();
     bool any = false;
     while (next_event < events.size() && events[next_event].ms <= now) {
         if (events[next_event].ms == 0 && !started)
@@ -281,6 +292,8 @@ void at_start_positions()
 
 int headless_exit(int status)
 {
+    if (!RXCSV_Close())
+        status = 1;
     if (csv_on) {
         csv_flush();
         csv_on = false;
@@ -390,15 +403,23 @@ bool parse_key(ScriptLine &l)
     return true;
 }
 
+// Two numbers, the first in a_min..a_max and the second in b_min..b_max, as
+// the event's a and b.
+bool parse_two(ScriptLine &l, ScriptOp op, long a_min, long a_max, long b_min, long b_max)
+{
+    long a, b;
+    if (!parse_int(l.w[2], a_min, a_max, &a) || !parse_int(l.w[3], b_min, b_max, &b))
+        return false;
+    l.e.op = op;
+    l.e.a = static_cast<int>(a);
+    l.e.b = static_cast<int>(b);
+    return true;
+}
+
+// Stick 1-4 at step 0-10.
 bool parse_stick(ScriptLine &l)
 {
-    long n, p;
-    if (!parse_int(l.w[2], 1, 4, &n) || !parse_int(l.w[3], 0, 10, &p))
-        return false;
-    l.e.op = ScriptOp::Stick;
-    l.e.a = static_cast<int>(n);
-    l.e.b = static_cast<int>(p);
-    return true;
+    return parse_two(l, ScriptOp::Stick, 1, 4, 0, 10);
 }
 
 bool parse_switch(ScriptLine &l)
@@ -423,13 +444,7 @@ bool parse_switch(ScriptLine &l)
 
 bool parse_touch(ScriptLine &l)
 {
-    long x, y;
-    if (!parse_int(l.w[2], 0, LCD_WIDTH - 1, &x) || !parse_int(l.w[3], 0, LCD_HEIGHT - 1, &y))
-        return false;
-    l.e.op = ScriptOp::Touch;
-    l.e.a = static_cast<int>(x);
-    l.e.b = static_cast<int>(y);
-    return true;
+    return parse_two(l, ScriptOp::Touch, 0, LCD_WIDTH - 1, 0, LCD_HEIGHT - 1);
 }
 
 bool parse_screenshot(ScriptLine &l)
@@ -454,6 +469,20 @@ bool parse_telemetry(ScriptLine &l)
     l.e.path = l.w[3];
     for (size_t i = 4; i < l.w.size(); i++)
         l.e.path += " " + l.w[i];  // a GPS time with its date
+    return true;
+}
+
+bool parse_link(ScriptLine &l)
+{
+    long pct = 0;
+    const size_t n = l.w.size() - 2;
+    const bool onoff = n == 1 && (l.w[2] == "on" || l.w[2] == "off");
+    const bool level = n == 2 && (l.w[2] == "loss" || l.w[2] == "range") && parse_int(l.w[3], 0, 100, &pct);
+    if (!onoff && !level)
+        return false;
+    l.e.op = ScriptOp::Link;
+    l.e.a = onoff ? (l.w[2] == "on" ? 1 : 0) : (l.w[2] == "loss" ? 2 : 3);
+    l.e.b = static_cast<int>(pct);
     return true;
 }
 
@@ -503,6 +532,13 @@ constexpr ScriptCommand COMMANDS[] = {
      0,
      0,
      parse_plain<ScriptOp::TelemetryStop>},
+    {"link",
+     {"link off|on|loss <0-100>|range <0-100>",
+      "the link between transmitter and receiver: off and\non, percent of packets lost on the way (both\nways), "
+      "or the range test's power (below 60 %\npackets are lost as at the edge of the range)"},
+     1,
+     2,
+     parse_link},
 };
 
 constexpr std::array<ScriptCommandHelp, std::size(COMMANDS)> command_help()
@@ -583,7 +619,7 @@ bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vec
 
 bool HEADLESS_WritePNG(const char *path)
 {
-    return HEADLESS_WriteRGBPNG(path, gui.image, LCD_WIDTH, LCD_HEIGHT);
+    return HEADLESS_WriteRGBPNG(path, emu.image, LCD_WIDTH, LCD_HEIGHT);
 }
 
 bool HEADLESS_WriteRGBPNG(const char *path, const uint8_t *rgb, int width, int height)

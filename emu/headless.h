@@ -31,6 +31,7 @@ enum class ScriptOp {
     CloseNoSave,
     TelemetryValue,
     TelemetryStop,
+    Link,  // a: 0 off, 1 on, 2 loss, 3 range; b: percent
 };
 
 struct ScriptEvent {

@@ -78,7 +78,7 @@ std::string save_shot(const char *prefix, const uint8_t *rgb, int width, int hei
 
 std::string EMU_SaveScreenshot()
 {
-    return save_shot("qovi", gui.image, LCD_WIDTH, LCD_HEIGHT);
+    return save_shot("qovi", emu.image, LCD_WIDTH, LCD_HEIGHT);
 }
 
 std::string EMU_SaveWindowShot(const uint8_t *rgb, int width, int height)

@@ -44,7 +44,7 @@ struct EmuState {
     uint8_t image[LCD_HEIGHT * LCD_WIDTH * 3];
     uint8_t init;
 };
-extern EmuState gui;
+extern EmuState emu;
 
 // What differs between the window and the headless runner.  Every entry may
 // be null; the host layer then does nothing at that point.

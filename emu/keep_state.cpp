@@ -175,9 +175,9 @@ bool HOST_SaveKeptState()
         if (k < EMU_NUM_STICKS)
             v = EMU_StickReading(k);
         else if (k < EMU_NUM_STICKS + EMU_NUM_KNOBS)
-            v = gui.knobs[k - EMU_NUM_STICKS];
+            v = emu.knobs[k - EMU_NUM_STICKS];
         else
-            v = gui.switches[switch_of(k)];
+            v = emu.switches[switch_of(k)];
         fprintf(f, "%s = %d\n", key(k).name, static_cast<int>(v));
     }
     return ATOMIC_Commit(&af);

@@ -5,7 +5,7 @@
 #include "common/common.h"
 #include "emu/host.h"
 
-EmuState gui;
+EmuState emu;
 
 namespace {
 uint8_t changed;
@@ -19,28 +19,28 @@ void backend_call(void (*fn)())
 
 void LCD_Init()
 {
-    memset(&gui, 0, sizeof(gui));
+    memset(&emu, 0, sizeof(emu));
     const HostBackend *b = HOST_Backend();
     if (b)
         backend_call(b->init);
-    gui.start_time = CLOCK_getms();
-    gui.init = 1;
+    emu.start_time = CLOCK_getms();
+    emu.init = 1;
 }
 
 void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int dir)
 {
     // Coordinates arrive as 16-bit two's complement: 65531 is -5.
-    gui.xstart = static_cast<int16_t>(x0);
-    gui.xend = static_cast<int16_t>(x1);
-    gui.ystart = static_cast<int16_t>(y0);
-    gui.yend = static_cast<int16_t>(y1);
-    gui.x = gui.xstart;
+    emu.xstart = static_cast<int16_t>(x0);
+    emu.xend = static_cast<int16_t>(x1);
+    emu.ystart = static_cast<int16_t>(y0);
+    emu.yend = static_cast<int16_t>(y1);
+    emu.x = emu.xstart;
     if (dir == 0) {
-        gui.y = gui.ystart;
-        gui.dir = 1;
+        emu.y = emu.ystart;
+        emu.dir = 1;
     } else if (dir == 1) {
-        gui.y = gui.yend;
-        gui.dir = -1;
+        emu.y = emu.yend;
+        emu.dir = -1;
     }
     const HostBackend *b = HOST_Backend();
     if (b) {
@@ -51,24 +51,24 @@ void LCD_DrawStart(unsigned x0, unsigned y0, unsigned x1, unsigned y1, int dir)
 
 void LCD_DrawPixel(unsigned int color)
 {
-    if (gui.x >= 0 && gui.x < LCD_WIDTH && gui.y >= 0 && gui.y < LCD_HEIGHT) {
-        uint8_t *p = &gui.image[(gui.y * LCD_WIDTH + gui.x) * 3];
+    if (emu.x >= 0 && emu.x < LCD_WIDTH && emu.y >= 0 && emu.y < LCD_HEIGHT) {
+        uint8_t *p = &emu.image[(emu.y * LCD_WIDTH + emu.x) * 3];
         p[0] = (color >> 8) & 0xF8;
         p[1] = (color >> 3) & 0xFC;
         p[2] = (color << 3) & 0xF8;
     }
-    gui.x++;
-    if (gui.x > gui.xend) {
-        gui.x = gui.xstart;
-        gui.y += gui.dir;
+    emu.x++;
+    if (emu.x > emu.xend) {
+        emu.x = emu.xstart;
+        emu.y += emu.dir;
     }
 }
 
 void LCD_DrawPixelXY(unsigned int x, unsigned int y, unsigned int color)
 {
-    gui.xstart = static_cast<int16_t>(x);
-    gui.x = gui.xstart;
-    gui.y = static_cast<int16_t>(y);
+    emu.xstart = static_cast<int16_t>(x);
+    emu.x = emu.xstart;
+    emu.y = static_cast<int16_t>(y);
     LCD_DrawPixel(color);
 }
 
@@ -91,6 +91,6 @@ void LCD_ForceUpdate()
 
 uint16_t EMU_PixelRGB565(int x, int y)
 {
-    const uint8_t *p = &gui.image[(y * LCD_WIDTH + x) * 3];
+    const uint8_t *p = &emu.image[(y * LCD_WIDTH + x) * 3];
     return static_cast<uint16_t>(((p[0] & 0xF8) << 8) | ((p[1] & 0xFC) << 3) | (p[2] >> 3));
 }

@@ -12,6 +12,7 @@
 
 #include "common/common.h"
 #include "common/version.h"
+#include "emu/air/receiver_csv.h"
 #include "emu/headless.h"
 #include "emu/host.h"
 #include "emu/options.h"
@@ -47,6 +48,16 @@ bool set_until(EmuOptions *o, const char *v)
         return false;
     }
     o->until_ms = static_cast<long>(ms);
+    return true;
+}
+
+bool set_receiver(EmuOptions *o, const char *v)
+{
+    if (strcmp(v, "off") != 0) {
+        printf("qovi-emu: --receiver takes 'off', not '%s'\n", v);
+        return false;
+    }
+    o->receiver = v;
     return true;
 }
 
@@ -94,6 +105,10 @@ constexpr OptionSpec OPTIONS[] = {
      "write every radio bus transaction, one line each:\n'<ms>.<us> <chip> <bytes in hex>', the time in\n"
      "milliseconds to the microsecond",
      false, set_path<&EmuOptions::radio_log>},
+    {"--receiver", "off",
+     "no receiver at the other end of the air: the radio bus\nloops back and the protocols feed their stand-in\n"
+     "telemetry (by default a receiver model of the model's\nprotocol binds, flies and answers telemetry)",
+     false, set_receiver},
     {"--stats", nullptr, "print the tick's counts at exit (ticks, late, lost,\ncatch-up runs of the slots)", false,
      set_flag<&EmuOptions::stats>},
     {"--joystick", "list|off",
@@ -118,6 +133,9 @@ constexpr OptionSpec OPTIONS[] = {
     {"--channels-csv", "FILE",
      "the 16 output channels: headless after every mixer run,\nwith the window each time its read-outs change", false,
      set_path<&EmuOptions::channels_csv>},
+    {"--receiver-csv", "FILE",
+     "headless: the receiver's 16 servo pulse widths (us) and\nlink state at every servo update", true,
+     set_path<&EmuOptions::receiver_csv>},
     {"--wav", "FILE",
      "headless: the buzzer's samples as the sound card gets them\n(WAV, 44100 Hz, stereo, 32-bit float)", true,
      set_path<&EmuOptions::wav>},
@@ -288,6 +306,42 @@ void EMU_WriteCompletion(FILE *f)
     fputs("--version --help' -- \"$cur\"))\n}\ncomplete -o filenames -F _qovi_emu qovi-emu\n", f);
 }
 
+namespace {
+// "--a, --b and --c need --headless", from the table.
+void print_headless_only()
+{
+    std::string names;
+    const OptionSpec *last = nullptr;
+    for (const OptionSpec &spec : OPTIONS) {
+        if (!spec.headless_only)
+            continue;
+        if (last)
+            names += std::string(names.empty() ? "" : ", ") + last->name;
+        last = &spec;
+    }
+    printf("qovi-emu: %s and %s need --headless\n", names.c_str(), last->name);
+}
+
+// Options that need another, or exclude one: -1 where they fit together,
+// else 2 with a message.
+int check_needs(const EmuOptions &o, bool headless_only)
+{
+    if (headless_only && !o.headless) {
+        print_headless_only();
+        return 2;
+    }
+    if (o.receiver_csv && o.receiver) {
+        printf("qovi-emu: --receiver-csv needs a receiver on the air, not --receiver off\n");
+        return 2;
+    }
+    if (o.headless && o.joystick_map) {
+        printf("qovi-emu: --joystick-map needs the window: headless runs take no joystick\n");
+        return 2;
+    }
+    return -1;
+}
+}  // namespace
+
 int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
 {
     bool headless_only = false;
@@ -322,25 +376,7 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
             return 2;
         headless_only |= spec->headless_only;
     }
-    if (headless_only && !o->headless) {
-        // "--a, --b and --c need --headless", from the table.
-        std::string names;
-        const OptionSpec *last = nullptr;
-        for (const OptionSpec &spec : OPTIONS) {
-            if (!spec.headless_only)
-                continue;
-            if (last)
-                names += std::string(names.empty() ? "" : ", ") + last->name;
-            last = &spec;
-        }
-        printf("qovi-emu: %s and %s need --headless\n", names.c_str(), last->name);
-        return 2;
-    }
-    if (o->headless && o->joystick_map) {
-        printf("qovi-emu: --joystick-map needs the window: headless runs take no joystick\n");
-        return 2;
-    }
-    return -1;
+    return check_needs(*o, headless_only);
 }
 
 bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
@@ -357,6 +393,9 @@ bool EMU_StartHost(const EmuOptions &o, const HostBackend *window)
     if (o.input_log && !HOST_OpenInputLog(o.input_log))
         return false;
     if (o.radio_log && !RADIO_OpenLog(o.radio_log))
+        return false;
+    RADIO_SetAir(!o.receiver);
+    if (o.receiver_csv && !RXCSV_Open(HOST_AbsolutePath(o.receiver_csv).c_str()))
         return false;
     if (o.headless) {
         if (!HEADLESS_Start(o))

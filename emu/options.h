@@ -19,6 +19,8 @@ struct EmuOptions {
     const char *joystick = nullptr;      // "list" or "off"
     const char *joystick_map = nullptr;  // window runs: the map file
     const char *keep_state = nullptr;    // positions kept across runs
+    const char *receiver = nullptr;      // "off": no receiver on the air
+    const char *receiver_csv = nullptr;  // headless: the receiver's servo trace
     int zoom = 0;                        // window: the LCD's scale, 0 as kept
 };
 

@@ -23,6 +23,9 @@
 #include "common/common.h"
 #include "common/telemetry_feed.h"
 #include "config/tx.h"
+#include "emu/air/air.h"
+#include "emu/air/chips.h"
+#include "emu/air/receiver.h"
 #include "emu/host.h"
 
 namespace {
@@ -221,7 +224,7 @@ bool RADIO_CloseLog()
     if (selected)
         emit_line();
     tracing = false;
-    hooked = responder != nullptr;
+    hooked = responder != nullptr || AIR_Enabled();
     if (writer_running) {
         writer_stop = true;
         sem_post(&writer_wake);
@@ -244,7 +247,16 @@ void RADIO_SetChipPresent(int module, bool present)
 void RADIO_SetResponder(RadioResponder r)
 {
     responder = r;
-    hooked = tracing || responder;
+    hooked = tracing || responder || AIR_Enabled();
+}
+
+void RADIO_SetAir(bool on)
+{
+    if (on && !AIR_Enabled())
+        CHIPS_Reset();
+    AIR_Enable(on);
+    hooked = tracing || responder || on;
+    RX_Restart();
 }
 
 // ---- The bus ----------------------------------------------------------------------
@@ -255,20 +267,26 @@ uint8_t PROTOSPI_xfer(uint8_t byte)
         return byte;
     if (tracing)
         trace_byte(byte);
-    return responder ? responder(bus_module, bus_index++, byte, false) : byte;
+    if (responder)
+        return responder(bus_module, bus_index++, byte, false);
+    return AIR_Enabled() ? CHIPS_Xfer(byte) : byte;
 }
 
 uint8_t PROTOSPI_read3wire()
 {
-    if (!hooked || !responder)
+    if (!hooked)
         return 0;
-    return responder(bus_module, bus_index++, 0, true);
+    if (responder)
+        return responder(bus_module, bus_index++, 0, true);
+    return AIR_Enabled() ? CHIPS_Read3wire() : 0;
 }
 
 void PROTOSPI_Select(int module, bool active)
 {
     if (!hooked)
         return;
+    if (!responder && AIR_Enabled())
+        CHIPS_Select(module, active);
     bus_module = active ? module : -1;
     bus_index = 0;
     if (!tracing)
@@ -281,7 +299,10 @@ void PROTOSPI_Select(int module, bool active)
 
 bool RADIO_TelemetryStandIn()
 {
-    // Values given at the desk take the receiver's place for the whole run.
+    // Values given at the desk take the receiver's place for the whole run;
+    // a receiver on the air sends its own.
+    if (AIR_Enabled() && RX_Current())
+        return false;
     return telemetry_stand_in && !TELEMFEED_Used();
 }
 

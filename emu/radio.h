@@ -19,6 +19,8 @@ bool RADIO_CloseLog();
 // removes it: the bus loops back again.
 using RadioResponder = uint8_t (*)(int module, unsigned index, uint8_t sent, bool three_wire);
 void RADIO_SetResponder(RadioResponder responder);
+// The chip models and the receiver on the bus (on), or the loop-back (off).
+void RADIO_SetAir(bool on);
 // Tests: whether the host's chip resets (and, for MULTIMOD, the module
 // switch) find the module.  All present at start.
 void RADIO_SetChipPresent(int module, bool present);

@@ -124,11 +124,11 @@ void apply(Device &d, const Binding &b, int32_t was, int32_t v)
         case Target::Knob: EMU_SetKnob(b.index, (v + 11000) / 2000); break;
         case Target::Button: {
             const uint32_t bit = 1u << b.index;
-            if (v && !(gui.buttons & bit))
+            if (v && !(emu.buttons & bit))
                 HOST_LogInput("button %d down", b.index + 1);
-            else if (!v && (gui.buttons & bit))
+            else if (!v && (emu.buttons & bit))
                 HOST_LogInput("button %d up", b.index + 1);
-            gui.buttons = v ? gui.buttons | bit : gui.buttons & ~bit;
+            emu.buttons = v ? emu.buttons | bit : emu.buttons & ~bit;
             d.buttons = v ? d.buttons | bit : d.buttons & ~bit;
             break;
         }
@@ -201,9 +201,9 @@ void close_device(size_t i, bool unplugged)
     }
     // Buttons it held are let go; sticks and switches stay where they are.
     for (int b = 0; b < 32; b++) {
-        if ((d.buttons >> b & 1) && (gui.buttons >> b & 1)) {
+        if ((d.buttons >> b & 1) && (emu.buttons >> b & 1)) {
             HOST_LogInput("button %d up", b + 1);
-            gui.buttons &= ~(1u << b);
+            emu.buttons &= ~(1u << b);
         }
     }
     if (d.pad)
@@ -309,12 +309,12 @@ bool JOY_Poll()
 {
     if (!started)
         return false;
-    const uint32_t buttons = gui.buttons;
+    const uint32_t buttons = emu.buttons;
     int32_t readings[EMU_NUM_STICKS], knobs[EMU_NUM_KNOBS], switches[EMU_NUM_SWITCHES];
     for (int i = 0; i < EMU_NUM_STICKS; i++)
         readings[i] = EMU_StickReading(i);
-    memcpy(knobs, gui.knobs, sizeof(knobs));
-    memcpy(switches, gui.switches, sizeof(switches));
+    memcpy(knobs, emu.knobs, sizeof(knobs));
+    memcpy(switches, emu.switches, sizeof(switches));
     take_device_events(open_device, removed_device);
     for (Device &d : devices) {
         for (size_t i = 0; i < d.bindings.size(); i++) {
@@ -325,8 +325,8 @@ bool JOY_Poll()
             d.last[i] = v;
         }
     }
-    bool changed = buttons != gui.buttons || memcmp(knobs, gui.knobs, sizeof(knobs)) != 0 ||
-                   memcmp(switches, gui.switches, sizeof(switches)) != 0;
+    bool changed = buttons != emu.buttons || memcmp(knobs, emu.knobs, sizeof(knobs)) != 0 ||
+                   memcmp(switches, emu.switches, sizeof(switches)) != 0;
     for (int i = 0; i < EMU_NUM_STICKS; i++)
         changed |= readings[i] != EMU_StickReading(i);
     return changed;

@@ -71,35 +71,53 @@ void joy::close_listed()
     listed.clear();
 }
 
+namespace {
+// Each moved axis, button or hat of one device, one line each.
+void list_axes(Listed &l)
+{
+    for (size_t i = 0; i < l.axes.size(); i++) {
+        const int32_t v = SDL_JoystickGetAxis(l.joy, static_cast<int>(i));
+        // Small jitter is not worth a line.
+        if (l.axes[i] == NOT_YET || abs(v - l.axes[i]) >= 2048 || ((v == 32767 || v == -32768) && v != l.axes[i])) {
+            if (l.axes[i] != NOT_YET)
+                printf("'%s': axis%zu %d\n", l.name.c_str(), i, v);
+            l.axes[i] = v;
+        }
+    }
+}
+
+void list_buttons(Listed &l)
+{
+    for (size_t i = 0; i < l.buttons.size(); i++) {
+        const int32_t v = SDL_JoystickGetButton(l.joy, static_cast<int>(i));
+        if (v != l.buttons[i] && l.buttons[i] != NOT_YET)
+            printf("'%s': button%zu %s\n", l.name.c_str(), i, v ? "down" : "up");
+        l.buttons[i] = v;
+    }
+}
+
+void list_hats(Listed &l)
+{
+    for (size_t i = 0; i < l.hats.size(); i++) {
+        const int32_t v = SDL_JoystickGetHat(l.joy, static_cast<int>(i));
+        if (v != l.hats[i] && l.hats[i] != NOT_YET)
+            printf("'%s': hat%zu%s%s%s%s%s\n", l.name.c_str(), i, v & SDL_HAT_UP ? " up" : "",
+                   v & SDL_HAT_DOWN ? " down" : "", v & SDL_HAT_LEFT ? " left" : "", v & SDL_HAT_RIGHT ? " right" : "",
+                   v ? "" : " centred");
+        l.hats[i] = v;
+    }
+}
+}  // namespace
+
 void JOY_ListPass()
 {
     if (!init_sdl())
         return;
     take_device_events(list_added, list_removed);
     for (Listed &l : listed) {
-        for (size_t i = 0; i < l.axes.size(); i++) {
-            const int32_t v = SDL_JoystickGetAxis(l.joy, static_cast<int>(i));
-            // Small jitter is not worth a line.
-            if (l.axes[i] == NOT_YET || abs(v - l.axes[i]) >= 2048 || ((v == 32767 || v == -32768) && v != l.axes[i])) {
-                if (l.axes[i] != NOT_YET)
-                    printf("'%s': axis%zu %d\n", l.name.c_str(), i, v);
-                l.axes[i] = v;
-            }
-        }
-        for (size_t i = 0; i < l.buttons.size(); i++) {
-            const int32_t v = SDL_JoystickGetButton(l.joy, static_cast<int>(i));
-            if (v != l.buttons[i] && l.buttons[i] != NOT_YET)
-                printf("'%s': button%zu %s\n", l.name.c_str(), i, v ? "down" : "up");
-            l.buttons[i] = v;
-        }
-        for (size_t i = 0; i < l.hats.size(); i++) {
-            const int32_t v = SDL_JoystickGetHat(l.joy, static_cast<int>(i));
-            if (v != l.hats[i] && l.hats[i] != NOT_YET)
-                printf("'%s': hat%zu%s%s%s%s%s\n", l.name.c_str(), i, v & SDL_HAT_UP ? " up" : "",
-                       v & SDL_HAT_DOWN ? " down" : "", v & SDL_HAT_LEFT ? " left" : "",
-                       v & SDL_HAT_RIGHT ? " right" : "", v ? "" : " centred");
-            l.hats[i] = v;
-        }
+        list_axes(l);
+        list_buttons(l);
+        list_hats(l);
     }
     fflush(stdout);
 }

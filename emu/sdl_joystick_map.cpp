@@ -196,6 +196,44 @@ bool parse_target(const std::string &key, Binding *b)
     return found;
 }
 
+// The words of a value, split at blanks and tabs.
+std::vector<std::string> split_words(const std::string &value)
+{
+    std::vector<std::string> words;
+    for (size_t i = 0; i < value.size();) {
+        while (i < value.size() && is_sep(value[i]))
+            i++;
+        size_t j = i;
+        while (j < value.size() && !is_sep(value[j]))
+            j++;
+        if (j > i)
+            words.push_back(value.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+// Sticks and knobs follow an axis; buttons, steps and two-source switches
+// follow buttons; only an axis is turned round.  False, with one line, for
+// a source of the wrong kind (words[first + i] is source i).
+bool sources_fit(const Binding &b, const std::string &key, const std::vector<std::string> &words, size_t first)
+{
+    const bool wants_axis = b.target == Target::Stick || b.target == Target::Knob;
+    const bool axis_ok = wants_axis || (b.target == Target::Switch && !b.step && b.count == 1);
+    for (size_t i = 0; i < b.count; i++) {
+        if (is_axis(b.src[i]) != wants_axis && !(axis_ok && is_axis(b.src[i]))) {
+            note(b.line, wants_axis ? "'%s' needs an axis, entry ignored" : "'%s' needs a button or hat, entry ignored",
+                 key.c_str());
+            return false;
+        }
+        if (!is_axis(b.src[i]) && b.src[i].invert) {
+            note(b.line, "only an axis can be turned round ('%s'), entry ignored", words[first + i].c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 void parse_line(const std::string &raw, int line, Section *section, bool pad_section)
 {
     const size_t eq = raw.find('=');
@@ -210,18 +248,7 @@ void parse_line(const std::string &raw, int line, Section *section, bool pad_sec
         note(line, "unknown name '%s', entry ignored", key.c_str());
         return;
     }
-    std::vector<std::string> words;
-    const std::string value = raw.substr(eq + 1);
-    for (size_t i = 0; i < value.size();) {
-        while (i < value.size() && is_sep(value[i]))
-            i++;
-        size_t j = i;
-        while (j < value.size() && !is_sep(value[j]))
-            j++;
-        if (j > i)
-            words.push_back(value.substr(i, j - i));
-        i = j;
-    }
+    const std::vector<std::string> words = split_words(raw.substr(eq + 1));
     size_t w = 0;
     if (!words.empty() && strcasecmp(words[0].c_str(), "step") == 0) {
         b.step = true;
@@ -244,22 +271,8 @@ void parse_line(const std::string &raw, int line, Section *section, bool pad_sec
         }
     }
     b.count = static_cast<uint8_t>(n);
-    // Sticks and knobs follow an axis; buttons, steps and two-source
-    // switches follow buttons.
-    const bool wants_axis = b.target == Target::Stick || b.target == Target::Knob;
-    const bool axis_ok = wants_axis || (b.target == Target::Switch && !b.step && n == 1);
-    for (size_t i = 0; i < n; i++) {
-        if (is_axis(b.src[i]) != wants_axis && !(axis_ok && is_axis(b.src[i]))) {
-            note(line, wants_axis ? "'%s' needs an axis, entry ignored" : "'%s' needs a button or hat, entry ignored",
-                 key.c_str());
-            return;
-        }
-        if (!is_axis(b.src[i]) && b.src[i].invert) {
-            note(line, "only an axis can be turned round ('%s'), entry ignored", words[w + i].c_str());
-            return;
-        }
-    }
-    section->bindings.push_back(b);
+    if (sources_fit(b, key, words, w))
+        section->bindings.push_back(b);
 }
 }  // namespace
 

@@ -53,7 +53,7 @@ int PWR_CheckPowerSwitch()
     const HostBackend *b = HOST_Backend();
     if (b && b->check)
         b->check();
-    return gui.powerdown;
+    return emu.powerdown;
 }
 
 void PWR_Shutdown()

@@ -7,7 +7,7 @@
 #include "emu/host.h"
 
 namespace {
-// Index i presses button i+1 (bit i of gui.buttons).  Letters are stored in
+// Index i presses button i+1 (bit i of emu.buttons).  Letters are stored in
 // upper case, so only Shift (or Caps Lock) turns a letter into a button.
 constexpr int keymap[] = {'A',
                           'Q',
@@ -58,14 +58,14 @@ int get_button(const char *text, int keycode, bool shift)
 // Moves knob i one step, 0-10.
 void knob(int i, int delta)
 {
-    EMU_SetKnob(i, gui.knobs[i] + delta);
+    EMU_SetKnob(i, emu.knobs[i] + delta);
 }
 
 // Moves stick i one step from where it is; a stick that an analog source
 // has set steps from the nearest step.
 void stick(int i, int delta)
 {
-    const int32_t from = gui.stick_analog & (1u << i) ? (EMU_StickReading(i) + 11000) / 2000 : gui.sticks[i];
+    const int32_t from = emu.stick_analog & (1u << i) ? (EMU_StickReading(i) + 11000) / 2000 : emu.sticks[i];
     EMU_SetStickStep(i, from + delta);
 }
 
@@ -76,9 +76,9 @@ void next_switch(int sw)
 
 void power_key()
 {
-    if (!gui.powerdown)
+    if (!emu.powerdown)
         HOST_LogInput("power off");
-    gui.powerdown = 1;
+    emu.powerdown = 1;
 }
 
 // The buttons the keys hold, and which key code pressed each: the key-up
@@ -96,9 +96,9 @@ void EMU_KeyDown(const char *text, int keycode, bool shift)
 {
     int i = get_button(text, keycode, shift);
     if (i >= 0) {
-        if (!(gui.buttons & (1u << i)))
+        if (!(emu.buttons & (1u << i)))
             HOST_LogInput("button %d down", i + 1);
-        gui.buttons |= 1u << i;
+        emu.buttons |= 1u << i;
         key_held |= 1u << i;
         pressed_by[i] = keycode;
         return;
@@ -154,9 +154,9 @@ void EMU_KeyUp(const char *text, int keycode, bool shift)
     for (int b = 0; b < 32; b++) {
         if (!(up >> b & 1))
             continue;
-        if (gui.buttons & (1u << b))
+        if (emu.buttons & (1u << b))
             HOST_LogInput("button %d up", b + 1);
-        gui.buttons &= ~(1u << b);
+        emu.buttons &= ~(1u << b);
     }
     key_held &= ~up;
 }
@@ -164,9 +164,9 @@ void EMU_KeyUp(const char *text, int keycode, bool shift)
 void EMU_ReleaseKeys()
 {
     for (int b = 0; b < 32; b++) {
-        if ((key_held >> b & 1) && (gui.buttons >> b & 1)) {
+        if ((key_held >> b & 1) && (emu.buttons >> b & 1)) {
             HOST_LogInput("button %d up", b + 1);
-            gui.buttons &= ~(1u << b);
+            emu.buttons &= ~(1u << b);
         }
     }
     key_held = 0;
@@ -177,10 +177,10 @@ void EMU_SetButton(int index, bool down)
     if (index < 0 || index >= 18)
         return;
     const uint32_t bit = 1u << index;
-    if (down == ((gui.buttons & bit) != 0))
+    if (down == ((emu.buttons & bit) != 0))
         return;
     HOST_LogInput("button %d %s", index + 1, down ? "down" : "up");
-    gui.buttons = down ? gui.buttons | bit : gui.buttons & ~bit;
+    emu.buttons = down ? emu.buttons | bit : emu.buttons & ~bit;
 }
 
 void EMU_PowerOff()
@@ -197,22 +197,22 @@ void EMU_TouchLcd(int lcd_x, int lcd_y)
 {
     int x = clamp(lcd_x, 0, LCD_WIDTH - 1);
     int y = clamp(lcd_y, 0, LCD_HEIGHT - 1);
-    gui.touching = 1;
-    gui.touch_x = static_cast<uint16_t>(static_cast<int64_t>(calibration.xscale) * x / 65536 + calibration.xoffset);
-    gui.touch_y = static_cast<uint16_t>(static_cast<int64_t>(calibration.yscale) * y / 65536 + calibration.yoffset);
-    HOST_LogInput("touch %d %d", gui.touch_x, gui.touch_y);
+    emu.touching = 1;
+    emu.touch_x = static_cast<uint16_t>(static_cast<int64_t>(calibration.xscale) * x / 65536 + calibration.xoffset);
+    emu.touch_y = static_cast<uint16_t>(static_cast<int64_t>(calibration.yscale) * y / 65536 + calibration.yoffset);
+    HOST_LogInput("touch %d %d", emu.touch_x, emu.touch_y);
 }
 
 void EMU_TouchRelease()
 {
-    if (gui.touching)
+    if (emu.touching)
         HOST_LogInput("release");
-    gui.touching = 0;
+    emu.touching = 0;
 }
 
 uint32_t ScanButtons()
 {
-    return gui.buttons;
+    return emu.buttons;
 }
 
 void Initialize_ButtonMatrix() {}
@@ -221,12 +221,12 @@ void SPITouch_Init() {}
 
 int SPITouch_IRQ()
 {
-    return gui.touching;
+    return emu.touching;
 }
 
 struct touch SPITouch_GetCoords()
 {
-    struct touch t = {gui.touch_x, gui.touch_y, 0, 0};
+    struct touch t = {emu.touch_x, emu.touch_y, 0, 0};
     return t;
 }
 

@@ -35,6 +35,58 @@ void draw_point(const GuiXYGraph *g, int cx, int cy, uint16_t color)
         LCD_FillRect(static_cast<int16_t>(x0), static_cast<int16_t>(y0), static_cast<int16_t>(x1 - x0),
                      static_cast<int16_t>(y1 - y0), color);
 }
+
+// Grid lines every grid_x / grid_y units; the zero lines are the axes'.
+void draw_grid(const GuiXYGraph *g, uint16_t color)
+{
+    const GuiBox &b = g->box;
+    if (g->grid_x)
+        for (int32_t gx = g->min_x + g->grid_x; gx < g->max_x; gx += g->grid_x)
+            if (gx != 0)
+                LCD_DrawFastVLine(static_cast<int16_t>(column_of(g, gx)), static_cast<int16_t>(b.y),
+                                  static_cast<int16_t>(b.height), color);
+    if (g->grid_y)
+        for (int32_t gy = g->min_y + g->grid_y; gy < g->max_y; gy += g->grid_y)
+            if (gy != 0)
+                LCD_DrawFastHLine(static_cast<int16_t>(b.x), static_cast<int16_t>(row_of(g, gy)),
+                                  static_cast<int16_t>(b.width), color);
+}
+
+// The axes, where zero lies inside the range.
+void draw_axes(const GuiXYGraph *g, uint16_t color)
+{
+    const GuiBox &b = g->box;
+    if (g->min_x < 0 && g->max_x > 0)
+        LCD_DrawFastVLine(static_cast<int16_t>(b.x + b.width * -g->min_x / (g->max_x - g->min_x)),
+                          static_cast<int16_t>(b.y), static_cast<int16_t>(b.height), color);
+    if (g->min_y < 0 && g->max_y > 0)
+        LCD_DrawFastHLine(static_cast<int16_t>(b.x),
+                          static_cast<int16_t>(b.y + b.height - b.height * -g->min_y / (g->max_y - g->min_y)),
+                          static_cast<int16_t>(b.width), color);
+}
+
+// The curve: one value per column, each joined to the last.
+void draw_curve(const GuiXYGraph *g, uint16_t color)
+{
+    const GuiBox &b = g->box;
+    int last_x = 0, last_y = 0;
+    for (int i = 0; i < b.width; i++) {
+        const int32_t xv = g->min_x + static_cast<int32_t>((g->max_x - g->min_x + 1) * i / b.width);
+        int32_t yv = g->value_cb(static_cast<int16_t>(xv), g->data);
+        // A value off the scale is drawn at its edge, inside the box.
+        yv = yv < g->min_y ? g->min_y : yv > g->max_y ? g->max_y : yv;
+        const int py = static_cast<int>((yv - g->min_y) * b.height / (g->max_y - g->min_y + 1));
+        const int px = b.x + i;
+        const int pt_y = b.y + b.height - py - 1;
+        if (i > 0)
+            LCD_DrawLine(static_cast<int16_t>(last_x), static_cast<int16_t>(last_y), static_cast<int16_t>(px),
+                         static_cast<int16_t>(pt_y), color);
+        else
+            LCD_DrawPixelXY(static_cast<unsigned>(px), static_cast<unsigned>(pt_y), color);
+        last_x = px;
+        last_y = pt_y;
+    }
+}
 }  // namespace
 
 const GuiKindOps GUI_XYGraphOps = {GUI_DrawXYGraph, accepts, GUI_TouchXYGraph, nullptr, nullptr, false};
@@ -68,42 +120,10 @@ void GUI_DrawXYGraph(GuiObject *obj)
     // An empty or reversed range has nothing to plot.
     if (g->max_x <= g->min_x || g->max_y <= g->min_y || b.width == 0 || b.height == 0)
         return;
-    if (g->grid_x)
-        for (int32_t gx = g->min_x + g->grid_x; gx < g->max_x; gx += g->grid_x)
-            if (gx != 0)
-                LCD_DrawFastVLine(static_cast<int16_t>(column_of(g, gx)), static_cast<int16_t>(b.y),
-                                  static_cast<int16_t>(b.height), c.grid_color);
-    if (g->grid_y)
-        for (int32_t gy = g->min_y + g->grid_y; gy < g->max_y; gy += g->grid_y)
-            if (gy != 0)
-                LCD_DrawFastHLine(static_cast<int16_t>(b.x), static_cast<int16_t>(row_of(g, gy)),
-                                  static_cast<int16_t>(b.width), c.grid_color);
-    if (g->min_x < 0 && g->max_x > 0)
-        LCD_DrawFastVLine(static_cast<int16_t>(b.x + b.width * -g->min_x / (g->max_x - g->min_x)),
-                          static_cast<int16_t>(b.y), static_cast<int16_t>(b.height), c.axis_color);
-    if (g->min_y < 0 && g->max_y > 0)
-        LCD_DrawFastHLine(static_cast<int16_t>(b.x),
-                          static_cast<int16_t>(b.y + b.height - b.height * -g->min_y / (g->max_y - g->min_y)),
-                          static_cast<int16_t>(b.width), c.axis_color);
-    if (g->value_cb) {
-        int last_x = 0, last_y = 0;
-        for (int i = 0; i < b.width; i++) {
-            const int32_t xv = g->min_x + static_cast<int32_t>((g->max_x - g->min_x + 1) * i / b.width);
-            int32_t yv = g->value_cb(static_cast<int16_t>(xv), g->data);
-            // A value off the scale is drawn at its edge, inside the box.
-            yv = yv < g->min_y ? g->min_y : yv > g->max_y ? g->max_y : yv;
-            const int py = static_cast<int>((yv - g->min_y) * b.height / (g->max_y - g->min_y + 1));
-            const int px = b.x + i;
-            const int pt_y = b.y + b.height - py - 1;
-            if (i > 0)
-                LCD_DrawLine(static_cast<int16_t>(last_x), static_cast<int16_t>(last_y), static_cast<int16_t>(px),
-                             static_cast<int16_t>(pt_y), c.fg_color);
-            else
-                LCD_DrawPixelXY(static_cast<unsigned>(px), static_cast<unsigned>(pt_y), c.fg_color);
-            last_x = px;
-            last_y = pt_y;
-        }
-    }
+    draw_grid(g, c.grid_color);
+    draw_axes(g, c.axis_color);
+    if (g->value_cb)
+        draw_curve(g, c.fg_color);
     if (g->point_cb) {
         int16_t px, py;
         for (unsigned index = 0; index <= 0xFF && g->point_cb(&px, &py, static_cast<uint8_t>(index), g->data); index++)

@@ -86,82 +86,119 @@ void update_safety_row()
     GUI_Redraw(sel);
 }
 
-const char *limit_value_cb(GuiObject *, int8_t dir, void *data)
+// One value callback a row: each steps its field by dir and formats it.
+const char *reverse_value(GuiObject *, int8_t dir, void *)
 {
     Limit &l = mp->limit;
-    switch (from_data(data)) {
-        case ROW_REVERSE:
-            if (dir > 0 && !(l.flags & CH_REVERSE)) {
-                l.flags |= CH_REVERSE;
-                mp->limit_changed = 1;
-            } else if (dir < 0 && (l.flags & CH_REVERSE)) {
-                l.flags &= ~CH_REVERSE;
-                mp->limit_changed = 1;
-            }
-            if (dir)
-                GUI_Redraw(&lim->title);
-            return _tr((l.flags & CH_REVERSE) ? "Reversed" : "Normal");
-        case ROW_FAILSAFE:
-            if (!(l.flags & CH_FAILSAFE_EN))
-                return _tr("Off");
-            step(&l.failsafe, -125, 125, dir);
-            return number(l.failsafe);
-        case ROW_SAFETY: {
-            if (dir) {
-                uint8_t changed = 0;
-                const unsigned src = INPUT_SelectSource(l.safetysw, dir, &changed);
-                if (changed) {
-                    l.safetysw = static_cast<uint8_t>(src);
-                    if (!(l.safetysw & 0x7F))
-                        l.safetyval = 0;
-                    mp->limit_changed = 1;
-                    update_safety_row();
-                }
-            }
-            return INPUT_SourceName(value_buf, l.safetysw);
-        }
-        case ROW_SAFEVAL:
-            if (!(l.safetysw & 0x7F))
-                return "0";
-            step(&l.safetyval, -150, 150, dir);
-            return number(l.safetyval);
-        case ROW_MIN: {
-            int v = -static_cast<int>(l.min);
-            uint8_t changed = 0;
-            v = GUI_TextSelectHelper(v, -250, 0, dir, 1, 5, &changed);
-            if (changed) {
-                l.min = static_cast<uint8_t>(-v);
-                mp->limit_changed = 1;
-            }
-            return number(-static_cast<int>(l.min));
-        }
-        case ROW_MAX: step(&l.max, 0, 250, dir); return number(l.max);
-        case ROW_SCALE_NEG: {
-            const int shown = l.scalar_neg ? l.scalar_neg : l.scalar;
-            uint8_t changed = 0;
-            const int v = GUI_TextSelectHelper(shown, 1, 250, dir, 1, 5, &changed);
-            if (changed) {
-                l.scalar_neg = static_cast<uint8_t>(v == l.scalar ? 0 : v);
-                mp->limit_changed = 1;
-            }
-            return number(l.scalar_neg ? l.scalar_neg : l.scalar);
-        }
-        case ROW_SCALE_POS:
-            step(&l.scalar, 1, 250, dir);
-            if (dir)
-                GUI_Redraw(&lim->value[ROW_SCALE_NEG]);
-            return number(l.scalar);
-        case ROW_SUBTRIM: {
-            step(&l.subtrim, -500, 500, dir);
-            const int v = l.subtrim;
-            const int a = v < 0 ? -v : v;
-            tfp_snprintf(value_buf, sizeof(value_buf), "%s%d.%d", v < 0 ? "-" : "", a / 10, a % 10);
-            return value_buf;
-        }
-        case ROW_SPEED: step(&l.speed, 0, 250, dir); return number(l.speed);
-        default: return "";
+    if (dir > 0 && !(l.flags & CH_REVERSE)) {
+        l.flags |= CH_REVERSE;
+        mp->limit_changed = 1;
+    } else if (dir < 0 && (l.flags & CH_REVERSE)) {
+        l.flags &= ~CH_REVERSE;
+        mp->limit_changed = 1;
     }
+    if (dir)
+        GUI_Redraw(&lim->title);
+    return _tr((l.flags & CH_REVERSE) ? "Reversed" : "Normal");
 }
+
+const char *failsafe_value(GuiObject *, int8_t dir, void *)
+{
+    Limit &l = mp->limit;
+    if (!(l.flags & CH_FAILSAFE_EN))
+        return _tr("Off");
+    step(&l.failsafe, -125, 125, dir);
+    return number(l.failsafe);
+}
+
+const char *safety_value(GuiObject *, int8_t dir, void *)
+{
+    Limit &l = mp->limit;
+    if (dir) {
+        uint8_t changed = 0;
+        const unsigned src = INPUT_SelectSource(l.safetysw, dir, &changed);
+        if (changed) {
+            l.safetysw = static_cast<uint8_t>(src);
+            if (!(l.safetysw & 0x7F))
+                l.safetyval = 0;
+            mp->limit_changed = 1;
+            update_safety_row();
+        }
+    }
+    return INPUT_SourceName(value_buf, l.safetysw);
+}
+
+const char *safeval_value(GuiObject *, int8_t dir, void *)
+{
+    Limit &l = mp->limit;
+    if (!(l.safetysw & 0x7F))
+        return "0";
+    step(&l.safetyval, -150, 150, dir);
+    return number(l.safetyval);
+}
+
+// The minimum is kept as a magnitude and shown negative.
+const char *min_value(GuiObject *, int8_t dir, void *)
+{
+    Limit &l = mp->limit;
+    int v = -static_cast<int>(l.min);
+    uint8_t changed = 0;
+    v = GUI_TextSelectHelper(v, -250, 0, dir, 1, 5, &changed);
+    if (changed) {
+        l.min = static_cast<uint8_t>(-v);
+        mp->limit_changed = 1;
+    }
+    return number(-static_cast<int>(l.min));
+}
+
+const char *max_value(GuiObject *, int8_t dir, void *)
+{
+    step(&mp->limit.max, 0, 250, dir);
+    return number(mp->limit.max);
+}
+
+// The negative scale follows the positive one while it is 0.
+const char *scale_neg_value(GuiObject *, int8_t dir, void *)
+{
+    Limit &l = mp->limit;
+    const int shown = l.scalar_neg ? l.scalar_neg : l.scalar;
+    uint8_t changed = 0;
+    const int v = GUI_TextSelectHelper(shown, 1, 250, dir, 1, 5, &changed);
+    if (changed) {
+        l.scalar_neg = static_cast<uint8_t>(v == l.scalar ? 0 : v);
+        mp->limit_changed = 1;
+    }
+    return number(l.scalar_neg ? l.scalar_neg : l.scalar);
+}
+
+const char *scale_pos_value(GuiObject *, int8_t dir, void *)
+{
+    step(&mp->limit.scalar, 1, 250, dir);
+    if (dir)
+        GUI_Redraw(&lim->value[ROW_SCALE_NEG]);
+    return number(mp->limit.scalar);
+}
+
+// Tenths of a percent.
+const char *subtrim_value(GuiObject *, int8_t dir, void *)
+{
+    step(&mp->limit.subtrim, -500, 500, dir);
+    const int v = mp->limit.subtrim;
+    const int a = v < 0 ? -v : v;
+    tfp_snprintf(value_buf, sizeof(value_buf), "%s%d.%d", v < 0 ? "-" : "", a / 10, a % 10);
+    return value_buf;
+}
+
+const char *speed_value(GuiObject *, int8_t dir, void *)
+{
+    step(&mp->limit.speed, 0, 250, dir);
+    return number(mp->limit.speed);
+}
+
+// In LimitRow order.
+constexpr TextSelectValueCallback LIMIT_VALUE[MIXER_LIMIT_ROWS] = {
+    reverse_value, failsafe_value,  safety_value,    safeval_value, min_value,
+    max_value,     scale_neg_value, scale_pos_value, subtrim_value, speed_value};
 
 void limit_press_cb(GuiObject *obj, void *data)
 {
@@ -221,11 +258,11 @@ void MIXPAGE_EditLimits(unsigned ch)
         GUI_CreateLabel(&lim->label[row], 8, y, limit_label_cb, &DEFAULT_FONT, as_data(row));
         const bool pressable = row == ROW_REVERSE || row == ROW_FAILSAFE || row == ROW_SAFETY;
         if (row == ROW_SAFETY)
-            GUI_CreateTextSource(&lim->value[row], 128, y, TEXTSELECT_96, limit_press_cb, limit_value_cb,
+            GUI_CreateTextSource(&lim->value[row], 128, y, TEXTSELECT_96, limit_press_cb, LIMIT_VALUE[row],
                                  limit_input_cb, as_data(row));
         else
             GUI_CreateTextSelect(&lim->value[row], 128, y, TEXTSELECT_96, pressable ? limit_press_cb : nullptr,
-                                 limit_value_cb, as_data(row));
+                                 LIMIT_VALUE[row], as_data(row));
     }
     update_safety_row();
 }

@@ -269,26 +269,25 @@ void curve_press_cb(GuiObject *, void *data)
     edit_curve(line);
 }
 
-const char *scale_cb(GuiObject *, int8_t dir, void *data)
+// A line's scale or offset, -125..125 %.
+const char *step_percent(int8_t *field, int8_t dir)
 {
-    Mixer &m = data_line(data);
     uint8_t changed = 0;
-    m.scalar = static_cast<int8_t>(GUI_TextSelectHelper(m.scalar, -125, 125, dir, 1, 5, &changed));
+    *field = static_cast<int8_t>(GUI_TextSelectHelper(*field, -125, 125, dir, 1, 5, &changed));
     if (changed)
         after_change();
-    tfp_snprintf(text_buf, sizeof(text_buf), "%d", m.scalar);
+    tfp_snprintf(text_buf, sizeof(text_buf), "%d", *field);
     return text_buf;
+}
+
+const char *scale_cb(GuiObject *, int8_t dir, void *data)
+{
+    return step_percent(&data_line(data).scalar, dir);
 }
 
 const char *offset_cb(GuiObject *, int8_t dir, void *data)
 {
-    Mixer &m = data_line(data);
-    uint8_t changed = 0;
-    m.offset = static_cast<int8_t>(GUI_TextSelectHelper(m.offset, -125, 125, dir, 1, 5, &changed));
-    if (changed)
-        after_change();
-    tfp_snprintf(text_buf, sizeof(text_buf), "%d", m.offset);
-    return text_buf;
+    return step_percent(&data_line(data).offset, dir);
 }
 
 constexpr const char *MUX_LABELS[MUX_LAST] = {_tr_noop("replace"), _tr_noop("mult"),  _tr_noop("add"), _tr_noop("max"),

@@ -478,6 +478,81 @@ bool flight_log_accepted()
     }
     return true;
 }
+
+// ---- Telemetry packets by type (the words already in pktTelem) ---------------------
+// RPM, second voltage and temperature.
+void store_rpm()
+{
+    TELEMETRY_Store(TELEM_DSM_RPM, pktTelem[1] == 0xFFFF || pktTelem[1] < 200 ? 0 : 60000000 / pktTelem[1]);
+    TELEMETRY_Store(TELEM_DSM_VOLT2, pktTelem[2]);
+    // Fahrenheit to Celsius; a signed reading, 0x7FFF when there is none.
+    TELEMETRY_Store(TELEM_DSM_TEMP, pktTelem[3] == 0x7FFF ? 0 : (static_cast<int16_t>(pktTelem[3]) * 5 - 160) / 9);
+}
+
+void store_powerbox(const uint8_t *pkt)
+{
+    TELEMETRY_Store(TELEM_DSM_PBOX_V1, pktTelem[1]);
+    TELEMETRY_Store(TELEM_DSM_PBOX_V2, pktTelem[2]);
+    TELEMETRY_Store(TELEM_DSM_PBOX_C1, pktTelem[3]);
+    TELEMETRY_Store(TELEM_DSM_PBOX_C2, pktTelem[4]);
+    TELEMETRY_Store(TELEM_DSM_PBOX_AV1, pkt[15] & 0x01);
+    TELEMETRY_Store(TELEM_DSM_PBOX_AV2, pkt[15] & 0x02);
+    TELEMETRY_Store(TELEM_DSM_PBOX_AC1, pkt[15] & 0x04);
+    TELEMETRY_Store(TELEM_DSM_PBOX_AC2, pkt[15] & 0x08);
+}
+
+void store_jetcat(const uint8_t *pkt)
+{
+    TELEMETRY_Store(TELEM_DSM_JC_STAT, pkt[2]);
+    TELEMETRY_Store(TELEM_DSM_JC_THR, bcd(pkt[3]));
+    TELEMETRY_Store(TELEM_DSM_JC_V1, bcd(pktTelem[2]));
+    TELEMETRY_Store(TELEM_DSM_JC_V2, bcd(pktTelem[3]));
+    TELEMETRY_Store(TELEM_DSM_JC_RPM, bcd(pktTelem[4] & 0x0FFF));
+    TELEMETRY_Store(TELEM_DSM_JC_TEMP, bcd(pktTelem[6]));
+    TELEMETRY_Store(TELEM_DSM_JC_OFF, pkt[15]);
+}
+
+void store_gps_position(const uint8_t *pkt)
+{
+    // Tenths of a metre in BCD (high digits from the statistics packet), to mm.
+    int32_t alt = bcd(static_cast<uint32_t>(altitude) << 24 | static_cast<uint32_t>(pktTelem[1]) << 8);
+    Telemetry.gps.altitude = pkt[15] & 0x80 ? -alt : alt;
+    int32_t lat = gps_coordinate(pkt + 4);
+    Telemetry.gps.latitude = pkt[15] & 0x01 ? lat : -lat;
+    int32_t lon = gps_coordinate(pkt + 8);
+    if (pkt[15] & 0x04)  // 100 degrees and more
+        lon += 360000000;
+    Telemetry.gps.longitude = pkt[15] & 0x02 ? lon : -lon;
+    Telemetry.gps.heading = static_cast<uint16_t>(bcd(pktTelem[6]));
+    TELEMETRY_SetUpdated(TELEM_GPS_ALT);
+    TELEMETRY_SetUpdated(TELEM_GPS_LAT);
+    TELEMETRY_SetUpdated(TELEM_GPS_LONG);
+    TELEMETRY_SetUpdated(TELEM_GPS_HEADING);
+}
+
+void store_gps_statistics(const uint8_t *pkt)
+{
+    Telemetry.gps.velocity = bcd(pktTelem[1]) * 1389 / 27;  // tenths of a knot to mm/s
+    Telemetry.gps.time = static_cast<uint32_t>(bcd(pkt[5]) | bcd(pkt[6]) << 6 | bcd(pkt[7]) << 12);
+    Telemetry.gps.satcount = static_cast<uint8_t>(bcd(pkt[8]));
+    altitude = pkt[9];
+    TELEMETRY_SetUpdated(TELEM_GPS_SPEED);
+    TELEMETRY_SetUpdated(TELEM_GPS_TIME);
+    TELEMETRY_SetUpdated(TELEM_GPS_SATCOUNT);
+}
+
+void store_esc(const uint8_t *pkt)
+{
+    TELEMETRY_Store(TELEM_DSM_ESC_RPM, pktTelem[1] * 10);
+    TELEMETRY_Store(TELEM_DSM_ESC_V1, pktTelem[2]);
+    TELEMETRY_Store(TELEM_DSM_ESC_T1, pktTelem[3]);
+    TELEMETRY_Store(TELEM_DSM_ESC_A1, pktTelem[4]);
+    TELEMETRY_Store(TELEM_DSM_ESC_T2, pktTelem[5]);
+    TELEMETRY_Store(TELEM_DSM_ESC_A2, pkt[12]);
+    TELEMETRY_Store(TELEM_DSM_ESC_V2, pkt[13] * 5);
+    TELEMETRY_Store(TELEM_DSM_ESC_THR, pkt[14] * 5);
+    TELEMETRY_Store(TELEM_DSM_ESC_PWR, pkt[15] * 5);
+}
 }  // namespace
 
 void DSM2_DsmxChannels(const uint8_t id_bytes[4], uint8_t out[DSM_MAX_HOPS])
@@ -528,74 +603,17 @@ void DSM2_ParseTelemetry(const uint8_t *pkt)
             store_words(TELEM_DSM_FADESA, 7);
             break;
         case 0x7E:
-        case 0xFE:
-            TELEMETRY_Store(TELEM_DSM_RPM, pktTelem[1] == 0xFFFF || pktTelem[1] < 200 ? 0 : 60000000 / pktTelem[1]);
-            TELEMETRY_Store(TELEM_DSM_VOLT2, pktTelem[2]);
-            // Fahrenheit to Celsius; a signed reading, 0x7FFF when there is none.
-            TELEMETRY_Store(TELEM_DSM_TEMP,
-                            pktTelem[3] == 0x7FFF ? 0 : (static_cast<int16_t>(pktTelem[3]) * 5 - 160) / 9);
-            break;
+        case 0xFE: store_rpm(); break;
         case 0x03: store_words(TELEM_DSM_AMPS, 1); break;
-        case 0x0A:  // PowerBox
-            TELEMETRY_Store(TELEM_DSM_PBOX_V1, pktTelem[1]);
-            TELEMETRY_Store(TELEM_DSM_PBOX_V2, pktTelem[2]);
-            TELEMETRY_Store(TELEM_DSM_PBOX_C1, pktTelem[3]);
-            TELEMETRY_Store(TELEM_DSM_PBOX_C2, pktTelem[4]);
-            TELEMETRY_Store(TELEM_DSM_PBOX_AV1, pkt[15] & 0x01);
-            TELEMETRY_Store(TELEM_DSM_PBOX_AV2, pkt[15] & 0x02);
-            TELEMETRY_Store(TELEM_DSM_PBOX_AC1, pkt[15] & 0x04);
-            TELEMETRY_Store(TELEM_DSM_PBOX_AC2, pkt[15] & 0x08);
-            break;
+        case 0x0A: store_powerbox(pkt); break;
         case 0x11: store_words(TELEM_DSM_AIRSPD, 1); break;
         case 0x12: store_words(TELEM_DSM_ALT, 2); break;
         case 0x14: store_words(TELEM_DSM_G_X, 7); break;
-        case 0x15:  // JetCat
-            TELEMETRY_Store(TELEM_DSM_JC_STAT, pkt[2]);
-            TELEMETRY_Store(TELEM_DSM_JC_THR, bcd(pkt[3]));
-            TELEMETRY_Store(TELEM_DSM_JC_V1, bcd(pktTelem[2]));
-            TELEMETRY_Store(TELEM_DSM_JC_V2, bcd(pktTelem[3]));
-            TELEMETRY_Store(TELEM_DSM_JC_RPM, bcd(pktTelem[4] & 0x0FFF));
-            TELEMETRY_Store(TELEM_DSM_JC_TEMP, bcd(pktTelem[6]));
-            TELEMETRY_Store(TELEM_DSM_JC_OFF, pkt[15]);
-            break;
-        case 0x16: {  // GPS position
-            // Tenths of a metre in BCD (high digits from the statistics packet), to mm.
-            int32_t alt = bcd(static_cast<uint32_t>(altitude) << 24 | static_cast<uint32_t>(pktTelem[1]) << 8);
-            Telemetry.gps.altitude = pkt[15] & 0x80 ? -alt : alt;
-            int32_t lat = gps_coordinate(pkt + 4);
-            Telemetry.gps.latitude = pkt[15] & 0x01 ? lat : -lat;
-            int32_t lon = gps_coordinate(pkt + 8);
-            if (pkt[15] & 0x04)  // 100 degrees and more
-                lon += 360000000;
-            Telemetry.gps.longitude = pkt[15] & 0x02 ? lon : -lon;
-            Telemetry.gps.heading = static_cast<uint16_t>(bcd(pktTelem[6]));
-            TELEMETRY_SetUpdated(TELEM_GPS_ALT);
-            TELEMETRY_SetUpdated(TELEM_GPS_LAT);
-            TELEMETRY_SetUpdated(TELEM_GPS_LONG);
-            TELEMETRY_SetUpdated(TELEM_GPS_HEADING);
-            break;
-        }
-        case 0x17:                                                  // GPS statistics
-            Telemetry.gps.velocity = bcd(pktTelem[1]) * 1389 / 27;  // tenths of a knot to mm/s
-            Telemetry.gps.time = static_cast<uint32_t>(bcd(pkt[5]) | bcd(pkt[6]) << 6 | bcd(pkt[7]) << 12);
-            Telemetry.gps.satcount = static_cast<uint8_t>(bcd(pkt[8]));
-            altitude = pkt[9];
-            TELEMETRY_SetUpdated(TELEM_GPS_SPEED);
-            TELEMETRY_SetUpdated(TELEM_GPS_TIME);
-            TELEMETRY_SetUpdated(TELEM_GPS_SATCOUNT);
-            break;
+        case 0x15: store_jetcat(pkt); break;
+        case 0x16: store_gps_position(pkt); break;
+        case 0x17: store_gps_statistics(pkt); break;
         case 0x18: store_words(TELEM_DSM_RXCAP_A, 3); break;
-        case 0x20:  // ESC
-            TELEMETRY_Store(TELEM_DSM_ESC_RPM, pktTelem[1] * 10);
-            TELEMETRY_Store(TELEM_DSM_ESC_V1, pktTelem[2]);
-            TELEMETRY_Store(TELEM_DSM_ESC_T1, pktTelem[3]);
-            TELEMETRY_Store(TELEM_DSM_ESC_A1, pktTelem[4]);
-            TELEMETRY_Store(TELEM_DSM_ESC_T2, pktTelem[5]);
-            TELEMETRY_Store(TELEM_DSM_ESC_A2, pkt[12]);
-            TELEMETRY_Store(TELEM_DSM_ESC_V2, pkt[13] * 5);
-            TELEMETRY_Store(TELEM_DSM_ESC_THR, pkt[14] * 5);
-            TELEMETRY_Store(TELEM_DSM_ESC_PWR, pkt[15] * 5);
-            break;
+        case 0x20: store_esc(pkt); break;
         case 0x34: store_words(TELEM_DSM_BTCAP_A, 3); break;
         case 0x40: store_words(TELEM_DSM_VAR_ALT, 7); break;
         default: break;

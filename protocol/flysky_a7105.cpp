@@ -71,7 +71,7 @@ constexpr AuxBit V912_FLAGS[] = {{4, 0x80}, {5, 0x40}};
 bool flysky_init()
 {
     A7105_WriteID(CHIP_ID);
-    for (uint8_t i = 0; i < sizeof(A7105_regs); i++) {
+    for (unsigned i = 0; i < sizeof(A7105_regs); i++) {
         uint8_t value = A7105_regs[i];
         if (ext() == EXT_CX20) {
             if (i == 14)
@@ -82,7 +82,7 @@ bool flysky_init()
                 value = 0x1E;
         }
         if (value != NOT_WRITTEN)
-            A7105_WriteReg(i, value);
+            A7105_WriteReg(static_cast<uint8_t>(i), value);
     }
     A7105_Strobe(A7105_STANDBY);
     if (!A7105_Calibrate(true))
@@ -108,50 +108,55 @@ void write_channel(int i, int32_t value)
     packet[6 + 2 * i] = static_cast<uint8_t>(value >> 8);
 }
 
+// An extension bit beyond the model's channel count stays clear.
+bool live_in_model(uint8_t channel)
+{
+    return Model.num_channels > channel && live(channel);
+}
+constexpr AuxBit V9X9_BYTE10[] = {{5, 0x40}, {6, 0x80}};
+constexpr AuxBit V9X9_BYTE12[] = {{4, 0x20}, {7, 0x10}};
+constexpr AuxBit V6X6_HIGH_FLAGS[] = {{9, 0x08}, {10, 0x04}, {11, 0x02}};
+
+void add_v9x9_bits()
+{
+    packet[10] |= PROTOCOL_AuxBits(V9X9_BYTE10, live);
+    packet[12] |= PROTOCOL_AuxBits(V9X9_BYTE12, live);
+}
+
+void add_v6x6_bits()
+{
+    packet[13] = 0x03;
+    packet[14] = PROTOCOL_AuxBits(V6X6_FLAGS, live);
+    if (live_in_model(8)) {
+        packet[13] = 0x83;
+        packet[14] |= 0x20;
+    }
+    packet[14] |= PROTOCOL_AuxBits(V6X6_HIGH_FLAGS, live_in_model);
+    static constexpr uint8_t tail[6] = {0x10, 0x10, 0xAA, 0xAA, 0x60, 0x02};
+    for (int i = 0; i < 6; i++)
+        packet[15 + i] = tail[i];
+}
+
+void add_v912_bits()
+{
+    packet[12] |= 0x20;
+    packet[13] = 0;
+    packet[14] = PROTOCOL_AuxBits(V912_FLAGS, live);
+    packet[15] = 0x27;
+    packet[16] = 0x03;
+    packet[17] = v912_sequence[v912_counter];
+    packet[18] = v912_counter == 0 ? 2 : 0;
+    packet[19] = 0;
+    packet[20] = 0;
+    v912_counter = (v912_counter + 1) % 10;
+}
+
 void add_extension_bits()
 {
     switch (ext()) {
-        case EXT_V9X9:
-            if (live(4))
-                packet[12] |= 0x20;
-            if (live(5))
-                packet[10] |= 0x40;
-            if (live(6))
-                packet[10] |= 0x80;
-            if (live(7))
-                packet[12] |= 0x10;
-            break;
-        case EXT_V6X6: {
-            const int n = Model.num_channels;
-            packet[13] = 0x03;
-            packet[14] = PROTOCOL_AuxBits(V6X6_FLAGS, live);
-            if (n > 8 && live(8)) {
-                packet[13] = 0x83;
-                packet[14] |= 0x20;
-            }
-            if (n > 9 && live(9))
-                packet[14] |= 0x08;
-            if (n > 10 && live(10))
-                packet[14] |= 0x04;
-            if (n > 11 && live(11))
-                packet[14] |= 0x02;
-            static constexpr uint8_t tail[6] = {0x10, 0x10, 0xAA, 0xAA, 0x60, 0x02};
-            for (int i = 0; i < 6; i++)
-                packet[15 + i] = tail[i];
-            break;
-        }
-        case EXT_V912:
-            packet[12] |= 0x20;
-            packet[13] = 0;
-            packet[14] = PROTOCOL_AuxBits(V912_FLAGS, live);
-            packet[15] = 0x27;
-            packet[16] = 0x03;
-            packet[17] = v912_sequence[v912_counter];
-            packet[18] = v912_counter == 0 ? 2 : 0;
-            packet[19] = 0;
-            packet[20] = 0;
-            v912_counter = (v912_counter + 1) % 10;
-            break;
+        case EXT_V9X9: add_v9x9_bits(); break;
+        case EXT_V6X6: add_v6x6_bits(); break;
+        case EXT_V912: add_v912_bits(); break;
         case EXT_CX20:
             packet[19] = 0;
             packet[20] = static_cast<uint8_t>(hop_index << 4 | 0x0A);

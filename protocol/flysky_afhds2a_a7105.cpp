@@ -24,6 +24,7 @@
 #include "common/mixer.h"
 #include "common/telemetry.h"
 #include "config/model.h"
+#include "protocol/frsky_telemetry.h"
 #include "protocol/protocol_helpers.h"
 #include "protocol/protocols.h"
 #include "protocol/spi/a7105.h"
@@ -76,9 +77,9 @@ int16_t freq_tune;
 bool afhds2a_init()
 {
     A7105_WriteID(CHIP_ID);
-    for (uint8_t i = 0; i < sizeof(AFHDS2A_regs); i++)
+    for (unsigned i = 0; i < sizeof(AFHDS2A_regs); i++)
         if (AFHDS2A_regs[i] != NOT_WRITTEN)
-            A7105_WriteReg(i, AFHDS2A_regs[i]);
+            A7105_WriteReg(static_cast<uint8_t>(i), AFHDS2A_regs[i]);
     A7105_Strobe(A7105_STANDBY);
     A7105_SetTxRxMode(TX_EN);
     if (!A7105_Calibrate(true))
@@ -97,11 +98,7 @@ bool afhds2a_init()
 // channels from the generator's last state.
 void build_ids()
 {
-    uint32_t g = FRSKY_ID_SEED;
-    uint8_t serial[12];
-    MCU_SerialNumber(serial, sizeof(serial));
-    for (uint8_t b : serial)
-        rand32_r(&g, b);
+    uint32_t g = FRSKY_SerialSeed();
     if (Model.fixed_id)
         for (int i = 0; i < 4; i++)
             rand32_r(&g, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
@@ -385,6 +382,121 @@ int32_t relative_altitude(int32_t alt)
         Model.ground_level = alt;
     return saturate(static_cast<int64_t>(alt) - Model.ground_level);
 }
+
+// One sensor's entry in a telemetry frame.
+struct SensorEntry {
+    uint8_t type, sensor;
+    uint32_t u16, u32;   // the value as 16 and as 32 bits, low byte first
+    const uint8_t *raw;  // from the type byte on
+    int room;            // bytes from raw to the end of the frame
+};
+
+// What one frame's entries add up to.
+struct FrameSums {
+    int voltages = 0, cells = 0;
+    int32_t all_cells = 0;
+};
+
+int32_t le32(const uint8_t *b)
+{
+    return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
+}
+
+// The entry at pos and its size; false where the frame ends inside it.
+bool read_entry(const uint8_t *frame, int len, int pos, bool sized, SensorEntry *e, int *size)
+{
+    const uint8_t type = frame[pos];
+    if (pos + 2 >= len)
+        return false;
+    *size = sized ? frame[pos + 2] + 3 : (type >= 0x80 && type <= 0x8F ? 6 : 4);
+    if (pos + *size > len)
+        return false;
+    // The value follows type and sensor number (and the size byte).
+    const uint8_t *v = frame + pos + (sized ? 3 : 2);
+    const int value_size = *size - (sized ? 3 : 2);
+    e->type = type;
+    e->sensor = frame[pos + 1];
+    e->u16 = value_size >= 2 ? static_cast<uint32_t>(v[0] | v[1] << 8) : value_size == 1 ? v[0] : 0;
+    e->u32 = value_size >= 4 ? static_cast<uint32_t>(le32(v)) : e->u16;
+    e->raw = frame + pos;
+    e->room = len - pos;
+    return true;
+}
+
+// Hundredths of a volt: sensor 0 is the receiver's, the second and third
+// voltage sensors of the frame the others.
+void store_voltage(const SensorEntry &e, FrameSums &sums)
+{
+    sums.voltages++;
+    if (e.sensor == 0)
+        TELEMETRY_Store(TELEM_FRSKY_VOLT1, static_cast<int32_t>(e.u16));
+    else if (sums.voltages == 2)
+        TELEMETRY_Store(TELEM_FRSKY_VOLT2, static_cast<int32_t>(e.u16));
+    else if (sums.voltages == 3)
+        TELEMETRY_Store(TELEM_FRSKY_VOLT3, static_cast<int32_t>(e.u16));
+}
+
+void store_cell(const SensorEntry &e, FrameSums &sums)
+{
+    if (sums.cells >= 6)
+        return;
+    TELEMETRY_Store(TELEM_FRSKY_CELL1 + sums.cells++, static_cast<int32_t>(e.u16));
+    sums.all_cells += static_cast<int32_t>(e.u16);
+    TELEMETRY_Store(TELEM_FRSKY_ALL_CELL, sums.all_cells);
+}
+
+// Pressure: temperature in the high 13 bits, pressure in the low 19.
+void store_pressure(const SensorEntry &e)
+{
+    TELEMETRY_Store(TELEM_FRSKY_TEMP1, (static_cast<int32_t>(e.u32 >> 19) - 400) / 10);
+    TELEMETRY_Store(TELEM_FRSKY_ALT, relative_altitude(pressure_altitude(e.u32 & 0x7FFFF)));
+}
+
+// GPS position, each a 32-bit value at entry bytes 5, 9 and 13.
+void store_gps_position(const SensorEntry &e)
+{
+    if (e.room < 17)
+        return;
+    Telemetry.gps.latitude = gps_degrees(le32(e.raw + 5));
+    Telemetry.gps.longitude = gps_degrees(le32(e.raw + 9));
+    Telemetry.gps.altitude = gps_altitude(le32(e.raw + 13));
+    TELEMETRY_SetUpdated(TELEM_GPS_LAT);
+    TELEMETRY_SetUpdated(TELEM_GPS_LONG);
+    TELEMETRY_SetUpdated(TELEM_GPS_ALT);
+}
+
+void store_gps(int32_t &field, int32_t value, int id)
+{
+    field = value;
+    TELEMETRY_SetUpdated(id);
+}
+
+void store_entry(const SensorEntry &e, FrameSums &sums)
+{
+    const auto u16 = static_cast<int32_t>(e.u16);
+    const auto u32 = static_cast<int32_t>(e.u32);
+    switch (e.type) {
+        case 0x00: store_voltage(e, sums); break;
+        case 0x01:  // temperature, tenths of a degree above -40
+            if (e.sensor <= 1)
+                TELEMETRY_Store(e.sensor == 0 ? TELEM_FRSKY_TEMP1 : TELEM_FRSKY_TEMP2, (u16 - 400) / 10);
+            break;
+        case 0x02: TELEMETRY_Store(TELEM_FRSKY_RPM, u16); break;
+        case 0x04: store_cell(e, sums); break;
+        case 0x05: TELEMETRY_Store(TELEM_FRSKY_AMPS, u16 * 10); break;
+        case 0x06: TELEMETRY_Store(TELEM_FRSKY_FUEL, u16); break;
+        case 0x09: TELEMETRY_Store(TELEM_FRSKY_VSI, static_cast<int16_t>(e.u16)); break;
+        case 0x41: store_pressure(e); break;
+        case 0x80: store_gps(Telemetry.gps.latitude, gps_degrees(u32), TELEM_GPS_LAT); break;
+        case 0x81: store_gps(Telemetry.gps.longitude, gps_degrees(u32), TELEM_GPS_LONG); break;
+        case 0x82: store_gps(Telemetry.gps.altitude, gps_altitude(u32), TELEM_GPS_ALT); break;  // centimetres
+        case 0x83: TELEMETRY_Store(TELEM_FRSKY_ALT, u32); break;
+        case 0xFC: TELEMETRY_Store(TELEM_FRSKY_RSSI, u16 & 0xFF); break;
+        case 0xFD: store_gps_position(e); break;
+        case 0xFE: TELEMETRY_Store(TELEM_FRSKY_LQI, 100 - (u16 & 0xFF)); break;
+        default: break;  // 0xFA and unknown sensors
+    }
+}
 }  // namespace
 
 void AFHDS2A_ParseTelemetry(const uint8_t *frame, int len)
@@ -392,85 +504,13 @@ void AFHDS2A_ParseTelemetry(const uint8_t *frame, int len)
     const bool sized = frame[0] == KIND_TELEMETRY_EXT;
     if (!sized && frame[0] != KIND_TELEMETRY)
         return;
-    int voltages = 0, cells = 0;
-    int32_t all_cells = 0;
-    for (int pos = 9; pos <= 32 && pos < len && frame[pos] != 0xFF;) {
-        const uint8_t type = frame[pos];
-        if (pos + 2 >= len)
+    FrameSums sums;
+    SensorEntry e;
+    int size = 0;
+    for (int pos = 9; pos <= 32 && pos < len && frame[pos] != 0xFF; pos += size) {
+        if (!read_entry(frame, len, pos, sized, &e, &size))
             break;
-        const int size = sized ? frame[pos + 2] + 3 : (type >= 0x80 && type <= 0x8F ? 6 : 4);
-        if (pos + size > len)
-            break;
-        const uint8_t sensor = frame[pos + 1];
-        // The value follows type and sensor number (and the size byte).
-        const uint8_t *v = frame + pos + (sized ? 3 : 2);
-        const int value_size = size - (sized ? 3 : 2);
-        const uint32_t u16 = value_size >= 2 ? static_cast<uint32_t>(v[0] | v[1] << 8) : value_size == 1 ? v[0] : 0;
-        const uint32_t u32 =
-            value_size >= 4 ? static_cast<uint32_t>(v[0] | v[1] << 8 | v[2] << 16 | static_cast<uint32_t>(v[3]) << 24)
-                            : u16;
-        switch (type) {
-            case 0x00:  // voltage, hundredths of a volt
-                voltages++;
-                if (sensor == 0)
-                    TELEMETRY_Store(TELEM_FRSKY_VOLT1, static_cast<int32_t>(u16));
-                else if (voltages == 2)
-                    TELEMETRY_Store(TELEM_FRSKY_VOLT2, static_cast<int32_t>(u16));
-                else if (voltages == 3)
-                    TELEMETRY_Store(TELEM_FRSKY_VOLT3, static_cast<int32_t>(u16));
-                break;
-            case 0x01:  // temperature, tenths of a degree above -40
-                if (sensor <= 1)
-                    TELEMETRY_Store(sensor == 0 ? TELEM_FRSKY_TEMP1 : TELEM_FRSKY_TEMP2,
-                                    (static_cast<int32_t>(u16) - 400) / 10);
-                break;
-            case 0x02: TELEMETRY_Store(TELEM_FRSKY_RPM, static_cast<int32_t>(u16)); break;
-            case 0x04:
-                if (cells < 6) {
-                    TELEMETRY_Store(TELEM_FRSKY_CELL1 + cells++, static_cast<int32_t>(u16));
-                    all_cells += static_cast<int32_t>(u16);
-                    TELEMETRY_Store(TELEM_FRSKY_ALL_CELL, all_cells);
-                }
-                break;
-            case 0x05: TELEMETRY_Store(TELEM_FRSKY_AMPS, static_cast<int32_t>(u16) * 10); break;
-            case 0x06: TELEMETRY_Store(TELEM_FRSKY_FUEL, static_cast<int32_t>(u16)); break;
-            case 0x09: TELEMETRY_Store(TELEM_FRSKY_VSI, static_cast<int16_t>(u16)); break;
-            case 0x41:  // pressure: temperature in the high 13 bits, pressure in the low 19
-                TELEMETRY_Store(TELEM_FRSKY_TEMP1, (static_cast<int32_t>(u32 >> 19) - 400) / 10);
-                TELEMETRY_Store(TELEM_FRSKY_ALT, relative_altitude(pressure_altitude(u32 & 0x7FFFF)));
-                break;
-            case 0x80:
-                Telemetry.gps.latitude = gps_degrees(static_cast<int32_t>(u32));
-                TELEMETRY_SetUpdated(TELEM_GPS_LAT);
-                break;
-            case 0x81:
-                Telemetry.gps.longitude = gps_degrees(static_cast<int32_t>(u32));
-                TELEMETRY_SetUpdated(TELEM_GPS_LONG);
-                break;
-            case 0x82:  // centimetres
-                Telemetry.gps.altitude = gps_altitude(static_cast<int32_t>(u32));
-                TELEMETRY_SetUpdated(TELEM_GPS_ALT);
-                break;
-            case 0x83: TELEMETRY_Store(TELEM_FRSKY_ALT, static_cast<int32_t>(u32)); break;
-            case 0xFC: TELEMETRY_Store(TELEM_FRSKY_RSSI, static_cast<int32_t>(u16 & 0xFF)); break;
-            case 0xFD:  // GPS position, each a 32-bit value at entry bytes 5, 9 and 13
-                if (pos + 17 <= len) {
-                    auto at = [&](int k) {
-                        const uint8_t *b = frame + pos + k;
-                        return static_cast<int32_t>(b[0] | b[1] << 8 | b[2] << 16 | static_cast<uint32_t>(b[3]) << 24);
-                    };
-                    Telemetry.gps.latitude = gps_degrees(at(5));
-                    Telemetry.gps.longitude = gps_degrees(at(9));
-                    Telemetry.gps.altitude = gps_altitude(at(13));
-                    TELEMETRY_SetUpdated(TELEM_GPS_LAT);
-                    TELEMETRY_SetUpdated(TELEM_GPS_LONG);
-                    TELEMETRY_SetUpdated(TELEM_GPS_ALT);
-                }
-                break;
-            case 0xFE: TELEMETRY_Store(TELEM_FRSKY_LQI, 100 - static_cast<int32_t>(u16 & 0xFF)); break;
-            default: break;  // 0xFA and unknown sensors
-        }
-        pos += size;
+        store_entry(e, sums);
     }
 }
 

@@ -37,13 +37,19 @@ int32_t hub_coordinate(uint16_t whole, uint16_t decimals)
 }
 }  // namespace
 
-uint32_t FRSKY_TxId()
+uint32_t FRSKY_SerialSeed()
 {
     uint32_t g = FRSKY_ID_SEED;
     uint8_t serial[12];
     MCU_SerialNumber(serial, sizeof(serial));
     for (uint8_t b : serial)
         rand32_r(&g, b);
+    return g;
+}
+
+uint32_t FRSKY_TxId()
+{
+    uint32_t g = FRSKY_SerialSeed();
     for (int i = 0; i < 4; i++)
         rand32_r(&g, static_cast<uint8_t>(Model.fixed_id >> (8 * i)));
     return rand32_r(&g, 0);
@@ -108,6 +114,80 @@ void FRSKY_UpdateCurrent(int32_t amps)
     TELEMETRY_Store(TELEM_FRSKY_DIS, static_cast<int32_t>(discharge_dAms / 36000));  // 1 mAh = 36000 dA ms
 }
 
+namespace {
+// ---- Hub values that take more than a store --------------------------------------
+// A value whose second half (its decimals) follows as another id.
+void hub_first_half(uint8_t id, int32_t value)
+{
+    last_id = id;
+    last_value = value;
+}
+
+// One cell: index in bits 4..7, volts / 500 in 12 bits, bytes swapped.
+void hub_cell(uint16_t value)
+{
+    unsigned k = (value >> 4) & 0x0F;
+    FRSKY_UpdateCell(k, ((((value & 0x0F) << 8) + (value >> 8)) / 5));
+    if (k > last_cell && k <= 5)
+        last_cell = static_cast<uint8_t>(k);
+    FRSKY_UpdateMinCell(last_cell + 1u);
+}
+
+// GPS altitude decimals: centimetres.
+void hub_gps_altitude(uint16_t value)
+{
+    Telemetry.gps.altitude = (fr_gps.alt_whole * 100 + value) * 10;
+    TELEMETRY_SetUpdated(TELEM_GPS_ALT);
+}
+
+// Seconds, completing the date and time parts.
+void hub_gps_time(uint16_t value)
+{
+    uint32_t day = fr_gps.day_month & 0xFF, month = fr_gps.day_month >> 8;
+    uint32_t hour = fr_gps.hour_minute & 0xFF, minute = fr_gps.hour_minute >> 8;
+    Telemetry.gps.time = (value & 0x3Fu) | static_cast<uint32_t>(fr_gps.year) << 26 | (month & 0x0F) << 22 |
+                         (day & 0x1F) << 17 | (hour & 0x1F) << 12 | (minute & 0x3F) << 6;
+    TELEMETRY_SetUpdated(TELEM_GPS_TIME);
+}
+
+// Knots with two decimals to mm/s.
+void hub_gps_speed(uint16_t value)
+{
+    Telemetry.gps.velocity = static_cast<int32_t>((fr_gps.speed_whole * int64_t{100} + value) * 5556 / 1080);
+    TELEMETRY_SetUpdated(TELEM_GPS_SPEED);
+}
+
+// Barometric altitude decimals, after the whole metres (0x10).
+void hub_baro_altitude(uint16_t value)
+{
+    if (last_id != 0x10)
+        return;
+    int32_t d = value;
+    if (value > 9)
+        varioHighPrecision = true;
+    else if (!varioHighPrecision)
+        d = value / 100;  // a one-digit decimal part is not centimetres
+    if (last_value < 0)
+        d = -d;
+    FRSKY_UpdateAltitude(last_value * 100 + d);
+}
+
+// The hemispheres complete the coordinates.
+void hub_gps_longitude(uint16_t value)
+{
+    int32_t lon = hub_coordinate(fr_gps.lon_whole, fr_gps.lon_dec);
+    Telemetry.gps.longitude = value == 'W' ? -lon : lon;
+    TELEMETRY_SetUpdated(TELEM_GPS_LONG);
+}
+
+void hub_gps_latitude(uint16_t value)
+{
+    int32_t lat = hub_coordinate(fr_gps.lat_whole, fr_gps.lat_dec);
+    Telemetry.gps.latitude = value == 'S' ? -lat : lat;
+    TELEMETRY_SetUpdated(TELEM_GPS_LAT);
+}
+}  // namespace
+
 void FRSKY_ProcessHubPacket(uint8_t id, uint16_t value)
 {
     const int16_t signed_value = static_cast<int16_t>(value);
@@ -117,73 +197,26 @@ void FRSKY_ProcessHubPacket(uint8_t id, uint16_t value)
         case 0x03: TELEMETRY_Store(TELEM_FRSKY_RPM, value); break;
         case 0x04: TELEMETRY_Store(TELEM_FRSKY_FUEL, value); break;
         case 0x05: TELEMETRY_Store(TELEM_FRSKY_TEMP2, signed_value); break;
-        case 0x06: {  // one cell: index in bits 4..7, volts / 500 in 12 bits, bytes swapped
-            unsigned k = (value >> 4) & 0x0F;
-            FRSKY_UpdateCell(k, ((((value & 0x0F) << 8) + (value >> 8)) / 5));
-            if (k > last_cell && k <= 5)
-                last_cell = static_cast<uint8_t>(k);
-            FRSKY_UpdateMinCell(last_cell + 1u);
-            break;
-        }
-        case 0x09:  // GPS altitude decimals: centimetres
-            Telemetry.gps.altitude = (fr_gps.alt_whole * 100 + value) * 10;
-            TELEMETRY_SetUpdated(TELEM_GPS_ALT);
-            break;
-        case 0x10:
-            last_id = 0x10;
-            last_value = signed_value;
-            break;
+        case 0x06: hub_cell(value); break;
+        case 0x09: hub_gps_altitude(value); break;
+        case 0x10: hub_first_half(0x10, signed_value); break;
         case 0x11: fr_gps.speed_whole = value; break;
         case 0x12: fr_gps.lon_whole = value; break;
         case 0x13: fr_gps.lat_whole = value; break;
         case 0x15: fr_gps.day_month = value; break;
         case 0x16: fr_gps.year = value; break;
         case 0x17: fr_gps.hour_minute = value; break;
-        case 0x18: {
-            uint32_t day = fr_gps.day_month & 0xFF, month = fr_gps.day_month >> 8;
-            uint32_t hour = fr_gps.hour_minute & 0xFF, minute = fr_gps.hour_minute >> 8;
-            Telemetry.gps.time = (value & 0x3Fu) | static_cast<uint32_t>(fr_gps.year) << 26 | (month & 0x0F) << 22 |
-                                 (day & 0x1F) << 17 | (hour & 0x1F) << 12 | (minute & 0x3F) << 6;
-            TELEMETRY_SetUpdated(TELEM_GPS_TIME);
-            break;
-        }
-        case 0x19:  // knots with two decimals to mm/s
-            Telemetry.gps.velocity = static_cast<int32_t>((fr_gps.speed_whole * int64_t{100} + value) * 5556 / 1080);
-            TELEMETRY_SetUpdated(TELEM_GPS_SPEED);
-            break;
+        case 0x18: hub_gps_time(value); break;
+        case 0x19: hub_gps_speed(value); break;
         case 0x1A: fr_gps.lon_dec = value; break;
         case 0x1B: fr_gps.lat_dec = value; break;
-        case 0x21:  // barometric altitude decimals, after the whole metres (0x10)
-            if (last_id == 0x10) {
-                int32_t d = value;
-                if (value > 9)
-                    varioHighPrecision = true;
-                else if (!varioHighPrecision)
-                    d = value / 100;  // a one-digit decimal part is not centimetres
-                if (last_value < 0)
-                    d = -d;
-                FRSKY_UpdateAltitude(last_value * 100 + d);
-            }
-            break;
-        case 0x22: {
-            int32_t lon = hub_coordinate(fr_gps.lon_whole, fr_gps.lon_dec);
-            Telemetry.gps.longitude = value == 'W' ? -lon : lon;
-            TELEMETRY_SetUpdated(TELEM_GPS_LONG);
-            break;
-        }
-        case 0x23: {
-            int32_t lat = hub_coordinate(fr_gps.lat_whole, fr_gps.lat_dec);
-            Telemetry.gps.latitude = value == 'S' ? -lat : lat;
-            TELEMETRY_SetUpdated(TELEM_GPS_LAT);
-            break;
-        }
+        case 0x21: hub_baro_altitude(value); break;
+        case 0x22: hub_gps_longitude(value); break;
+        case 0x23: hub_gps_latitude(value); break;
         case 0x28: FRSKY_UpdateCurrent(value); break;
         case 0x30: TELEMETRY_Store(TELEM_FRSKY_VSI, signed_value); break;
         case 0x39: TELEMETRY_Store(TELEM_FRSKY_VOLT3, value < 2000 ? value * 10 : value - 2000); break;
-        case 0x3A:
-            last_id = 0x3A;
-            last_value = value;
-            break;
+        case 0x3A: hub_first_half(0x3A, value); break;
         case 0x3B:  // voltage decimals, after the whole volts (0x3A), through the sensor's divider
             if (last_id == 0x3A)
                 TELEMETRY_Store(TELEM_FRSKY_VOLTA, (last_value * 21000 + value * 2100) / 110);

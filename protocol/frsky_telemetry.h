@@ -22,6 +22,9 @@ constexpr uint16_t FRSKY_Delay(uint16_t units)
 // the four bytes of Model.fixed_id (low byte first).  Same transmitter and
 // fixed id, same id.
 uint32_t FRSKY_TxId();
+// The id generator's state once FRSKY_ID_SEED has taken the 12 serial-number
+// bytes: where FRSKY_TxId and the AFHDS2A ids start.
+uint32_t FRSKY_SerialSeed();
 
 // At protocol start: forgets the hub decoder's partial values (GPS parts,
 // the pending altitude or voltage half, the vario precision, the highest cell

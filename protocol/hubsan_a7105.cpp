@@ -145,18 +145,94 @@ void build_bind_packet(uint8_t code)
     update_checksum();
 }
 
+// The video transmitter's frequency, sent in place of the sticks whenever
+// it changes and once after the first packets.
+void build_vtx_packet(int16_t vtx)
+{
+    packet[0] = 0x40;
+    packet[1] = static_cast<uint8_t>(vtx >> 8);
+    packet[2] = static_cast<uint8_t>(vtx);
+    packet[3] = 0x82;
+    vtx_freq = vtx;
+    packet_count++;
+    update_checksum();
+}
+
+void write_h107_flags(bool first)
+{
+    packet[9] = first ? 0x0E : static_cast<uint8_t>(0x02 | PROTOCOL_AuxBits(H107_FLAGS, live));
+    static constexpr uint8_t tail[5] = {0x64, 0xDB, 0x04, 0x26, 0x79};
+    memcpy(packet + 10, tail, sizeof(tail));
+}
+
+void write_h301_flags(bool first)
+{
+    packet[9] = first ? 0x02 : PROTOCOL_AuxBits(H301_FLAGS, live);
+    packet[10] = 0x18;
+    packet[12] = 0x5C;
+    packet[14] = 0xF6;
+}
+
+void write_h501_flags()
+{
+    packet[9] = static_cast<uint8_t>(0x02 | PROTOCOL_AuxBits(H501_FLAGS9, live));
+    packet[13] = PROTOCOL_AuxBits(H501_FLAGS13, live);
+    packet[11] = Channels[11] < 0 ? 0x41 : Channels[11] == 0 ? 0x42 : 0x43;
+}
+
+// H107 with the plus handshake.
+void write_plus_flags()
+{
+    packet[3] = packet[5] = packet[7] = 100;
+    packet[9] = static_cast<uint8_t>(0x06 | PROTOCOL_AuxBits(PLUS_FLAGS9, live));
+    packet[10] = 0x19;
+    packet[12] = 0x5C;
+    packet[13] = PROTOCOL_AuxBits(PLUS_FLAGS13, live);
+    packet[14] = 0x49;
+}
+
+// Bytes 9..14 by format; the H501 and the plus handshake also centre the
+// sticks of the first packets.
+void write_flags(bool first)
+{
+    if (format() == FORMAT_H107 && id_data == ID_NORMAL) {
+        write_h107_flags(first);
+        return;
+    }
+    if (format() == FORMAT_H301) {
+        write_h301_flags(first);
+        return;
+    }
+    if (format() == FORMAT_H501)
+        write_h501_flags();
+    else
+        write_plus_flags();
+    if (first) {
+        packet[2] = packet[4] = packet[6] = packet[8] = 0x80;
+        packet[9] = 0x06;
+        packet[13] = 0x00;
+    }
+}
+
+// Every tenth H501 packet carries no sticks: 0xE8, and 0xE9 every twentieth.
+void blank_h501_packet()
+{
+    if (++h501_packet == 10) {
+        memset(packet, 0, sizeof(packet));
+        packet[0] = 0xE8;
+    } else if (h501_packet == 20) {
+        memset(packet, 0, sizeof(packet));
+        packet[0] = 0xE9;
+        h501_packet = 0;
+    }
+}
+
 void build_data_packet()
 {
     memset(packet, 0, sizeof(packet));
     const int16_t vtx = Model.proto_opts[OPT_VTX];
     if (vtx != vtx_freq || packet_count == FIRST_PACKETS) {
-        packet[0] = 0x40;
-        packet[1] = static_cast<uint8_t>(vtx >> 8);
-        packet[2] = static_cast<uint8_t>(vtx);
-        packet[3] = 0x82;
-        vtx_freq = vtx;
-        packet_count++;
-        update_checksum();
+        build_vtx_packet(vtx);
         return;
     }
     const bool first = packet_count < FIRST_PACKETS;
@@ -165,47 +241,11 @@ void build_data_packet()
     packet[4] = static_cast<uint8_t>(~get_channel(3));  // rudder
     packet[6] = static_cast<uint8_t>(~get_channel(1));  // elevator
     packet[8] = get_channel(0);                         // aileron
-    if (format() == FORMAT_H107 && id_data == ID_NORMAL) {
-        packet[9] = first ? 0x0E : static_cast<uint8_t>(0x02 | PROTOCOL_AuxBits(H107_FLAGS, live));
-        static constexpr uint8_t tail[5] = {0x64, 0xDB, 0x04, 0x26, 0x79};
-        memcpy(packet + 10, tail, sizeof(tail));
-    } else if (format() == FORMAT_H301) {
-        packet[9] = first ? 0x02 : PROTOCOL_AuxBits(H301_FLAGS, live);
-        packet[10] = 0x18;
-        packet[12] = 0x5C;
-        packet[14] = 0xF6;
-    } else {
-        if (format() == FORMAT_H501) {
-            packet[9] = static_cast<uint8_t>(0x02 | PROTOCOL_AuxBits(H501_FLAGS9, live));
-            packet[13] = PROTOCOL_AuxBits(H501_FLAGS13, live);
-            packet[11] = Channels[11] < 0 ? 0x41 : Channels[11] == 0 ? 0x42 : 0x43;
-        } else {  // H107 with the plus handshake
-            packet[3] = packet[5] = packet[7] = 100;
-            packet[9] = static_cast<uint8_t>(0x06 | PROTOCOL_AuxBits(PLUS_FLAGS9, live));
-            packet[10] = 0x19;
-            packet[12] = 0x5C;
-            packet[13] = PROTOCOL_AuxBits(PLUS_FLAGS13, live);
-            packet[14] = 0x49;
-        }
-        if (first) {
-            packet[2] = packet[4] = packet[6] = packet[8] = 0x80;
-            packet[9] = 0x06;
-            packet[13] = 0x00;
-        }
-    }
+    write_flags(first);
     if (first)
         packet_count++;
-    if (format() == FORMAT_H501) {
-        // Every tenth packet carries no sticks: 0xE8, and 0xE9 every twentieth.
-        if (++h501_packet == 10) {
-            memset(packet, 0, sizeof(packet));
-            packet[0] = 0xE8;
-        } else if (h501_packet == 20) {
-            memset(packet, 0, sizeof(packet));
-            packet[0] = 0xE9;
-            h501_packet = 0;
-        }
-    }
+    if (format() == FORMAT_H501)
+        blank_h501_packet();
     update_checksum();
 }
 

@@ -65,13 +65,13 @@ class AirRules : public ::testing::Test {
         Transmitter.module_enable[CC2500] = {0xAAAAAAAA, 1 << 14};
         MIXER_Init();
         memset(&Telemetry, 0, sizeof(Telemetry));
-        memcpy(saved_sticks, gui.sticks, sizeof(saved_sticks));
+        memcpy(saved_sticks, emu.sticks, sizeof(saved_sticks));
     }
     void TearDown() override
     {
         CLOCK_StopTimer();
         PROTOCOL_SetBindState(0);
-        memcpy(gui.sticks, saved_sticks, sizeof(saved_sticks));
+        memcpy(emu.sticks, saved_sticks, sizeof(saved_sticks));
     }
     // Starts the protocol with the handler's command; returns its callback.
     uint16_t (*start(Protocols protocol, ProtoCmds cmd, uint8_t channels = 8))()
@@ -148,7 +148,7 @@ TEST_F(AirRules, WkBindEndsWhenTheSticksMove)
     run(cb, 20);
     EXPECT_NE(PROTOCOL_Binding(), 0);
     for (int i = 0; i < 4; i++)
-        gui.sticks[i] += 2;  // 4000 on each stick: more than 15 % moved
+        emu.sticks[i] += 2;  // 4000 on each stick: more than 15 % moved
     run(cb, 20);
     EXPECT_EQ(PROTOCOL_Binding(), 0);
     auto p = packets(bus);

@@ -54,12 +54,12 @@ class Buttons : public ::testing::Test {
         CLOCK_SetMode(ClockMode::Virtual);
         VCLOCK_Reset();
         BUTTON_Reset();
-        gui.buttons = 0;
+        emu.buttons = 0;
         events.clear();
     }
     void TearDown() override
     {
-        gui.buttons = 0;
+        emu.buttons = 0;
         BUTTON_Reset();
     }
     // The main loop polls once per millisecond until time `until`.
@@ -73,9 +73,9 @@ class Buttons : public ::testing::Test {
     static void hold(uint32_t buttons, uint32_t from, uint32_t to)
     {
         poll_until(from - 1);
-        gui.buttons = buttons;
+        emu.buttons = buttons;
         poll_until(to - 1);
-        gui.buttons = 0;
+        emu.buttons = 0;
         poll_until(to);
     }
 };
@@ -108,7 +108,7 @@ TEST_F(Buttons, RepeatsFollowASlowMainLoop)
 {
     Handler h{{}, 1, true, false, false};
     add(h, ENTER, ALL);
-    gui.buttons = ENTER;
+    emu.buttons = ENTER;
     VCLOCK_Advance(1);
     BUTTON_Handler();
     for (int pass = 0; pass < 4; pass++) {  // one pass every 250 ms
@@ -126,11 +126,11 @@ TEST_F(Buttons, PressDuringLongPressIsNotReported)
     Handler h{{}, 1, true, false, false};
     add(h, LEFT | RIGHT, ALL);
     poll_until(0);
-    gui.buttons = LEFT;
+    emu.buttons = LEFT;
     poll_until(600);
-    gui.buttons = LEFT | RIGHT;
+    emu.buttons = LEFT | RIGHT;
     poll_until(800);
-    gui.buttons = 0;
+    emu.buttons = 0;
     poll_until(801);
     int presses = 0;
     for (const Event &e : events) {
@@ -173,7 +173,7 @@ TEST_F(Buttons, PriorityHandlersAreAskedFirstLatestInFront)
     add(late, ENTER, ALL);
     add(prio1, ENTER, ALL | BUTTON_PRIORITY);
     add(prio2, ENTER, ALL | BUTTON_PRIORITY);
-    gui.buttons = ENTER;
+    emu.buttons = ENTER;
     poll_until(1);
     std::vector<int> order;
     for (const Event &e : events)
@@ -181,11 +181,11 @@ TEST_F(Buttons, PriorityHandlersAreAskedFirstLatestInFront)
     EXPECT_EQ(order, (std::vector<int>{4, 3, 1}));  // the taker ends the walk
 
     // Registering again moves a handler (it is never in the chain twice).
-    gui.buttons = 0;
+    emu.buttons = 0;
     poll_until(2);
     events.clear();
     add(gui_handler, ENTER, ALL | BUTTON_PRIORITY);
-    gui.buttons = ENTER;
+    emu.buttons = ENTER;
     poll_until(3);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].handler, 1);

@@ -186,13 +186,13 @@ TEST_F(Monitors, TheButtonLockKeepsExitOnThePageUntilTheNextTouch)
 
     tap(160, 120, 200);
     EXPECT_EQ(text(gui_objs.u.chantest.lock), "Touch to Unlock");
-    gui.buttons |= BUTTON_Mask(BUT_EXIT);
+    emu.buttons |= BUTTON_Mask(BUT_EXIT);
     run(900);  // long enough for a long press
     EXPECT_EQ(PAGE_GetID(), PAGEID_BUTTONMON) << "locked: Exit reaches no handler";
     EXPECT_EQ(buttons.light[BUT_EXIT - 1].style.fill_color, SMALLBOXNEG_FONT.fill_color);
     EXPECT_EQ(buttons.light[BUT_ENTER - 1].style.fill_color, SMALLBOX_FONT.fill_color);
     shot("buttonmon_exit_held");
-    gui.buttons &= ~BUTTON_Mask(BUT_EXIT);
+    emu.buttons &= ~BUTTON_Mask(BUT_EXIT);
     run(200);
     EXPECT_EQ(buttons.light[BUT_EXIT - 1].style.fill_color, SMALLBOX_FONT.fill_color);
 

@@ -57,7 +57,7 @@ class ClockWrap : public ::testing::Test {
         clear_model(true);
         memset(&Transmitter, 0, sizeof(Transmitter));
         memset(&Telemetry, 0, sizeof(Telemetry));
-        memset(&gui, 0, sizeof(gui));
+        memset(&emu, 0, sizeof(emu));
         BUTTON_Reset();
         TELEMETRY_ResetState();
         TIMER_ResetState();
@@ -68,7 +68,7 @@ class ClockWrap : public ::testing::Test {
     void TearDown() override
     {
         MUSIC_SetObserver(nullptr);
-        gui.buttons = 0;
+        emu.buttons = 0;
         BUTTON_Reset();
     }
     // The main loop's button poll, once per ms, until `until` ms from the wrap.
@@ -93,17 +93,17 @@ TEST_F(ClockWrap, ButtonsKeepTheirTimingAcrossTheWrap)
     // short one after it; each change is seen at the poll after it.
     const uint32_t enter = BUTTON_Mask(BUT_ENTER);
     poll_until(-2000);
-    gui.buttons = enter;
+    emu.buttons = enter;
     poll_until(-1800);
-    gui.buttons = 0;
+    emu.buttons = 0;
     poll_until(-300);
-    gui.buttons = enter;
+    emu.buttons = enter;
     poll_until(450);
-    gui.buttons = 0;
+    emu.buttons = 0;
     poll_until(1000);
-    gui.buttons = enter;
+    emu.buttons = enter;
     poll_until(1200);
-    gui.buttons = 0;
+    emu.buttons = 0;
     poll_until(1300);
     const uint8_t LONG_RELEASE = BUTTON_RELEASE | BUTTON_HAD_LONGPRESS;
     const std::vector<Event> want = {

@@ -34,10 +34,10 @@ class DatalogTest : public InTempDir {
         clear_model(true);
         Transmitter.mode = 1;
         memset(&Telemetry, 0, sizeof(Telemetry));
-        memset(&gui, 0, sizeof(gui));
-        for (int32_t &s : gui.sticks)
+        memset(&emu, 0, sizeof(emu));
+        for (int32_t &s : emu.sticks)
             s = 5;
-        gui.switches[SW_GEAR] = 1;  // the log switch is on
+        emu.switches[SW_GEAR] = 1;  // the log switch is on
         Model.datalog.sw = LOG_SWITCH;
         CLOCK_SetMode(ClockMode::Virtual);
         VCLOCK_Reset();
@@ -127,10 +127,10 @@ TEST_F(DatalogTest, NothingIsWrittenWhileTheSwitchIsOff)
     make_log(200);
     select({0}, 0);
     DATALOG_Init();
-    gui.switches[SW_GEAR] = 0;
+    emu.switches[SW_GEAR] = 0;
     run(5000);
     Model.datalog.sw = 0;  // no switch counts as off too
-    gui.switches[SW_GEAR] = 1;
+    emu.switches[SW_GEAR] = 1;
     run(5000);
     EXPECT_EQ(log_bytes(), Bytes(200, 0));
 }
@@ -151,11 +151,11 @@ TEST_F(DatalogTest, GpsCoordinatesAndClampedChannelValues)
     const int CH1 = DLOG_INPUTS + INP_CH1 - 1, CH2 = CH1 + 1, AIL = DLOG_INPUTS;
     select({AIL, CH1, CH2, DLOG_GPSLOC}, 0);
     DATALOG_Init();
-    gui.sticks[0] = 0;  // full negative
+    emu.sticks[0] = 0;  // full negative
     run(100);
-    gui.sticks[0] = 10;  // full positive
+    emu.sticks[0] = 10;  // full positive
     run(1000);
-    gui.sticks[0] = 4;  // -20 %
+    emu.sticks[0] = 4;  // -20 %
     run(1000);
     Bytes gps = {0x04, 0x03, 0x02, 0x01, 0xFE, 0xFF, 0xFF, 0xFF};
     Bytes want = cat({header(0, {AIL, CH1, CH2, DLOG_GPSLOC}),

@@ -181,25 +181,25 @@ TEST(DeskPrefs, TheFileSitsBesideTheJoystickMap)
 
 TEST(DeskKeys, AKeyUpLetsGoOfWhatItsKeyPressed)
 {
-    gui.buttons = 0;
+    emu.buttons = 0;
     // Shift+q presses TRIMLV+ (button 2); Shift is let go first, so the
     // key-up says plain q.
     EMU_KeyDown("Q", 'q', true);
-    EXPECT_EQ(gui.buttons, 1u << 1);
+    EXPECT_EQ(emu.buttons, 1u << 1);
     EMU_KeyUp("q", 'q', false);
-    EXPECT_EQ(gui.buttons, 0u) << "not held on after a Shift-less key-up";
+    EXPECT_EQ(emu.buttons, 0u) << "not held on after a Shift-less key-up";
 
     // Focus lost: what keys hold is let go, what the mouse holds stays.
     EMU_KeyDown("", EMU_KEY_Escape, false);
     EMU_KeyDown("A", 'a', true);
     EMU_SetButton(12, true);  // Left, held by the mouse
-    EXPECT_EQ(gui.buttons, (1u << 17) | 1u | (1u << 12));
+    EXPECT_EQ(emu.buttons, (1u << 17) | 1u | (1u << 12));
     EMU_ReleaseKeys();
-    EXPECT_EQ(gui.buttons, 1u << 12);
+    EXPECT_EQ(emu.buttons, 1u << 12);
     EMU_KeyUp("", EMU_KEY_Escape, false);  // the late key-up changes nothing
-    EXPECT_EQ(gui.buttons, 1u << 12);
+    EXPECT_EQ(emu.buttons, 1u << 12);
     EMU_SetButton(12, false);
-    EXPECT_EQ(gui.buttons, 0u);
+    EXPECT_EQ(emu.buttons, 0u);
 }
 }  // namespace
 

@@ -193,14 +193,14 @@ TEST_F(Dsm, BindRepeatsForSevenSecondsThenDataUntilTheSticksMove)
     }
     EXPECT_NE(PROTOCOL_Binding(), 0);
 
-    gui.sticks[1] += 1;  // 2000 on one stick: more than 15 % moved
-    gui.sticks[0] += 1;
+    emu.sticks[1] += 1;  // 2000 on one stick: more than 15 % moved
+    emu.sticks[0] += 1;
     for (int i = 0; i < 12; i++)
         VCLOCK_RunAsTick(cb);
     EXPECT_EQ(packets(bus).back().slot(4), 342) << "sticks moved: normal values again";
     EXPECT_EQ(PROTOCOL_Binding(), 0);
-    gui.sticks[0] -= 1;
-    gui.sticks[1] -= 1;
+    emu.sticks[0] -= 1;
+    emu.sticks[1] -= 1;
 }
 
 TEST_F(Dsm, SlotValuesAtFullScaleAndCentre)

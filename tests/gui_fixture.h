@@ -29,7 +29,7 @@ class GuiTest : public LcdTest {
         CLOCK_SetMode(ClockMode::Virtual);
         VCLOCK_Reset();
         BUTTON_Reset();
-        gui.buttons = 0;
+        emu.buttons = 0;
         release_touch();
         GUI_SelectionNotify(nullptr);
         GUI_RemoveAllObjects();
@@ -37,7 +37,7 @@ class GuiTest : public LcdTest {
     }
     void TearDown() override
     {
-        gui.buttons = 0;
+        emu.buttons = 0;
         release_touch();
         // Unlinks every record; a test keeps its widget records in the
         // fixture or in statics, so that they outlive this.
@@ -58,18 +58,18 @@ class GuiTest : public LcdTest {
     }
     static void press(TxButton b)
     {
-        gui.buttons |= BUTTON_Mask(b);
+        emu.buttons |= BUTTON_Mask(b);
         run(1);
     }
     static void let_go(TxButton b)
     {
-        gui.buttons &= ~BUTTON_Mask(b);
+        emu.buttons &= ~BUTTON_Mask(b);
         run(1);
     }
     // A key held for ms (a tap when shorter than the 500-ms long press).
     static void key(TxButton b, uint32_t ms = 50)
     {
-        gui.buttons |= BUTTON_Mask(b);
+        emu.buttons |= BUTTON_Mask(b);
         run(ms);
         let_go(b);
     }

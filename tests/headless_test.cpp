@@ -37,15 +37,15 @@ TEST(Script, TapsExpandAndKeysMapLikeTheWindow)
     int code;
     bool shift;
     ASSERT_TRUE(SCRIPT_KeyEvent("Q", &text, &code, &shift));
-    memset(&gui, 0, sizeof(gui));
+    memset(&emu, 0, sizeof(emu));
     EMU_KeyDown(text.c_str(), code, shift);
-    EXPECT_EQ(gui.buttons, 1u << 1) << "Q is Shift+q, TRIMLV+";
+    EXPECT_EQ(emu.buttons, 1u << 1) << "Q is Shift+q, TRIMLV+";
     ASSERT_TRUE(SCRIPT_KeyEvent("q", &text, &code, &shift));
     EMU_KeyDown(text.c_str(), code, shift);
-    EXPECT_EQ(gui.sticks[1], 1);
+    EXPECT_EQ(emu.sticks[1], 1);
     ASSERT_TRUE(SCRIPT_KeyEvent("Return", &text, &code, &shift));
     EMU_KeyDown(text.c_str(), code, shift);
-    EXPECT_TRUE(gui.buttons & (1u << 16));
+    EXPECT_TRUE(emu.buttons & (1u << 16));
     for (const char *name :
          {"Left", "Right", "Up", "Down", "Escape", "backslash", "apostrophe", "comma", "semicolon", ";", ","})
         EXPECT_TRUE(SCRIPT_KeyEvent(name, &text, &code, &shift)) << name;

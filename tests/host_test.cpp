@@ -17,7 +17,7 @@ class Host : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        memset(&gui, 0, sizeof(gui));
+        memset(&emu, 0, sizeof(emu));
         memset(&Transmitter, 0, sizeof(Transmitter));
         Transmitter.ignore_src = 0xF8000;
         Transmitter.mode = 2;
@@ -114,7 +114,7 @@ TEST_F(Host, SwitchKeysStepCountersReadModuloPositions)
     EXPECT_EQ(CHAN_ReadInput(9), 10000);
     for (int i = 0; i < 3; i++)
         key("b", 'b');
-    EXPECT_EQ(gui.switches[SW_MIX], 0) << "counters cycle 0-5";
+    EXPECT_EQ(emu.switches[SW_MIX], 0) << "counters cycle 0-5";
 
     // Without extra switches, c changes nothing any input shows.
     int32_t before[20];
@@ -135,8 +135,8 @@ TEST_F(Host, SwitchKeysStepCountersReadModuloPositions)
     };
     for (auto &e : extra) {
         Transmitter.ignore_src = e.ignore;
-        gui.switches[SW_A] = e.counter;
-        gui.switches[SW_B] = e.counter;
+        emu.switches[SW_A] = e.counter;
+        emu.switches[SW_B] = e.counter;
         EXPECT_EQ(CHAN_ReadInput(15), e.in15) << std::hex << e.ignore << " counter " << e.counter;
         EXPECT_EQ(CHAN_ReadInput(16), e.in16) << std::hex << e.ignore;
         EXPECT_EQ(CHAN_ReadInput(17), e.in17) << std::hex << e.ignore;
@@ -148,10 +148,10 @@ TEST_F(Host, SwitchKeysStepCountersReadModuloPositions)
 TEST_F(Host, PowerKeys)
 {
     EMU_KeyDown("\\", '\\', false);
-    EXPECT_EQ(gui.powerdown, 1);
-    gui.powerdown = 0;
+    EXPECT_EQ(emu.powerdown, 1);
+    emu.powerdown = 0;
     EMU_KeyDown("", '\'', false);
-    EXPECT_EQ(gui.powerdown, 1) << "the key code alone works too";
+    EXPECT_EQ(emu.powerdown, 1) << "the key code alone works too";
 }
 
 TEST_F(Host, TouchClampsAndCalibrates)
@@ -183,8 +183,8 @@ TEST_F(Host, FrameBufferWindowsAndColours)
     LCD_DrawStop();
     EXPECT_EQ(EMU_PixelRGB565(10, 20), 0xF800);
     EXPECT_EQ(EMU_PixelRGB565(12, 21), 0xF805 & 0xFFFF);
-    EXPECT_EQ(gui.x, 10);
-    EXPECT_EQ(gui.y, 22);
+    EXPECT_EQ(emu.x, 10);
+    EXPECT_EQ(emu.y, 22);
 
     // Bottom-up window.
     LCD_DrawStart(0, 0, 0, 1, 1);
@@ -195,23 +195,23 @@ TEST_F(Host, FrameBufferWindowsAndColours)
 
     // Each field moves to the top of its byte.
     LCD_DrawPixelXY(5, 5, 0xFFFF);
-    const uint8_t *p = &gui.image[(5 * LCD_WIDTH + 5) * 3];
+    const uint8_t *p = &emu.image[(5 * LCD_WIDTH + 5) * 3];
     EXPECT_EQ(p[0], 0xF8);
     EXPECT_EQ(p[1], 0xFC);
     EXPECT_EQ(p[2], 0xF8);
 
     // Off-screen pixels are dropped but the cursor still advances and wraps.
-    uint8_t before[sizeof(gui.image)];
-    memcpy(before, gui.image, sizeof(before));
+    uint8_t before[sizeof(emu.image)];
+    memcpy(before, emu.image, sizeof(before));
     LCD_DrawStart(400, 7, 401, 9, 0);
     LCD_DrawPixel(0xFFFF);
-    EXPECT_EQ(gui.x, 401);
+    EXPECT_EQ(emu.x, 401);
     LCD_DrawPixel(0xFFFF);
-    EXPECT_EQ(gui.x, 400);
-    EXPECT_EQ(gui.y, 8);
-    EXPECT_EQ(memcmp(before, gui.image, sizeof(before)), 0);
+    EXPECT_EQ(emu.x, 400);
+    EXPECT_EQ(emu.y, 8);
+    EXPECT_EQ(memcmp(before, emu.image, sizeof(before)), 0);
     LCD_DrawPixelXY(0xFFFF, 3, 0xFFFF);  // x = -1 as 16 bits
-    EXPECT_EQ(memcmp(before, gui.image, sizeof(before)), 0);
+    EXPECT_EQ(memcmp(before, emu.image, sizeof(before)), 0);
 }
 
 TEST_F(Host, WindowStartingOffScreenShowsItsVisiblePart)

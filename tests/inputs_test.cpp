@@ -23,8 +23,8 @@ class Inputs : public ::testing::Test {
         memset(&Transmitter, 0, sizeof(Transmitter));
         Transmitter.mode = 1;
         CHAN_SetSwitchCfg("");
-        memset(&gui.switches, 0, sizeof(gui.switches));
-        for (int32_t &s : gui.sticks)
+        memset(&emu.switches, 0, sizeof(emu.switches));
+        for (int32_t &s : emu.sticks)
             s = 5;  // centre
     }
     void TearDown() override { memset(&Transmitter, 0, sizeof(Transmitter)); }
@@ -173,30 +173,30 @@ TEST_F(Inputs, WatcherReportsTheFirstMovedInput)
     }
     EXPECT_EQ(INPUT_FindChange(&value), 0);
 
-    gui.sticks[0] = 10;  // aileron full right
+    emu.sticks[0] = 10;  // aileron full right
     EXPECT_EQ(INPUT_FindChange(&value), 1);
     EXPECT_EQ(value, 10000);
     EXPECT_EQ(INPUT_FindChange(&value), 0);
 
-    gui.sticks[0] = 5;
-    gui.sticks[3] = 0;  // two sticks moved: the first is reported, the second on the next pass
+    emu.sticks[0] = 5;
+    emu.sticks[3] = 0;  // two sticks moved: the first is reported, the second on the next pass
     EXPECT_EQ(INPUT_FindChange(&value), 1);
     EXPECT_EQ(INPUT_FindChange(&value), 4);
     EXPECT_EQ(value, -10000);
 
     // A small move (2000 >> 7 = 15 steps) is not reported.
-    gui.sticks[1] = 6;
+    emu.sticks[1] = 6;
     EXPECT_EQ(INPUT_FindChange(&value), 0);
 
     Transmitter.mode = 2;
-    gui.sticks[2] = 10;  // right vertical is the elevator in mode 2
+    emu.sticks[2] = 10;  // right vertical is the elevator in mode 2
     EXPECT_EQ(INPUT_FindChange(&value), 2);
 
     // A switch position reports when it turns on, not when it turns off.
-    gui.switches[SW_GEAR] = 1;  // GEAR0 off, GEAR1 on
+    emu.switches[SW_GEAR] = 1;  // GEAR0 off, GEAR1 on
     EXPECT_EQ(INPUT_FindChange(&value), 8);
     EXPECT_EQ(value, 10000);
-    gui.switches[SW_GEAR] = 0;
+    emu.switches[SW_GEAR] = 0;
     EXPECT_EQ(INPUT_FindChange(&value), 7);
     EXPECT_EQ(INPUT_FindChange(&value), 0);
 }

@@ -24,9 +24,9 @@ class Joystick : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        saved = gui;
-        memset(&gui, 0, sizeof(gui));
-        for (int32_t &s : gui.sticks)
+        saved = emu;
+        memset(&emu, 0, sizeof(emu));
+        for (int32_t &s : emu.sticks)
             s = 5;
         memset(&Transmitter, 0, sizeof(Transmitter));
         Transmitter.mode = 1;
@@ -37,7 +37,7 @@ class Joystick : public ::testing::Test {
     void TearDown() override
     {
         JOY_Stop();
-        gui = saved;
+        emu = saved;
         clear_model(true);
         MIXER_Init();
     }
@@ -144,7 +144,7 @@ TEST_F(Joystick, AxesButtonsAndHatsMoveWhatTheMapSays)
             EXPECT_EQ(CHAN_ReadInput(in), in == r.input_on ? ON : OFF) << "axis " << r.raw << " input " << in;
     }
     axis(j, 3, 32767);
-    EXPECT_EQ(gui.knobs[2], 10);
+    EXPECT_EQ(emu.knobs[2], 10);
 
     // Buttons: held positions, two buttons for three positions, a step.
     JOY_Poll();
@@ -226,7 +226,7 @@ TEST_F(Joystick, GameControllerTakesTheDefaultMap)
     pad_axis(SDL_CONTROLLER_AXIS_RIGHTX, 8000);
     EXPECT_EQ(CHAN_ReadInput(1), 8000 * 10000 / 32767);
     pad_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767);
-    EXPECT_EQ(gui.knobs[0], 10) << "a trigger pulled all the way";
+    EXPECT_EQ(emu.knobs[0], 10) << "a trigger pulled all the way";
     SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_B, 1);
     JOY_Poll();
     EXPECT_EQ(CHAN_ReadInput(8), ON) << "B steps GEAR";

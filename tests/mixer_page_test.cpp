@@ -128,7 +128,7 @@ class MixerPage : public PageTest {
     // Stick position 0-10 of input 1-4 (AIL, ELE, THR, RUD) as the stick mode places it.
     static void input(int inp, int pos)
     {
-        gui.sticks[MIXER_MapChannel(inp) - 1] = pos;
+        emu.sticks[MIXER_MapChannel(inp) - 1] = pos;
         run(200);
     }
     static void left(const GuiTextSelect &sel, int times = 1)

@@ -54,8 +54,8 @@ class MixerTest : public ::testing::Test {
         Transmitter.mode = 1;
         Transmitter.volume = 7;
         CHAN_SetSwitchCfg("");
-        memset(gui.switches, 0, sizeof(gui.switches));
-        for (int32_t &s : gui.sticks)
+        memset(emu.switches, 0, sizeof(emu.switches));
+        for (int32_t &s : emu.sticks)
             s = 5;
         ppmSync = 0;
         for (volatile int32_t &p : ppmChannels)
@@ -71,7 +71,7 @@ class MixerTest : public ::testing::Test {
         clear_model(true);
         MIXER_Init();
     }
-    static void set_stick(int input, int32_t value) { gui.sticks[input - 1] = stick_pos(value); }
+    static void set_stick(int input, int32_t value) { emu.sticks[input - 1] = stick_pos(value); }
     static int32_t raw(unsigned src) { return MIXER_GetInputs()[src]; }
     static int32_t run()
     {
@@ -139,8 +139,8 @@ TEST_F(MixerTest, LinesWithTheLargestStoredValuesStayBounded)
     };
     for (int pos = 0; pos <= 10; pos++) {
         SCOPED_TRACE(pos);
-        gui.sticks[INP_AILERON - 1] = pos;
-        gui.sticks[INP_ELEVATOR - 1] = 10 - pos;
+        emu.sticks[INP_AILERON - 1] = pos;
+        emu.sticks[INP_ELEVATOR - 1] = 10 - pos;
         lines(100);
         MIXER_Init();
         const int32_t want = run();
@@ -157,9 +157,9 @@ TEST_F(MixerTest, SwitchedLineFollowsItsSwitch)
     // GEAR0 with the inversion bit: active only while GEAR0 reads negative.
     Model.mixers[0] = line(INP_AILERON, 0, CURVE_FIXED, 50);
     Model.mixers[1] = line(INP_AILERON, 0, CURVE_FIXED, 20, 0, MUX_REPLACE, SRC_INV | 7);
-    gui.switches[SW_GEAR] = 0;  // GEAR0 on
+    emu.switches[SW_GEAR] = 0;  // GEAR0 on
     EXPECT_EQ(run(), 5000);
-    gui.switches[SW_GEAR] = 1;  // GEAR1 on, GEAR0 negative
+    emu.switches[SW_GEAR] = 1;  // GEAR1 on, GEAR0 negative
     EXPECT_EQ(run(), 2000);
 }
 
@@ -288,7 +288,7 @@ TEST_F(MixerTest, TrimsFollowTheStickModeAndTheirSwitch)
     MIXER_CalcChannels();
     EXPECT_EQ(Channels[0], 2300);
     EXPECT_EQ(Channels[1], -2300);  // inverted source: inverted trim
-    gui.switches[SW_FMODE] = 2;
+    emu.switches[SW_FMODE] = 2;
     MIXER_CalcChannels();
     EXPECT_EQ(Channels[0], 2700);
     EXPECT_EQ(MIXER_GetTrim(1), 7);
@@ -297,8 +297,8 @@ TEST_F(MixerTest, TrimsFollowTheStickModeAndTheirSwitch)
     // Mode 2: the elevator is the right vertical stick, and the trim of the
     // left vertical stick (the throttle in mode 1) follows it.
     Transmitter.mode = 2;
-    gui.sticks[2] = stick_pos(2000);
-    gui.sticks[1] = stick_pos(-10000);
+    emu.sticks[2] = stick_pos(2000);
+    emu.sticks[1] = stick_pos(-10000);
     MIXER_CalcChannels();
     EXPECT_EQ(Channels[0], 2500);
     EXPECT_TRUE(MIXER_SourceHasTrim(INP_ELEVATOR));
@@ -361,9 +361,9 @@ TEST_F(MixerTest, SafetySwitchOverridesAtOnceWithoutSpeedLimit)
     Model.limits[0].speed = 5;
     set_stick(INP_THROTTLE, 10000);
     EXPECT_EQ(run(), 41) << "speed limit from 0";
-    gui.switches[SW_GEAR] = 1;
+    emu.switches[SW_GEAR] = 1;
     EXPECT_EQ(run(), -10000);
-    gui.switches[SW_GEAR] = 0;
+    emu.switches[SW_GEAR] = 0;
     EXPECT_EQ(run(), -10000 + 41);
     EXPECT_EQ(MIXER_GetChannel(0, APPLY_SAFETY), 10000);
 }
@@ -465,7 +465,7 @@ TEST_F(MixerTest, TrainerByStickAndByChannel)
     ppmChannels[0] = -3000;
     MIXER_CalcChannels();
     EXPECT_EQ(Channels[1], 4000) << "trainer switch off";
-    gui.switches[SW_GEAR] = 1;
+    emu.switches[SW_GEAR] = 1;
     MIXER_CalcChannels();
     EXPECT_EQ(Channels[1], 4000) << "no trainer frames: the last value stays";
     ppmSync = 1;
@@ -484,7 +484,7 @@ TEST_F(MixerTest, TrainerByStickAndByChannel)
     ppmSync = 1;
     MIXER_CalcChannels();
     EXPECT_EQ(Channels[0], 7000);
-    gui.switches[SW_GEAR] = 0;
+    emu.switches[SW_GEAR] = 0;
     MIXER_CalcChannels();
     EXPECT_EQ(Channels[0], 2000);
 }

@@ -51,7 +51,7 @@ class PageTest : public ::testing::Test {
         HOST_SetBackend(&backend);
         CLOCK_SetMode(ClockMode::Virtual);
         VCLOCK_Reset();
-        memset(&gui, 0, sizeof(gui));
+        memset(&emu, 0, sizeof(emu));
         // Services keep state across the starts of one test process.
         BUTTON_Reset();
         TIMER_ResetState();
@@ -79,9 +79,9 @@ class PageTest : public ::testing::Test {
     // A button held for ms (a tap when shorter than the 500-ms long press).
     static void key(TxButton b, uint32_t ms = 60)
     {
-        gui.buttons |= BUTTON_Mask(b);
+        emu.buttons |= BUTTON_Mask(b);
         run(ms);
-        gui.buttons &= ~BUTTON_Mask(b);
+        emu.buttons &= ~BUTTON_Mask(b);
         run(60);
     }
     static void long_key(TxButton b) { key(b, 700); }
@@ -98,12 +98,12 @@ class PageTest : public ::testing::Test {
         tap(obj->box.x + obj->box.width / 2, obj->box.y + obj->box.height / 2, ms);
     }
     // Stick 1-4 at 0-10 (5 centre), switch counters as the window's keys step them.
-    static void stick(int n, int pos) { gui.sticks[n - 1] = pos; }
+    static void stick(int n, int pos) { emu.sticks[n - 1] = pos; }
     static void switch_to(EmuSwitch sw, int counter)
     {
-        gui.switches[sw] = counter;
+        emu.switches[sw] = counter;
         if (sw == SW_DR)
-            gui.switches[SW_DR_SECOND] = counter;
+            emu.switches[SW_DR_SECOND] = counter;
     }
 
     static uint16_t px(int x, int y) { return EMU_PixelRGB565(x, y); }

@@ -85,7 +85,11 @@ TEST(ProtocolAudit, ChannelsBeyondTheCountChangeNothing)
                 Channels[k] = k == 0 ? 3000 : k == 1 ? -2000 : beyond;
             return run(p, 2, 3000);
         };
+        // The XN297's enhanced packet id runs on over starts: after four
+        // runs of the same length it is back where the first began.
         const auto high = with(10000);
+        for (int k = 0; k < 3; k++)
+            with(-10000);
         const auto low = with(-10000);
         ASSERT_EQ(high.size(), low.size());
         size_t differ = 0;

@@ -36,7 +36,7 @@ class Protocol : public ::testing::Test {
         TEST_ResetRadio();
         PAGE_ConnectServices();
         Transmitter.has_pa = 1;
-        memcpy(saved_sticks, gui.sticks, sizeof(saved_sticks));
+        memcpy(saved_sticks, emu.sticks, sizeof(saved_sticks));
         for (int i = 0; i < NUM_OUT_CHANNELS; i++)
             MIXER_SetDefaultLimit(&Model.limits[i]);
         MIXER_Init();
@@ -46,7 +46,7 @@ class Protocol : public ::testing::Test {
     void TearDown() override
     {
         PROTOCOL_DeInit();
-        memcpy(gui.sticks, saved_sticks, sizeof(saved_sticks));
+        memcpy(emu.sticks, saved_sticks, sizeof(saved_sticks));
         for (int m = 0; m < TX_MODULE_LAST; m++)
             RADIO_SetChipPresent(m, true);
         if (PAGE_DialogVisible())
@@ -306,7 +306,7 @@ TEST_F(Protocol, SafetyThresholds)
         {SAFE_ZERO, 2, true},  {SAFE_MAX, 98, true},   {SAFE_MAX, 99, false},   {SAFE_MAX, 100, false},
         {SAFE_NONE, 0, false},
     };
-    gui.sticks[0] = 5;  // aileron centred
+    emu.sticks[0] = 5;  // aileron centred
     for (const Case &c : cases) {
         MIXER_InitMixer(&Model.mixers[0], 0);
         Model.mixers[0].src = INP_AILERON;
@@ -320,7 +320,7 @@ TEST_F(Protocol, SafetyThresholds)
 
 TEST_F(Protocol, SafetyEntryZeroIsTheProtocolsThrottle)
 {
-    gui.sticks[0] = 5;
+    emu.sticks[0] = 5;
     MIXER_InitMixer(&Model.mixers[0], 0);
     Model.mixers[0].src = INP_AILERON;
     Model.mixers[0].offset = -100;  // channel 1 at -100 %, the others at 0
@@ -336,20 +336,20 @@ TEST_F(Protocol, SafetyEntryZeroIsTheProtocolsThrottle)
 
 TEST_F(Protocol, SafetyOfInputsAndTrainerSources)
 {
-    gui.sticks[2] = 0;  // throttle stick low
+    emu.sticks[2] = 0;  // throttle stick low
     Model.safety[INP_THROTTLE] = SAFE_MIN;
     Model.safety[INP_PPM1 + 7] = SAFE_ZERO;  // the last trainer input reads 0
     Model.safety[INP_VIRT1] = SAFE_MAX;      // virtual channel 1 is 0
     MIXER_CalcChannels();
     EXPECT_EQ(PROTOCOL_CheckSafe(), 1ULL << INP_VIRT1);
-    gui.sticks[2] = 5;
+    emu.sticks[2] = 5;
     MIXER_CalcChannels();
     EXPECT_EQ(PROTOCOL_CheckSafe(), 1ULL << INP_THROTTLE | 1ULL << INP_VIRT1);
 }
 
 TEST_F(Protocol, UnsafeStartWaitsUntilForced)
 {
-    gui.sticks[2] = 10;  // full throttle
+    emu.sticks[2] = 10;  // full throttle
     Model.safety[INP_THROTTLE] = SAFE_MIN;
     MIXER_CalcChannels();
     Model.protocol = PROTOCOL_DSMX;
@@ -366,7 +366,7 @@ TEST_F(Protocol, UnsafeStartWaitsUntilForced)
     EXPECT_EQ(PROTOCOL_GetState(), STATE_LOADED | STATE_RUNNING);
     EXPECT_EQ(PROTOCOL_Bind(), 1);
     EXPECT_EQ(PROTOCOL_Binding(), 7000);
-    gui.sticks[2] = 0;
+    emu.sticks[2] = 0;
 }
 
 TEST_F(Protocol, BindCountsDownThenHoldsAtOne)
@@ -406,25 +406,25 @@ TEST_F(Protocol, BindDialogOpensWhileBindingAndClosesAfter)
 
 TEST_F(Protocol, SticksMovedCountsBothSticksTogether)
 {
-    gui.sticks[0] = 5, gui.sticks[1] = 5;
+    emu.sticks[0] = 5, emu.sticks[1] = 5;
     EXPECT_FALSE(PROTOCOL_SticksMoved(true));
-    gui.sticks[1] = 6;  // elevator by 2000
+    emu.sticks[1] = 6;  // elevator by 2000
     EXPECT_FALSE(PROTOCOL_SticksMoved(false));
-    gui.sticks[0] = 4;  // and aileron by 2000
+    emu.sticks[0] = 4;  // and aileron by 2000
     EXPECT_TRUE(PROTOCOL_SticksMoved(false));
-    gui.sticks[1] = 5;
+    emu.sticks[1] = 5;
     EXPECT_FALSE(PROTOCOL_SticksMoved(false));
-    gui.sticks[1] = 3;
+    emu.sticks[1] = 3;
     EXPECT_TRUE(PROTOCOL_SticksMoved(false));
     // The stick mode decides which stick is the elevator.
     Transmitter.mode = 2;
-    gui.sticks[0] = 5, gui.sticks[1] = 5, gui.sticks[2] = 5;
+    emu.sticks[0] = 5, emu.sticks[1] = 5, emu.sticks[2] = 5;
     PROTOCOL_SticksMoved(true);
-    gui.sticks[1] = 10;  // the throttle stick in mode 2
+    emu.sticks[1] = 10;  // the throttle stick in mode 2
     EXPECT_FALSE(PROTOCOL_SticksMoved(false));
-    gui.sticks[2] = 10;
+    emu.sticks[2] = 10;
     EXPECT_TRUE(PROTOCOL_SticksMoved(false));
-    gui.sticks[0] = gui.sticks[1] = gui.sticks[2] = 0;
+    emu.sticks[0] = emu.sticks[1] = emu.sticks[2] = 0;
 }
 
 TEST_F(Protocol, ResetAnswers)

@@ -181,7 +181,8 @@ TEST_F(RadioE2E, FrskyXPacketsCarryTheSticks)
 
 TEST_F(RadioE2E, FrskyD8PacketsCarryTheSticksAndTelemetryIsLogged)
 {
-    fly(4, STICKS, 20000, "--wav buzzer.wav");  // the shipped glider
+    // The recorded frames stand in for the receiver: none on the air.
+    fly(4, STICKS, 20000, "--wav buzzer.wav --receiver off");  // the shipped glider
     auto p = packets(0x7F);
     ASSERT_GT(p.size(), 100u);
     bool full = false;
@@ -247,12 +248,12 @@ TEST_F(RadioE2E, FrskyD8TelemetryAlarmsSoundOnlyWithTelemetryOn)
             peak = std::fmax(peak, std::fabs(s[i]));
         return peak;
     };
-    fly(4, "0 stick 2 0\n", 12000, "--wav on.wav");
+    fly(4, "0 stick 2 0\n", 12000, "--wav on.wav --receiver off");
     const std::string model = TEST_ReadFile(fs + "/models/model4.ini");
     const size_t opt = model.find("Telemetry=On");
     ASSERT_NE(opt, std::string::npos);
     TEST_WriteFile(fs + "/models/model4.ini", model.substr(0, opt) + "Telemetry=Off" + model.substr(opt + 12));
-    fly(4, "0 stick 2 0\n", 12000, "--wav off.wav");
+    fly(4, "0 stick 2 0\n", 12000, "--wav off.wav --receiver off");
     EXPECT_GT(loudness(dir + "/on.wav"), 0.5f);
     EXPECT_LT(loudness(dir + "/off.wav"), 0.01f);
 }

@@ -444,11 +444,11 @@ bool usb_hook(uint32_t now)
         }
     }
     if (now == plan.press_at) {
-        gui.buttons |= BUTTON_Mask(BUT_ENTER);
+        emu.buttons |= BUTTON_Mask(BUT_ENTER);
         return true;
     }
     if (now == plan.release_at) {
-        gui.buttons &= ~BUTTON_Mask(BUT_ENTER);
+        emu.buttons &= ~BUTTON_Mask(BUT_ENTER);
         return true;
     }
     return false;
@@ -470,7 +470,7 @@ TEST_F(RangeScannerUsb, TheUsbPageHandsTheFilesOverUntilEnterIsPressedAgain)
 
     // A change not yet saved, then Enter held: nothing until it is let go.
     Model.tx_power = TXPOWER_3mW;
-    gui.buttons |= BUTTON_Mask(BUT_ENTER);
+    emu.buttons |= BUTTON_Mask(BUT_ENTER);
     run(300);
     EXPECT_FALSE(pagemem.usb.on);
     EXPECT_EQ(PAGE_GetID(), PAGEID_USB);
@@ -480,7 +480,7 @@ TEST_F(RangeScannerUsb, TheUsbPageHandsTheFilesOverUntilEnterIsPressedAgain)
     plan.release_at = plan.press_at + 80;
     plan.rename_path = fs + "/models/model1.ini";
     VCLOCK_SetHook(usb_hook);
-    gui.buttons &= ~BUTTON_Mask(BUT_ENTER);
+    emu.buttons &= ~BUTTON_Mask(BUT_ENTER);
     run(100);  // the release hands over; returns after the second press
     VCLOCK_SetHook(nullptr);
     EXPECT_TRUE(plan.on_seen) << "the page said On while the files were on USB";

@@ -180,6 +180,8 @@ bool sound_between(const std::vector<float> &s, double from_s, double to_s)
 // the threshold sounds it every two seconds; after the stop the value goes
 // stale and the alarm falls silent for good.  The feed from time 0 silences
 // the protocol's stand-in telemetry, whose random values could sound it.
+// No receiver on the air: the values go straight into the store (a QOVI
+// receiver would first have to catch the start's four bind slots).
 TEST(TelemetryFeedHeadless, ScriptedValueSoundsTheAlarmUntilItGoesStale)
 {
     const std::string dir = TEST_TempDir();
@@ -188,7 +190,9 @@ TEST(TelemetryFeedHeadless, ScriptedValueSoundsTheAlarmUntilItGoesStale)
                    "name=Desk\n[radio]\nprotocol=QOVI\n[telemalarm1]\nsource=Volt1\nvalue=50\n");
     TEST_WriteFile(dir + "/run.txt", "0 telemetry Volt1 4.0\n3000 telemetry Volt1 6.0V\n10000 telemetry-stop\n");
     std::string out;
-    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script run.txt --until 26000 --wav out.wav", &out, dir), 0) << out;
+    ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script run.txt --until 26000 --wav out.wav --receiver off", &out, dir),
+              0)
+        << out;
     const std::vector<float> s = wav_left(TEST_ReadFile(dir + "/out.wav"));
     ASSERT_GT(s.size(), 25u * 44100);
     EXPECT_FALSE(sound_between(s, 1.5, 3.0)) << "after the start-up melody, nothing until the value arrives";

@@ -29,8 +29,8 @@ class TimerTest : public ::testing::Test {
         clear_model(true);
         memset(&Transmitter, 0, sizeof(Transmitter));
         Transmitter.mode = 1;
-        memset(&gui, 0, sizeof(gui));
-        for (int32_t &s : gui.sticks)
+        memset(&emu, 0, sizeof(emu));
+        for (int32_t &s : emu.sticks)
             s = 5;  // centred
         CLOCK_SetMode(ClockMode::Virtual);
         VCLOCK_Reset();
@@ -89,12 +89,12 @@ TEST_F(TimerTest, StopwatchRunsWhileItsSwitchSourceIsOn)
     run(1000);
     EXPECT_EQ(TIMER_GetValue(0), 0);
     EXPECT_EQ(TIMER_GetValue(2), 900) << "the inverted source is on from the first update";
-    gui.switches[SW_GEAR] = 1;
+    emu.switches[SW_GEAR] = 1;
     run(2000);
     EXPECT_EQ(TIMER_GetValue(0), 1900) << "starts at the first update that sees the switch";
     EXPECT_TRUE(TIMER_IsRunning(0));
     EXPECT_EQ(TIMER_GetValue(2), 900) << "stopping adds nothing for the step it stops in";
-    gui.switches[SW_GEAR] = 0;
+    emu.switches[SW_GEAR] = 0;
     run(1000);
     EXPECT_EQ(TIMER_GetValue(0), 1900);
     EXPECT_FALSE(TIMER_IsRunning(0));
@@ -115,7 +115,7 @@ TEST_F(TimerTest, ProportionalRateFollowsTheDeflection)
         Model.timers[1].src = INP_THROTTLE;
         Model.timers[1].timer = 60;
         Model.timers[2].type = TIMER_STOPWATCH_PROP;  // no source: rate 0
-        gui.sticks[2] = c.stick_pos;
+        emu.sticks[2] = c.stick_pos;
         TIMER_Init();
         EXPECT_TRUE(TIMER_IsRunning(0)) << "proportional timers run from their reset";
         TIMER_StartStop(0);
@@ -127,7 +127,7 @@ TEST_F(TimerTest, ProportionalRateFollowsTheDeflection)
     }
     // An inverted source runs the other way: full speed at idle.
     Model.timers[0].src = SRC_INV | INP_THROTTLE;
-    gui.sticks[2] = 0;
+    emu.sticks[2] = 0;
     TIMER_Init();
     run(10000);
     EXPECT_EQ(TIMER_GetValue(0), 10000);
@@ -163,8 +163,8 @@ TEST_F(TimerTest, ResetSourceHoldsTheTimerAtItsStart)
     TIMER_StartStop(0);
     run(5000);
     EXPECT_EQ(TIMER_GetValue(0), 25000);
-    gui.switches[SW_DR] = 1;
-    gui.switches[SW_DR_SECOND] = 1;
+    emu.switches[SW_DR] = 1;
+    emu.switches[SW_DR_SECOND] = 1;
     run(100);
     EXPECT_EQ(TIMER_GetValue(0), 30000);
     EXPECT_FALSE(TIMER_IsRunning(0));
@@ -189,17 +189,17 @@ TEST_F(TimerTest, InactivityAlarmRepeatsEveryTwoSecondsUntilTheThrottleMoves)
 {
     Transmitter.power_alarm = 5;
     Transmitter.mode = 2;
-    gui.sticks[1] = 0;  // mode 2: throttle on the left vertical stick, at its bottom
+    emu.sticks[1] = 0;  // mode 2: throttle on the left vertical stick, at its bottom
     run(300000);
     EXPECT_TRUE(played.empty()) << "five minutes have not passed after the first check";
     run(6000);
     std::vector<std::pair<uint32_t, uint16_t>> want = {
         {300200, MUSIC_SHUTDOWN}, {302300, MUSIC_SHUTDOWN}, {304400, MUSIC_SHUTDOWN}};
     EXPECT_EQ(played, want);
-    gui.sticks[1] = 1;  // 10 % up
+    emu.sticks[1] = 1;  // 10 % up
     run(10000);
     EXPECT_EQ(played.size(), 3u);
-    gui.buttons = 1;  // a held button is activity too
+    emu.buttons = 1;  // a held button is activity too
     run(600000);
     EXPECT_EQ(played.size(), 3u);
 }

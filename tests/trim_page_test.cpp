@@ -122,10 +122,10 @@ TEST_F(TrimPage, ToggleAndMomentaryHaveNoLowerButtonInTheList)
     }
     right(row.step);  // Momentary
     EXPECT_EQ(shown(row.neg), "None");
-    gui.buttons |= BUTTON_Mask(BUT_TRIM_LV_NEG);
+    emu.buttons |= BUTTON_Mask(BUT_TRIM_LV_NEG);
     run(300);
     EXPECT_EQ(MIXER_GetTrim(0), -100) << "Momentary rests at -100, the lower button does not raise it";
-    gui.buttons = 0;
+    emu.buttons = 0;
     run(100);
     right(row.step);  // 3 Pos
     EXPECT_EQ(shown(row.neg), "TRIMLV-");

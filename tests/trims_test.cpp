@@ -37,7 +37,7 @@ class Trims : public ::testing::Test {
         Transmitter.mode = 1;
         Transmitter.volume = 5;
         MIXER_Init();
-        gui.buttons = 0;
+        emu.buttons = 0;
         set_trim(0, BUT_TRIM_LV_POS, BUT_TRIM_LV_NEG, 10);
         MIXER_RegisterTrimButtons();
         tones.clear();
@@ -46,7 +46,7 @@ class Trims : public ::testing::Test {
     void TearDown() override
     {
         MIXER_ToneObserver = nullptr;
-        gui.buttons = 0;
+        emu.buttons = 0;
         BUTTON_Reset();
         clear_model(true);
     }
@@ -68,9 +68,9 @@ class Trims : public ::testing::Test {
     // Presses the buttons, holds them for ms, releases them.
     static void press(uint32_t buttons, uint32_t ms = 50)
     {
-        gui.buttons = buttons;
+        emu.buttons = buttons;
         poll(ms);
-        gui.buttons = 0;
+        emu.buttons = 0;
         poll(1);
     }
     static int value(int t = 0) { return Model.trims[t].value[0]; }
@@ -97,7 +97,7 @@ TEST_F(Trims, FineStepStopsAtTheEnd)
 TEST_F(Trims, HeldButtonStopsAtTheCentre)
 {
     Model.trims[0].value[0] = 3;
-    gui.buttons = DOWN;
+    emu.buttons = DOWN;
     poll(1);
     EXPECT_EQ(value(), 2);
     poll(510);  // the first long press would give -7
@@ -105,7 +105,7 @@ TEST_F(Trims, HeldButtonStopsAtTheCentre)
     EXPECT_EQ(tones.back(), 3951u);
     poll(500);
     EXPECT_EQ(value(), 0) << "the repeats stopped";
-    gui.buttons = 0;
+    emu.buttons = 0;
     poll(1);
     press(DOWN);  // a new press goes past the centre
     EXPECT_EQ(value(), -1);
@@ -119,12 +119,12 @@ TEST_F(Trims, AccelerationWhileHeld)
     } const cases[] = {{1, 1, 9}, {10, 1, 9}, {25, 2, 22}, {99, 9, 89}, {150, 60, 40}};  // 150: -40 + 60 stops at 0
     for (const auto &c : cases) {
         set_trim(0, BUT_TRIM_LV_POS, BUT_TRIM_LV_NEG, c.step, -100);
-        gui.buttons = UP;
+        emu.buttons = UP;
         poll(1);
         EXPECT_EQ(value(), -100 + c.press) << "step " << c.step;
         poll(501);  // first long press
         EXPECT_EQ(value(), -100 + c.press + c.held) << "step " << c.step;
-        gui.buttons = 0;
+        emu.buttons = 0;
         poll(1);
     }
     set_trim(0, BUT_TRIM_LV_POS, BUT_TRIM_LV_NEG, 150, 0);
@@ -146,24 +146,24 @@ TEST_F(Trims, LargeStepToneRisesWithTheValue)
 TEST_F(Trims, SwitchBehaviours)
 {
     set_trim(0, BUT_TRIM_LV_POS, BUT_TRIM_LV_NEG, 193, -100);  // Momentary
-    gui.buttons = UP;
+    emu.buttons = UP;
     poll(700);
     EXPECT_EQ(value(), 100);
-    gui.buttons = 0;
+    emu.buttons = 0;
     poll(1);
     EXPECT_EQ(value(), -100);
 
     set_trim(0, BUT_TRIM_LV_POS, BUT_TRIM_LV_NEG, 194);  // 3 Pos
-    gui.buttons = UP;
+    emu.buttons = UP;
     poll(10);
     EXPECT_EQ(value(), 100);
-    gui.buttons = 0;
+    emu.buttons = 0;
     poll(1);
     EXPECT_EQ(value(), 0);
-    gui.buttons = DOWN;
+    emu.buttons = DOWN;
     poll(10);
     EXPECT_EQ(value(), -100);
-    gui.buttons = 0;
+    emu.buttons = 0;
     poll(1);
     EXPECT_EQ(value(), 0);
 
@@ -187,10 +187,10 @@ TEST_F(Trims, SwitchBehaviours)
         set_trim(0, BUT_TRIM_LV_POS, BUT_TRIM_LV_NEG, step, -100);
         press(DOWN);
         EXPECT_EQ(value(), -100) << step;
-        gui.buttons = DOWN;
+        emu.buttons = DOWN;
         poll(700);
         EXPECT_EQ(value(), -100) << step;
-        gui.buttons = 0;
+        emu.buttons = 0;
         poll(1);
     }
     EXPECT_TRUE(tones.empty()) << "switch behaviours play no tone";
@@ -206,12 +206,12 @@ TEST_F(Trims, SharedButtonsAndTheActiveValue)
 
     // A trim with a switch moves the value the switch selects.
     Model.trims[1].sw = INP_SWITCH_FIRST;  // DR0, DR1
-    gui.switches[SW_DR] = 1;               // DR1 on
+    emu.switches[SW_DR] = 1;               // DR1 on
     MIXER_CalcChannels();
     press(BUTTON_Mask(BUT_TRIM_RV_NEG));
     EXPECT_EQ(Model.trims[1].value[1], -1);
     EXPECT_EQ(value(1), 6);
-    gui.switches[SW_DR] = 0;
+    emu.switches[SW_DR] = 0;
 }
 
 TEST_F(Trims, TheHandlerTakesOnlyTrimButtons)

@@ -434,8 +434,8 @@ class StickCalibration : public TxConfig {
     }
     static void press_at(uint32_t offset, TxButton b)
     {
-        at(offset, [b] { gui.buttons |= BUTTON_Mask(b); });
-        at(offset + 60, [b] { gui.buttons &= ~BUTTON_Mask(b); });
+        at(offset, [b] { emu.buttons |= BUTTON_Mask(b); });
+        at(offset + 60, [b] { emu.buttons &= ~BUTTON_Mask(b); });
     }
     // The sticks 1 and 2 go through their whole travel; 3 and 4 stay put.
     static void sweep_at(uint32_t offset)
@@ -569,8 +569,8 @@ TEST_F(TxConfig, TouchCalibrationMapsTheTouchedPointsOntoTheTargets)
         start_with(c.tx_ini);
         EMU_TouchAt(30, 62 + EMU_IMAGE_YPOS);
         run(100);
-        EXPECT_EQ(gui.touch_x, c.x) << c.tx_ini;
-        EXPECT_EQ(gui.touch_y, c.y) << c.tx_ini;
+        EXPECT_EQ(emu.touch_x, c.x) << c.tx_ini;
+        EXPECT_EQ(emu.touch_y, c.y) << c.tx_ini;
         EMU_TouchRelease();
         run(100);
     }

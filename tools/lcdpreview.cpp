@@ -35,6 +35,89 @@ constexpr char USAGE[] =
     fprintf(stderr, "lcdpreview: %s\n%s", why, USAGE);
     exit(2);
 }
+
+int16_t coord(const char *word)
+{
+    return static_cast<int16_t>(atoi(word));
+}
+
+// The drawing commands. Each gets the words after its name (left of them,
+// at least `words`) and returns how many it used.
+int draw_clear(char **w, int)
+{
+    LCD_Clear(CONFIG_ThemeColor(w[0]));
+    return 1;
+}
+
+int draw_usblogo(char **, int)
+{
+    LCD_DrawUSBLogo(LCD_SCREEN_WIDTH, LCD_SCREEN_HEIGHT);
+    return 0;
+}
+
+int draw_rect(char **w, int)
+{
+    LCD_FillRect(coord(w[0]), coord(w[1]), coord(w[2]), coord(w[3]), CONFIG_ThemeColor(w[4]));
+    return 5;
+}
+
+// X Y FILE, and a window of it where a number follows.
+int draw_image(char **w, int left)
+{
+    if (left >= 7 && (isdigit(static_cast<unsigned char>(w[3][0])) || w[3][0] == '-')) {
+        LCD_DrawWindowedImageFromFile(coord(w[0]), coord(w[1]), w[2], coord(w[3]), coord(w[4]),
+                                      static_cast<uint16_t>(atoi(w[5])), static_cast<uint16_t>(atoi(w[6])));
+        return 7;
+    }
+    LCD_DrawImageFromFile(coord(w[0]), coord(w[1]), w[2]);
+    return 3;
+}
+
+int draw_text(char **w, int)
+{
+    LCD_SetFont(FONT_GetFromString(w[2]));
+    LCD_SetFontColor(CONFIG_ThemeColor(w[3]));
+    LCD_PrintStringXY(atoi(w[0]), atoi(w[1]), w[4]);
+    return 5;
+}
+
+struct Command {
+    const char *name;
+    int words;
+    int (*draw)(char **w, int left);
+};
+constexpr Command COMMANDS[] = {
+    {"clear", 1, draw_clear}, {"usblogo", 0, draw_usblogo}, {"rect", 5, draw_rect},
+    {"image", 3, draw_image}, {"text", 5, draw_text},
+};
+
+void draw_commands(char **w, int left)
+{
+    while (left > 0) {
+        const std::string cmd = w[0];
+        const Command *c = nullptr;
+        for (const Command &k : COMMANDS)
+            if (cmd == k.name)
+                c = &k;
+        if (!c)
+            usage(("unknown command " + cmd).c_str());
+        if (left - 1 < c->words)
+            usage(("too few arguments for " + cmd).c_str());
+        const int used = 1 + c->draw(w + 1, left - 1);
+        w += used;
+        left -= used;
+    }
+}
+
+// The output path is made absolute before changing into the root.
+std::string absolute(const char *path)
+{
+    std::string out = path;
+    char cwd[4096];
+    if (out[0] != '/' && getcwd(cwd, sizeof(cwd)))
+        out = std::string(cwd) + "/" + out;
+    return out;
+}
 }  // namespace
 
 int main(int argc, char **argv)
@@ -57,56 +140,12 @@ int main(int argc, char **argv)
         usage("no output file");
     if (argv[i][0] == '-')
         usage("unknown option (an output file starting with '-' needs a directory: ./-name.png)");
-    // The output path is made absolute before changing into the root.
-    std::string out = argv[i++];
-    char cwd[4096];
-    if (out[0] != '/' && getcwd(cwd, sizeof(cwd)))
-        out = std::string(cwd) + "/" + out;
+    const std::string out = absolute(argv[i++]);
     if (root && chdir(root) != 0) {
         fprintf(stderr, "lcdpreview: cannot enter %s\n", root);
         return 1;
     }
-    while (i < argc) {
-        const std::string cmd = argv[i];
-        auto need = [&](int n) {
-            if (i + n >= argc)
-                usage(("too few arguments for " + cmd).c_str());
-        };
-        if (cmd == "clear") {
-            need(1);
-            LCD_Clear(CONFIG_ThemeColor(argv[i + 1]));
-            i += 2;
-        } else if (cmd == "usblogo") {
-            LCD_DrawUSBLogo(LCD_SCREEN_WIDTH, LCD_SCREEN_HEIGHT);
-            i += 1;
-        } else if (cmd == "rect") {
-            need(5);
-            LCD_FillRect(static_cast<int16_t>(atoi(argv[i + 1])), static_cast<int16_t>(atoi(argv[i + 2])),
-                         static_cast<int16_t>(atoi(argv[i + 3])), static_cast<int16_t>(atoi(argv[i + 4])),
-                         CONFIG_ThemeColor(argv[i + 5]));
-            i += 6;
-        } else if (cmd == "image") {
-            need(3);
-            const auto x = static_cast<int16_t>(atoi(argv[i + 1])), y = static_cast<int16_t>(atoi(argv[i + 2]));
-            if (i + 7 < argc && (isdigit(static_cast<unsigned char>(argv[i + 4][0])) || argv[i + 4][0] == '-')) {
-                LCD_DrawWindowedImageFromFile(
-                    x, y, argv[i + 3], static_cast<int16_t>(atoi(argv[i + 4])), static_cast<int16_t>(atoi(argv[i + 5])),
-                    static_cast<uint16_t>(atoi(argv[i + 6])), static_cast<uint16_t>(atoi(argv[i + 7])));
-                i += 8;
-            } else {
-                LCD_DrawImageFromFile(x, y, argv[i + 3]);
-                i += 4;
-            }
-        } else if (cmd == "text") {
-            need(5);
-            LCD_SetFont(FONT_GetFromString(argv[i + 3]));
-            LCD_SetFontColor(CONFIG_ThemeColor(argv[i + 4]));
-            LCD_PrintStringXY(atoi(argv[i + 1]), atoi(argv[i + 2]), argv[i + 5]);
-            i += 6;
-        } else {
-            usage(("unknown command " + cmd).c_str());
-        }
-    }
+    draw_commands(argv + i, argc - i);
     if (!HEADLESS_WritePNG(out.c_str())) {
         fprintf(stderr, "lcdpreview: cannot write %s\n", out.c_str());
         return 1;

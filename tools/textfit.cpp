@@ -168,7 +168,7 @@ void check_nested()
     nested = true;
     const uint32_t phase = (late - 50) / 300;
     const bool held = (late - 50) % 300 < 150;
-    gui.buttons = !held ? 0 : phase < 2 ? BUTTON_Mask(BUT_ENTER) : BUTTON_Mask(BUT_EXIT);
+    emu.buttons = !held ? 0 : phase < 2 ? BUTTON_Mask(BUT_ENTER) : BUTTON_Mask(BUT_EXIT);
 }
 
 void run(uint32_t ms)
@@ -180,16 +180,16 @@ void run(uint32_t ms)
         if (priority_ready)
             EventLoop();
         if (nested)
-            gui.buttons = 0;
+            emu.buttons = 0;
         nested = false;
     }
 }
 
 void key(TxButton b)
 {
-    gui.buttons |= BUTTON_Mask(b);
+    emu.buttons |= BUTTON_Mask(b);
     run(60);
-    gui.buttons &= ~BUTTON_Mask(b);
+    emu.buttons &= ~BUTTON_Mask(b);
     run(SETTLE);
 }
 
@@ -217,9 +217,9 @@ bool start(const std::string &root, unsigned language)
     HOST_SetBackend(&backend);
     CLOCK_SetMode(ClockMode::Virtual);
     VCLOCK_Reset();
-    memset(&gui, 0, sizeof(gui));
+    memset(&emu, 0, sizeof(emu));
     for (int i = 0; i < EMU_NUM_STICKS; i++)
-        gui.sticks[i] = 5;
+        emu.sticks[i] = 5;
     BUTTON_Reset();
     TIMER_ResetState();
     TELEMETRY_ResetState();

@@ -165,6 +165,12 @@ int STDMIX_ScrollCB(uint8_t pos, int8_t dir, uint8_t last, void (*show)(uint8_t 
     return next;
 }
 
+bool STDMIX_StartPage(unsigned page, GuiLabel *reason)
+{
+    STDMIX_ShowHeader(page, nullptr);
+    return STDMIX_CheckMode(reason);
+}
+
 void STDMIX_ShowChannelList(const StdChannelList *list, StdChannelRows *rows, uint8_t *first)
 {
     cur_list = list;
@@ -173,4 +179,10 @@ void STDMIX_ShowChannelList(const StdChannelList *list, StdChannelRows *rows, ui
     const uint8_t last = last_first_row();
     GUI_CreateScrollbar(&rows->scroll, 304, 32, 208, static_cast<uint8_t>(last + 1), nullptr, scroll_cb, nullptr);
     show_rows(0);
+}
+
+void STDMIX_ShowChannelPage(const StdChannelList *list, GuiLabel *reason, StdChannelRows *rows, uint8_t *first)
+{
+    if (STDMIX_StartPage(list->page, reason))
+        STDMIX_ShowChannelList(list, rows, first);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "common/common.h"
 #include "config/model.h"
 #include "gui/widgets.h"
 
@@ -44,6 +45,21 @@ void STDMIX_ShowHeader(unsigned page, const char *title);
 bool STDMIX_CheckMode(GuiLabel *reason);
 // The one text of a page whose lines do not fit their switch.
 void STDMIX_ShowInvalid(GuiLabel *label);
+// The start of every standard page: its header (the page's own name), then
+// the mode check; true when the page may be built.
+bool STDMIX_StartPage(unsigned page, GuiLabel *reason);
+
+// A field the tick reads, stepped by dir within min..max (1 a step, 5 for a
+// long press) and written under the tick's exclusion.
+template <typename T>
+void STDMIX_StepField(T *field, int min, int max, int8_t dir)
+{
+    if (!dir)
+        return;
+    const T v = static_cast<T>(GUI_TextSelectHelper(*field, min, max, dir, 1, 5, nullptr));
+    ClockAtomic atomic;
+    *field = v;
+}
 
 // First-row stepping of the channel lists: pos +-1, or +-8 when |dir| > 1,
 // held to 0..last; show(first) rebuilds the rows when it changed.
@@ -74,6 +90,8 @@ struct StdChannelList {
 // Builds the scroll bar and the rows from the first channel 0; *first keeps
 // the first row shown (in the page's pagemem).
 void STDMIX_ShowChannelList(const StdChannelList *list, StdChannelRows *rows, uint8_t *first);
+// A page that is nothing but such a list: its start, then the list.
+void STDMIX_ShowChannelPage(const StdChannelList *list, GuiLabel *reason, StdChannelRows *rows, uint8_t *first);
 
 // Channel-safe access to data words of selectors.
 inline unsigned STDMIX_Channel(const void *data)

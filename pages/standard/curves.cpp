@@ -279,8 +279,7 @@ void show_page(PageId page, int kind)
 {
     curve_mode = kind;
     memset(mp, 0, sizeof(*mp));
-    STDMIX_ShowHeader(page, nullptr);
-    if (!STDMIX_CheckMode(&gui->reason))
+    if (!STDMIX_StartPage(page, &gui->reason))
         return;
     PAGE_ShowHeader_SetLabel(STDMIX_TitleString, STDMIX_TitleData(page, SWITCHFUNC_FLYMODE));
     if (!read_lines()) {

@@ -59,41 +59,43 @@ void make_current(unsigned c)
     GUI_Redraw(&gui->graph[c]);
 }
 
+// Steps *field of column c's line by dir within min..max (under the tick's
+// exclusion; a second field, the expo's other side, takes the same value)
+// and makes the column the current one.
+void step_column(unsigned c, int8_t dir, int min, int max, int8_t *field, int8_t *same = nullptr)
+{
+    uint8_t changed = 0;
+    const int v = GUI_TextSelectHelper(*field, min, max, dir, 1, 5, &changed);
+    if (changed) {
+        ClockAtomic atomic;
+        *field = static_cast<int8_t>(v);
+        if (same)
+            *same = static_cast<int8_t>(v);
+    }
+    make_current(c);
+}
+
 const char *rate_cb(GuiObject *, int8_t dir, void *data)
 {
     const unsigned c = column_of(data);
     Mixer *line = mp->lines[c];
     if (!line)
         return "";
-    if (dir) {
-        uint8_t changed = 0;
-        const int v = GUI_TextSelectHelper(line->scalar, 0, 125, dir, 1, 5, &changed);
-        if (changed) {
-            ClockAtomic atomic;
-            line->scalar = static_cast<int8_t>(v);
-        }
-        make_current(c);
-    }
+    if (dir)
+        step_column(c, dir, 0, 125, &line->scalar);
     tfp_snprintf(text, sizeof(text), "%d%%", line->scalar);
     return text;
 }
 
+// One expo for both sides.
 const char *expo_cb(GuiObject *, int8_t dir, void *data)
 {
     const unsigned c = column_of(data);
     Mixer *line = mp->lines[c];
     if (!line)
         return "";
-    if (dir) {
-        uint8_t changed = 0;
-        const int v = GUI_TextSelectHelper(line->curve.points[0], -100, 100, dir, 1, 5, &changed);
-        if (changed) {
-            ClockAtomic atomic;  // one expo for both sides
-            line->curve.points[0] = static_cast<int8_t>(v);
-            line->curve.points[1] = static_cast<int8_t>(v);
-        }
-        make_current(c);
-    }
+    if (dir)
+        step_column(c, dir, -100, 100, &line->curve.points[0], &line->curve.points[1]);
     if (line->curve.points[0] == 0)
         return _tr("LIN");
     tfp_snprintf(text, sizeof(text), "%d%%", line->curve.points[0]);
@@ -171,8 +173,7 @@ const char *src_cb(GuiObject *, int8_t dir, void *)
 void PAGE_DrExpInit(int)
 {
     memset(mp, 0, sizeof(*mp));
-    STDMIX_ShowHeader(PAGEID_DREXP, nullptr);
-    if (!STDMIX_CheckMode(&gui->reason))
+    if (!STDMIX_StartPage(PAGEID_DREXP, &gui->reason))
         return;
     set_title();
     const bool valid = read_lines();

@@ -16,11 +16,7 @@ const char *failsafe_cb(GuiObject *, int8_t dir, void *data)
     Limit &l = Model.limits[STDMIX_Channel(data)];
     if (!(l.flags & CH_FAILSAFE_EN))
         return _tr("Off");
-    if (dir) {
-        const int8_t v = static_cast<int8_t>(GUI_TextSelectHelper(l.failsafe, -125, 125, dir, 1, 5, nullptr));
-        ClockAtomic atomic;
-        l.failsafe = v;
-    }
+    STDMIX_StepField(&l.failsafe, -125, 125, dir);
     tfp_snprintf(text, sizeof(text), "%d", l.failsafe);
     return text;
 }
@@ -38,8 +34,5 @@ constexpr StdChannelList LIST = {PAGEID_FAILSAFE,  40, 24, 30, 150, TEXTSELECT_1
 
 void PAGE_FailSafeInit(int)
 {
-    STDMIX_ShowHeader(PAGEID_FAILSAFE, nullptr);
-    if (!STDMIX_CheckMode(&gui->reason))
-        return;
-    STDMIX_ShowChannelList(&LIST, &gui->rows, &mp->first);
+    STDMIX_ShowChannelPage(&LIST, &gui->reason, &gui->rows, &mp->first);
 }

@@ -93,8 +93,7 @@ const char *value_label_cb(GuiObject *, const void *data)
 void PAGE_GyroSenseInit(int)
 {
     memset(mp, 0, sizeof(*mp));
-    STDMIX_ShowHeader(PAGEID_GYROSENSE, nullptr);
-    if (!STDMIX_CheckMode(&gui->reason))
+    if (!STDMIX_StartPage(PAGEID_GYROSENSE, &gui->reason))
         return;
     PAGE_ShowHeader_SetLabel(STDMIX_TitleString, STDMIX_TitleData(PAGEID_GYROSENSE, SWITCHFUNC_GYROSENSE));
     read_lines();

@@ -39,8 +39,5 @@ constexpr StdChannelList LIST = {PAGEID_REVERSE,   40, 24, 30, 150, TEXTSELECT_1
 
 void PAGE_ReverseInit(int)
 {
-    STDMIX_ShowHeader(PAGEID_REVERSE, nullptr);
-    if (!STDMIX_CheckMode(&gui->reason))
-        return;
-    STDMIX_ShowChannelList(&LIST, &gui->rows, &mp->first);
+    STDMIX_ShowChannelPage(&LIST, &gui->reason, &gui->rows, &mp->first);
 }

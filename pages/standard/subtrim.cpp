@@ -16,11 +16,7 @@ char text[16];
 const char *subtrim_cb(GuiObject *, int8_t dir, void *data)
 {
     Limit &l = Model.limits[STDMIX_Channel(data)];
-    if (dir) {
-        const int16_t v = static_cast<int16_t>(GUI_TextSelectHelper(l.subtrim, -500, 500, dir, 1, 5, nullptr));
-        ClockAtomic atomic;
-        l.subtrim = v;
-    }
+    STDMIX_StepField(&l.subtrim, -500, 500, dir);
     const int v = std::abs(l.subtrim);
     tfp_snprintf(text, sizeof(text), "%s%d.%d", l.subtrim < 0 ? "-" : "", v / 10, v % 10);
     return text;
@@ -32,8 +28,5 @@ constexpr StdChannelList LIST = {PAGEID_SUBTRIM,   40, 24, 30, 150, TEXTSELECT_1
 
 void PAGE_SubtrimInit(int)
 {
-    STDMIX_ShowHeader(PAGEID_SUBTRIM, nullptr);
-    if (!STDMIX_CheckMode(&gui->reason))
-        return;
-    STDMIX_ShowChannelList(&LIST, &gui->rows, &mp->first);
+    STDMIX_ShowChannelPage(&LIST, &gui->reason, &gui->rows, &mp->first);
 }

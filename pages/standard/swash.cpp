@@ -77,8 +77,7 @@ const char *mix_cb(GuiObject *, int8_t dir, void *data)
 
 void PAGE_SwashInit(int)
 {
-    STDMIX_ShowHeader(PAGEID_SWASH, nullptr);
-    if (!STDMIX_CheckMode(&gui->reason))
+    if (!STDMIX_StartPage(PAGEID_SWASH, &gui->reason))
         return;
     GUI_CreateLabelBox(&gui->type_label, 10, 40, 0, 0, &DEFAULT_FONT, nullptr, nullptr, _tr("SwashType"));
     GUI_CreateTextSelect(&gui->type, 150, 40, TEXTSELECT_96, nullptr, type_cb, nullptr);

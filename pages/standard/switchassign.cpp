@@ -75,8 +75,7 @@ const char *switch_cb(GuiObject *, int8_t dir, void *data)
 
 void PAGE_SwitchAssignInit(int)
 {
-    STDMIX_ShowHeader(PAGEID_SWITCHASSIGN, nullptr);
-    if (!STDMIX_CheckMode(&gui->reason))
+    if (!STDMIX_StartPage(PAGEID_SWITCHASSIGN, &gui->reason))
         return;
     STDMIXER_InitSwitches();
     memcpy(mp->mixers, Model.mixers, sizeof(mp->mixers));

@@ -61,11 +61,7 @@ const char *value_cb(GuiObject *, int8_t dir, void *)
     if (!hold_on())
         return _tr("Off");
     Limit &l = throttle_limit();
-    if (dir) {
-        const int16_t v = static_cast<int16_t>(GUI_TextSelectHelper(l.safetyval, -200, 200, dir, 1, 5, nullptr));
-        ClockAtomic atomic;
-        l.safetyval = v;
-    }
+    STDMIX_StepField(&l.safetyval, -200, 200, dir);
     tfp_snprintf(text, sizeof(text), "%d", l.safetyval);
     return text;
 }
@@ -73,8 +69,7 @@ const char *value_cb(GuiObject *, int8_t dir, void *)
 
 void PAGE_ThroHoldInit(int)
 {
-    STDMIX_ShowHeader(PAGEID_THROHOLD, nullptr);
-    if (!STDMIX_CheckMode(&gui->reason))
+    if (!STDMIX_StartPage(PAGEID_THROHOLD, &gui->reason))
         return;
     PAGE_ShowHeader_SetLabel(STDMIX_TitleString, STDMIX_TitleData(PAGEID_THROHOLD, SWITCHFUNC_HOLD));
     GUI_CreateLabelBox(&gui->hold_label, 30, 80, 0, 0, &DEFAULT_FONT, nullptr, nullptr, _tr("Thr hold"));

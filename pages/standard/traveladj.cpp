@@ -60,8 +60,7 @@ constexpr StdChannelList LIST = {PAGEID_TRAVELADJ, 56, 22, 10, 90, TEXTSELECT_96
 
 void PAGE_TravelAdjInit(int)
 {
-    STDMIX_ShowHeader(PAGEID_TRAVELADJ, nullptr);
-    if (!STDMIX_CheckMode(&gui->reason))
+    if (!STDMIX_StartPage(PAGEID_TRAVELADJ, &gui->reason))
         return;
     GUI_CreateLabelBox(&gui->down_title, 90, 36, 96, 16, &NARROW_FONT, nullptr, nullptr, _tr("Down"));
     GUI_CreateLabelBox(&gui->up_title, 196, 36, 96, 16, &NARROW_FONT, nullptr, nullptr, _tr("Up"));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_transmitter.h"
 #include "common/common.h"
 #include "config/model.h"
 #include "emu/headless.h"
@@ -31,18 +32,12 @@ void start_transmitter()
     started = true;
     static const TEST_ScratchDir scratch(nullptr, false);
     const std::string fs = scratch.path + "/fs";
-    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", fs);
-    TEST_WriteFile(fs + "/tx.ini", "splash_delay=0\n");
+    BENCH_ShippedTree(fs);
     // The first model without a layout of its own gets the default layout.
     const std::string model = TEST_ReadFile(fs + "/models/model1.ini");
     TEST_WriteFile(fs + "/models/model1.ini", model.substr(0, model.find("[gui-320x240]")));
-    static const HostBackend backend = {nullptr, nullptr, nullptr, HEADLESS_Wait, nullptr, nullptr};
     static const std::string root = fs;
-    HOST_SetFsRoot(root.c_str());
-    HOST_SetBackend(&backend);
-    CLOCK_SetMode(ClockMode::Virtual);
-    VCLOCK_Reset();
-    TX_Start();
+    BENCH_StartTransmitter(root);
     const uint32_t end = CLOCK_getms() + 500;
     while (static_cast<int32_t>(CLOCK_getms() - end) < 0) {
         VCLOCK_Step();

@@ -45,8 +45,8 @@ void BM_MixerCalcChannels(benchmark::State &state)
         step++;
         if (sweep)
             for (int i = 0; i < EMU_NUM_STICKS; i++)
-                gui.sticks[i] = static_cast<int32_t>((step + 3 * i) % 11);
-        gui.switches[SW_FMODE] = static_cast<int32_t>(step / 64 % 3);
+                emu.sticks[i] = static_cast<int32_t>((step + 3 * i) % 11);
+        emu.switches[SW_FMODE] = static_cast<int32_t>(step / 64 % 3);
         MIXER_CalcChannels();
         benchmark::DoNotOptimize(Channels[0]);
     }

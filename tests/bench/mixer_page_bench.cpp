@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/bench_transmitter.h"
 #include "common/common.h"
 #include "emu/headless.h"
 #include "emu/host.h"
@@ -23,15 +24,8 @@ void start_transmitter()
     if (started)
         return;
     started = true;
-    static const std::string fs = TEST_TempDir();
-    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", fs);
-    TEST_WriteFile(fs + "/tx.ini", "splash_delay=0\n");
-    static const HostBackend backend = {nullptr, nullptr, nullptr, HEADLESS_Wait, nullptr, nullptr};
-    HOST_SetFsRoot(fs.c_str());
-    HOST_SetBackend(&backend);
-    CLOCK_SetMode(ClockMode::Virtual);
-    VCLOCK_Reset();
-    TX_Start();
+    static const std::string fs = BENCH_ShippedTree();
+    BENCH_StartTransmitter(fs);
     WORST_CASE_BuildModel();
 }
 

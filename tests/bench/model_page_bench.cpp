@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bench/bench_transmitter.h"
 #include "common/common.h"
 #include "emu/headless.h"
 #include "emu/host.h"
@@ -24,18 +25,11 @@ void start_with_many_models()
     if (started)
         return;
     started = true;
-    static const std::string fs = TEST_TempDir();
-    TEST_CopyTree(QOVI_SOURCE_DIR "/filesystem/qovi6", fs);
-    TEST_WriteFile(fs + "/tx.ini", "splash_delay=0\n");
+    static const std::string fs = BENCH_ShippedTree();
     const std::string model1 = TEST_ReadFile(fs + "/models/model1.ini");
     for (int n = 5; n <= MODELS; n++)
         TEST_WriteFile(fs + "/models/model" + std::to_string(n) + ".ini", model1);
-    static const HostBackend backend = {nullptr, nullptr, nullptr, HEADLESS_Wait, nullptr, nullptr};
-    HOST_SetFsRoot(fs.c_str());
-    HOST_SetBackend(&backend);
-    CLOCK_SetMode(ClockMode::Virtual);
-    VCLOCK_Reset();
-    TX_Start();
+    BENCH_StartTransmitter(fs);
     PAGE_ChangeByID(PAGEID_MODEL);
     GUI_RefreshScreen();
 }

@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Transmitter.mode = data[0] % 6;
     Transmitter.ignore_src = data[0] & 0x80 ? 0x20000 : 0xF8000;
     for (int i = 0; i < EMU_NUM_STICKS; i++)
-        gui.sticks[i] = data[1 + i] % 11;
+        emu.sticks[i] = data[1 + i] % 11;
     for (int i = 0; i < 4; i++)
-        gui.switches[SW_DR + i] = data[1 + EMU_NUM_STICKS + i] % 6;
+        emu.switches[SW_DR + i] = data[1 + EMU_NUM_STICKS + i] % 6;
     data += HEAD;
     size -= HEAD;
     memset(&Model, 0, sizeof(Model));
