@@ -81,6 +81,37 @@ void MIXER_RegisterTrimButtons()
                             nullptr);
 }
 
+namespace {
+// One press (or held repeat) of a stepping trim's button.
+void step_trim(unsigned i, bool neg, uint8_t flags, int multiplier)
+{
+    const Trim &trim = Model.trims[i];
+    int increment = trim.step <= TRIM_STEP_FINE_MAX ? multiplier
+                    : trim.step < TRIM_STEP_COARSE  ? trim.step * multiplier / 10
+                                                    : trim.step - 90;
+    if (neg)
+        increment = -increment;
+    const int old = MIXER_GetTrim(i);
+    const int next = old + increment;
+    int value = next;
+    bool stopped = true;
+    if ((old > 0 && next <= 0) || (old < 0 && next >= 0))
+        value = 0;  // a trim stops at the centre
+    else if (next > 100)
+        value = 100;
+    else if (next < -100)
+        value = -100;
+    else
+        stopped = false;
+    // The user presses again to go past the centre or to see a held
+    // button move again.
+    if (stopped && (flags & BUTTON_LONGPRESS))
+        BUTTON_InterruptLongPress();
+    set_trim(i, value);
+    trim_tone(increment, value);
+}
+}  // namespace
+
 int MIXER_UpdateTrim(uint32_t buttons, uint8_t flags, void *)
 {
     const int multiplier = (flags & BUTTON_LONGPRESS) ? HELD_MULTIPLIER : 1;
@@ -96,31 +127,8 @@ int MIXER_UpdateTrim(uint32_t buttons, uint8_t flags, void *)
                 trim_as_switch(i, neg && !one_button, flags);
             continue;
         }
-        if (flags & BUTTON_RELEASE)
-            continue;
-        int increment = trim.step <= TRIM_STEP_FINE_MAX ? multiplier
-                        : trim.step < TRIM_STEP_COARSE  ? trim.step * multiplier / 10
-                                                        : trim.step - 90;
-        if (neg)
-            increment = -increment;
-        const int old = MIXER_GetTrim(i);
-        const int next = old + increment;
-        int value = next;
-        bool stopped = true;
-        if ((old > 0 && next <= 0) || (old < 0 && next >= 0))
-            value = 0;  // a trim stops at the centre
-        else if (next > 100)
-            value = 100;
-        else if (next < -100)
-            value = -100;
-        else
-            stopped = false;
-        // The user presses again to go past the centre or to see a held
-        // button move again.
-        if (stopped && (flags & BUTTON_LONGPRESS))
-            BUTTON_InterruptLongPress();
-        set_trim(i, value);
-        trim_tone(increment, value);
+        if (!(flags & BUTTON_RELEASE))
+            step_trim(i, neg, flags, multiplier);
     }
     return 1;
 }

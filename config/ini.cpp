@@ -58,6 +58,64 @@ char *find_char_or_comment(char *s, const char *line_start, char c)
 }
 }  // namespace
 
+namespace {
+// The next line of the file into line, with the notes about what fgets cuts;
+// false at the end of the file.
+bool read_line(FILE *file, char (&line)[MAX_LINE], int lineno)
+{
+    const long offset = note_fn ? ftell(file) : -1;
+    if (!fgets(line, sizeof(line), file))
+        return false;
+    note_line = lineno;
+    // fgets stores a NUL byte like any other; the text ends there.
+    if (offset >= 0 && ftell(file) - offset != static_cast<long>(strlen(line)))
+        note_at(lineno, "NUL byte: the rest of the line is dropped");
+    // A line of exactly 199 characters fills the buffer without its line
+    // feed; that line feed ends this line rather than making another.
+    const size_t len = strlen(line);
+    if (len == sizeof(line) - 1 && line[len - 1] != '\n') {
+        int c = fgetc(file);
+        if (c != '\n' && c != EOF) {
+            ungetc(c, file);
+            note_at(lineno, "line longer than 199 characters: the rest is read as the next line");
+        }
+    }
+    return true;
+}
+
+// A "[section]" line: the section kept, or NoBracket.
+IniFaultKind section_line(char *start, const char *line, char (&section)[MAX_SECTION])
+{
+    char *end = find_char_or_comment(start + 1, line, ']');
+    if (*end != ']')
+        return IniFaultKind::NoBracket;
+    *end = '\0';
+    strlcpy(section, start + 1, sizeof(section));
+    return IniFaultKind::None;
+}
+
+// A "key = value" (or "key: value") line handed to the handler; *result is
+// the handler's answer, *key the key.
+IniFaultKind pair_line(char *start, const char *line, const char *section, ini_handler handler, void *user, int *result,
+                       const char **key)
+{
+    char *end = find_char_or_comment(start, line, '=');
+    if (*end != '=')
+        end = find_char_or_comment(start, line, ':');
+    if (*end != '=' && *end != ':')
+        return IniFaultKind::NoSeparator;
+    *end = '\0';
+    char *name = rstrip(start);
+    char *value = lskip(end + 1);
+    char *comment = find_char_or_comment(value, line, '\0');
+    *comment = '\0';
+    rstrip(value);
+    *result = handler(user, section, name, value);
+    *key = name;
+    return *result == 1 ? IniFaultKind::None : IniFaultKind::Rejected;
+}
+}  // namespace
+
 // Handlers of long files (models, layouts) reset the watchdog; the reader
 // does not, so that the settings files read first at start-up pass without a
 // reset: the host's first reset takes the stick mode they hold.
@@ -70,26 +128,8 @@ int ini_parse_file(FILE *file, ini_handler handler, void *user, IniFault *fault)
     if (fault)
         *fault = IniFault{};
 
-    while (true) {
-        const long offset = note_fn ? ftell(file) : -1;
-        if (!fgets(line, sizeof(line), file))
-            break;
+    while (read_line(file, line, lineno + 1)) {
         lineno++;
-        note_line = lineno;
-        // fgets stores a NUL byte like any other; the text ends there.
-        if (offset >= 0 && ftell(file) - offset != static_cast<long>(strlen(line)))
-            note_at(lineno, "NUL byte: the rest of the line is dropped");
-        // A line of exactly 199 characters fills the buffer without its line
-        // feed; that line feed ends this line rather than making another.
-        size_t len = strlen(line);
-        if (len == sizeof(line) - 1 && line[len - 1] != '\n') {
-            int c = fgetc(file);
-            if (c != '\n' && c != EOF) {
-                ungetc(c, file);
-                note_at(lineno, "line longer than 199 characters: the rest is read as the next line");
-            }
-        }
-
         char *start = line;
         if (lineno == 1 && static_cast<unsigned char>(start[0]) == 0xEF &&
             static_cast<unsigned char>(start[1]) == 0xBB && static_cast<unsigned char>(start[2]) == 0xBF)
@@ -98,36 +138,10 @@ int ini_parse_file(FILE *file, ini_handler handler, void *user, IniFault *fault)
         if (*start == ';' || *start == '#' || *start == '\0')
             continue;
 
-        IniFaultKind bad = IniFaultKind::None;
         const char *key = "";
         int result = 1;
-        if (*start == '[') {
-            char *end = find_char_or_comment(start + 1, line, ']');
-            if (*end == ']') {
-                *end = '\0';
-                strlcpy(section, start + 1, sizeof(section));
-            } else {
-                bad = IniFaultKind::NoBracket;
-            }
-        } else {
-            char *end = find_char_or_comment(start, line, '=');
-            if (*end != '=')
-                end = find_char_or_comment(start, line, ':');
-            if (*end == '=' || *end == ':') {
-                *end = '\0';
-                char *name = rstrip(start);
-                char *value = lskip(end + 1);
-                char *comment = find_char_or_comment(value, line, '\0');
-                *comment = '\0';
-                rstrip(value);
-                result = handler(user, section, name, value);
-                key = name;
-                if (result != 1)
-                    bad = IniFaultKind::Rejected;
-            } else {
-                bad = IniFaultKind::NoSeparator;
-            }
-        }
+        const IniFaultKind bad = *start == '[' ? section_line(start, line, section)
+                                               : pair_line(start, line, section, handler, user, &result, &key);
         if (bad != IniFaultKind::None && !error) {
             error = lineno;
             if (fault) {

@@ -163,6 +163,64 @@ struct RowPainter {
 };
 }  // namespace
 
+namespace {
+// Where the window's rows lie in the file and on the screen.
+struct Window {
+    int64_t rows_start;  // file position of the first row read
+    int64_t row_bytes;
+    int64_t columns;  // drawn of each row
+    int64_t in_row;   // the window's first pixel in a row, in bytes
+    int64_t rows;
+    int32_t y_top, y_bottom;
+    bool top_down;
+};
+
+// The picture file for a draw, or -1 after telling why (a missing picture
+// leaves a black window, one that is there but cannot be read nothing).
+int open_for_drawing(const char *file, int16_t x, int16_t y, int16_t w, int16_t h)
+{
+    const char *why;
+    const int fd = open_picture(file, &why);
+    if (fd < 0 && why) {  // there, but no picture: nothing is drawn
+        char what[96];
+        tfp_snprintf(what, sizeof(what), "cannot be read: %s", why);
+        report(file, what);
+    } else if (fd < 0) {
+        report(file, "picture missing");
+        if (w > 0 && h > 0)
+            LCD_FillRect(x, y, w, h, LCD_BLACK);
+    }
+    return fd;
+}
+
+// The window's rows, read in whole spans where they fit the buffer; a short
+// read ends the drawing at the first row it does not hold.
+void paint_rows(int fd, const Window &win, RowPainter &painter)
+{
+    const int64_t rows_per_read = win.row_bytes <= static_cast<int64_t>(SPAN_BYTES) ? SPAN_BYTES / win.row_bytes : 0;
+    for (int64_t r = 0; r < win.rows;) {
+        if (rows_per_read == 0) {
+            // A row longer than the buffer: only the window's part is read.
+            const size_t want = static_cast<size_t>(2 * win.columns);
+            if (read_at(fd, span, want, win.rows_start + r * win.row_bytes + win.in_row) != want)
+                return;
+            painter.paint(span, win.columns, static_cast<int32_t>(win.top_down ? win.y_top + r : win.y_bottom - r));
+            r++;
+            continue;
+        }
+        const int64_t n = win.rows - r < rows_per_read ? win.rows - r : rows_per_read;
+        const size_t got =
+            read_at(fd, span, static_cast<size_t>(n * win.row_bytes), win.rows_start + r * win.row_bytes);
+        for (int64_t i = 0; i < n; i++, r++) {
+            if (static_cast<int64_t>(got) < i * win.row_bytes + win.in_row + 2 * win.columns)
+                return;
+            painter.paint(span + i * win.row_bytes + win.in_row, win.columns,
+                          static_cast<int32_t>(win.top_down ? win.y_top + r : win.y_bottom - r));
+        }
+    }
+}
+}  // namespace
+
 // Rows are stored bottom-up (top-down when the height is negative), each
 // padded to a multiple of 4 bytes.  The window is drawn in the order its rows
 // lie in the file.  A window wider than the row limit is cut to 480 columns:
@@ -173,20 +231,9 @@ void LCD_DrawWindowedImageFromFile(int16_t x, int16_t y, const char *file, int16
 {
     if (w == 0 || h == 0)
         return;
-    const char *why;
-    const int fd = open_picture(file, &why);
-    if (fd < 0 && why) {  // there, but no picture: nothing is drawn
-        char what[96];
-        tfp_snprintf(what, sizeof(what), "cannot be read: %s", why);
-        report(file, what);
+    const int fd = open_for_drawing(file, x, y, w, h);
+    if (fd < 0)
         return;
-    }
-    if (fd < 0) {
-        report(file, "picture missing");
-        if (w > 0 && h > 0)
-            LCD_FillRect(x, y, w, h, LCD_BLACK);
-        return;
-    }
     const BmpHeader bmp = read_header(fd);
     const int64_t width = bmp.width;
     const int64_t win_w = w < 0 ? width : w;
@@ -203,39 +250,21 @@ void LCD_DrawWindowedImageFromFile(int16_t x, int16_t y, const char *file, int16
         FS_CloseRead(fd);
         return;
     }
-    const int64_t row_bytes = 2 * width + ((width & 1) ? 2 : 0);
+    Window win{};
+    win.row_bytes = 2 * width + ((width & 1) ? 2 : 0);
     const int64_t first_row = bmp.top_down ? y_off : bmp.height - y_off - win_h;
-    const int64_t rows_start = static_cast<int64_t>(bmp.data_offset) + first_row * row_bytes;
-    const int64_t columns = win_w < MAX_ROW_PIXELS ? win_w : MAX_ROW_PIXELS;
-    const int64_t in_row = 2 * static_cast<int64_t>(x_off);  // the window's first pixel in a row
-    const int32_t y_top = y;
-    const int32_t y_bottom = static_cast<int32_t>(y + win_h - 1);
-    LCD_DrawStart(static_cast<unsigned>(x), static_cast<unsigned>(y_top), static_cast<unsigned>(x + columns - 1),
-                  static_cast<unsigned>(y_bottom), bmp.top_down ? 0 : 1);
+    win.rows_start = static_cast<int64_t>(bmp.data_offset) + first_row * win.row_bytes;
+    win.columns = win_w < MAX_ROW_PIXELS ? win_w : MAX_ROW_PIXELS;
+    win.in_row = 2 * static_cast<int64_t>(x_off);
+    win.rows = win_h;
+    win.y_top = y;
+    win.y_bottom = static_cast<int32_t>(y + win_h - 1);
+    win.top_down = bmp.top_down;
+    LCD_DrawStart(static_cast<unsigned>(x), static_cast<unsigned>(win.y_top),
+                  static_cast<unsigned>(x + win.columns - 1), static_cast<unsigned>(win.y_bottom),
+                  bmp.top_down ? 0 : 1);
     RowPainter painter{bmp.layout == Layout::Argb1555, x};
-    const int64_t rows_per_read = row_bytes <= static_cast<int64_t>(SPAN_BYTES) ? SPAN_BYTES / row_bytes : 0;
-    bool cut = false;
-    for (int64_t r = 0; r < win_h && !cut;) {
-        if (rows_per_read == 0) {
-            // A row longer than the buffer: only the window's part is read.
-            const size_t want = static_cast<size_t>(2 * columns);
-            if (read_at(fd, span, want, rows_start + r * row_bytes + in_row) != want)
-                break;
-            painter.paint(span, columns, static_cast<int32_t>(bmp.top_down ? y_top + r : y_bottom - r));
-            r++;
-            continue;
-        }
-        const int64_t n = win_h - r < rows_per_read ? win_h - r : rows_per_read;
-        const size_t got = read_at(fd, span, static_cast<size_t>(n * row_bytes), rows_start + r * row_bytes);
-        for (int64_t i = 0; i < n; i++, r++) {
-            if (static_cast<int64_t>(got) < i * row_bytes + in_row + 2 * columns) {
-                cut = true;
-                break;
-            }
-            painter.paint(span + i * row_bytes + in_row, columns,
-                          static_cast<int32_t>(bmp.top_down ? y_top + r : y_bottom - r));
-        }
-    }
+    paint_rows(fd, win, painter);
     LCD_DrawStop();
     FS_CloseRead(fd);
 }
