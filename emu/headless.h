@@ -49,6 +49,9 @@ struct ScriptEvent {
 bool SCRIPT_Parse(const std::string &text, const std::string &base_dir, std::vector<ScriptEvent> *events,
                   std::string *error, const std::string &name = "script");
 
+// path made absolute against base (an empty or absolute path as it is).
+std::string SCRIPT_AbsolutePath(const std::string &base, const std::string &path);
+
 // What --help and the man page say of each script command.
 struct ScriptCommandHelp {
     const char *usage;  // "stick <1-4> <0-10>"

@@ -172,6 +172,22 @@ void put_u24(std::vector<uint8_t> &out, uint32_t v)
     out.push_back((v >> 16) & 0xFF);
 }
 
+// A glyph's columns, each as per_column bytes of eight rows (the top row in
+// the lowest bit of the first byte).
+void put_columns(std::vector<uint8_t> &glyphs, const Cell &cell, int height, int per_column)
+{
+    for (int x = 0; x < cell.width; x++)
+        for (int b = 0; b < per_column; b++) {
+            uint8_t byte = 0;
+            for (int k = 0; k < 8; k++) {
+                const int row = 8 * b + k;
+                if (row < height && cell.pixels[static_cast<size_t>(row) * cell.width + x])
+                    byte |= 1 << k;
+            }
+            glyphs.push_back(byte);
+        }
+}
+
 int write_font(const Options &opt, const Renderer &ren)
 {
     const std::vector<Range> ranges = parse_ranges(opt.ranges);
@@ -200,16 +216,7 @@ int write_font(const Options &opt, const Renderer &ren)
                 fprintf(stderr, "fontconv: U+%04X loses %d pixels outside the cell\n", c, cell.clipped);
             // The transmitter draws at most FONT_MAX_GLYPH_BYTES bytes of a glyph.
             too_wide += cell.width * per_column > FONT_MAX_GLYPH_BYTES;
-            for (int x = 0; x < cell.width; x++)
-                for (int b = 0; b < per_column; b++) {
-                    uint8_t byte = 0;
-                    for (int k = 0; k < 8; k++) {
-                        const int row = 8 * b + k;
-                        if (row < opt.height && cell.pixels[static_cast<size_t>(row) * cell.width + x])
-                            byte |= 1 << k;
-                    }
-                    glyphs.push_back(byte);
-                }
+            put_columns(glyphs, cell, opt.height, per_column);
         }
     }
     put_u24(head, static_cast<uint32_t>(data_start + glyphs.size()));
