@@ -309,6 +309,7 @@ namespace {
 // ---- The toggle icon chooser ----------------------------------------------------------
 
 constexpr uint16_t TGL_POS_X = 94, TGL_POS_PITCH = 80, TGL_ICON_Y = 40;
+constexpr uint16_t TGL_POS_FRAME_W = 77;  // a position's label and icon, with a margin
 constexpr uint16_t TGL_GRID_X = 8, TGL_GRID_Y = 80, TGL_GRID_PITCH = 40;
 const LabelStyle FRAME_STYLE = {0, LABEL_OUTLINE, WHITE, WHITE, WHITE};
 
@@ -352,6 +353,10 @@ void update_chooser()
     LayoutElement &e = elem(lp->toggle_elem);
     GUI_DrawBackground(tgl->pos_frame.box.x, tgl->pos_frame.box.y, tgl->pos_frame.box.width, tgl->pos_frame.box.height);
     tgl->pos_frame.box.x = static_cast<uint16_t>(TGL_POS_X - 3 + lp->toggle_pos * TGL_POS_PITCH);
+    // The last position's frame stops at the screen's edge (its icon ends
+    // 4 pixels before it).
+    const int room = LCD_SCREEN_WIDTH - tgl->pos_frame.box.x;
+    tgl->pos_frame.box.width = static_cast<uint16_t>(room < TGL_POS_FRAME_W ? room : TGL_POS_FRAME_W);
     for (int k = 0; k < toggle_positions(); k++)
         show_icon(tgl->pos_icon[k], e.extra[k]);
     GUI_DrawBackground(tgl->icon_frame.box.x, tgl->icon_frame.box.y, tgl->icon_frame.box.width,
@@ -440,7 +445,7 @@ void TGLICO_Select(GuiObject *, int element)
     PAGE_CreateOkButton(165, 4, chooser_done);
     PAGE_CreateCancelButton(216, 4, chooser_done);
     GUI_CreateLabelBox(&tgl->name, 4, 47, 70, 22, &DEFAULT_FONT, switch_name, nullptr, nullptr);
-    GUI_CreateRect(&tgl->pos_frame, TGL_POS_X - 3, TGL_ICON_Y - 1, 77, 33, &FRAME_STYLE);
+    GUI_CreateRect(&tgl->pos_frame, TGL_POS_X - 3, TGL_ICON_Y - 1, TGL_POS_FRAME_W, 33, &FRAME_STYLE);
     GUI_CreateRect(&tgl->icon_frame, TGL_GRID_X - 1, TGL_GRID_Y - 1, 34, 33, &FRAME_STYLE);
     for (int k = 0; k < toggle_positions(); k++) {
         const uint16_t x = static_cast<uint16_t>(TGL_POS_X + k * TGL_POS_PITCH);

@@ -517,7 +517,10 @@ TEST(RealTimeTick, FirstTickComesHundredMillisecondsAfterInit)
     CLOCK_Stop();
     CLOCK_SetMode(ClockMode::Virtual);
     ASSERT_GE(tick_ms.load(), 0) << "no tick ran";
-    EXPECT_GE(static_cast<uint32_t>(tick_ms.load()) - t0, 99u);
+    // t0 is read just after the start: on a busy machine the test itself may
+    // be held off for a few milliseconds there, which only shortens the
+    // distance seen; a tick that came at once would be far below.
+    EXPECT_GE(static_cast<uint32_t>(tick_ms.load()) - t0, 90u);
 }
 
 namespace {

@@ -355,6 +355,14 @@ TEST_F(LayoutEditor, TheIconChooserAssignsClearsAndCancels)
     tap_centre(&chooser().icon[0]);
     EXPECT_EQ(elem(0).extra[0], 1) << "the first icon after the empty one";
     tap_centre(&chooser().pos_icon[2]);
+    {
+        // The frame around the chosen position stays on the screen and
+        // still holds that position's icon.
+        const GuiBox &frame = chooser().pos_frame.box, &icon = chooser().pos_icon[2].box;
+        EXPECT_LE(frame.x + frame.width, 320) << "the screen's width";
+        EXPECT_LE(frame.x, icon.x);
+        EXPECT_GE(frame.x + frame.width, icon.x + icon.width);
+    }
     tap_centre(&chooser().icon[7]);
     EXPECT_EQ(elem(0).extra[2], 8);
     EXPECT_EQ(chooser().icon_frame.box.x, chooser().icon[7].box.x - 1) << "the assigned icon is framed";
