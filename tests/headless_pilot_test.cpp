@@ -11,6 +11,7 @@
 
 #include "support/pilot_run.h"
 #include "support/test_support.h"
+#include "support/tone_analysis.h"
 
 namespace {
 // The script lines of --help's example: the indented lines after the
@@ -99,26 +100,6 @@ TEST(HeadlessPilot, ARunThatNothingEndsSaysSoAtItsStart)
 #endif
 }
 
-// The left channel of a WAV the emulator wrote (44-byte header, stereo floats).
-std::vector<float> wav_left(const std::string &bytes)
-{
-    std::vector<float> left;
-    for (size_t at = 44; at + 8 <= bytes.size(); at += 8) {
-        float l;
-        memcpy(&l, bytes.data() + at, 4);
-        left.push_back(l);
-    }
-    return left;
-}
-
-bool sound_between(const std::vector<float> &s, double from_s, double to_s)
-{
-    for (size_t i = static_cast<size_t>(from_s * 44100); i < s.size() && i < static_cast<size_t>(to_s * 44100); i++)
-        if (s[i] != 0.0f)
-            return true;
-    return false;
-}
-
 // The README's telemetry example, taken from the README as it stands, run
 // on the shipped model 5 as the README says.
 TEST(HeadlessPilot, TheReadmeTelemetryExampleSoundsOnTheShippedQoviModel)
@@ -142,11 +123,11 @@ TEST(HeadlessPilot, TheReadmeTelemetryExampleSoundsOnTheShippedQoviModel)
     PilotRun pilot("current_model=5\n");
     std::string out;
     ASSERT_EQ(pilot.run(script, "--until 20000 --wav alarm.wav", &out), 0) << out;
-    const std::vector<float> s = wav_left(TEST_ReadFile(pilot.dir.path + "/alarm.wav"));
+    const std::vector<float> s = TONE_WavLeft(TEST_ReadFile(pilot.dir.path + "/alarm.wav"));
     ASSERT_GT(s.size(), 19u * 44100);
-    EXPECT_FALSE(sound_between(s, 1.5, 3.0)) << "after the start-up melody, nothing at 4.0 V";
-    EXPECT_TRUE(sound_between(s, 3.0, 4.5)) << "6.0 V is above 5.0 V";
-    EXPECT_TRUE(sound_between(s, 5.0, 7.0)) << "every two seconds";
-    EXPECT_FALSE(sound_between(s, 16.5, 20.0)) << "stale after the stop: silent";
+    EXPECT_FALSE(TONE_SoundBetween(s, 1.5, 3.0)) << "after the start-up melody, nothing at 4.0 V";
+    EXPECT_TRUE(TONE_SoundBetween(s, 3.0, 4.5)) << "6.0 V is above 5.0 V";
+    EXPECT_TRUE(TONE_SoundBetween(s, 5.0, 7.0)) << "every two seconds";
+    EXPECT_FALSE(TONE_SoundBetween(s, 16.5, 20.0)) << "stale after the stop: silent";
 }
 }  // namespace

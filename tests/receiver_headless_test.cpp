@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/tone_analysis.h"
 
 namespace {
 constexpr int THROTTLE = 2;  // servo 3
@@ -189,25 +190,6 @@ INSTANTIATE_TEST_SUITE_P(EveryReceiver, ReceiverHeadless,
 }  // namespace
 
 namespace {
-std::vector<float> wav_left(const std::string &bytes)
-{
-    std::vector<float> left;
-    for (size_t at = 44; at + 8 <= bytes.size(); at += 8) {
-        float l;
-        memcpy(&l, bytes.data() + at, 4);
-        left.push_back(l);
-    }
-    return left;
-}
-
-bool sound_between(const std::vector<float> &s, double from_s, double to_s)
-{
-    for (size_t i = static_cast<size_t>(from_s * 44100); i < s.size() && i < static_cast<size_t>(to_s * 44100); i++)
-        if (s[i] != 0.0f)
-            return true;
-    return false;
-}
-
 // A quad on Hubsan (telemetry on): the battery voltage given by the script
 // goes to the receiver, which sends it in its battery frames; the
 // transmitter's decoder stores it, the alarm above 5.0 V sounds in the WAV
@@ -233,11 +215,11 @@ TEST(ReceiverTelemetryHeadless, VoltageTravelsToTheAlarmAndTheDataLog)
         TEST_RunEmu("--headless --fs fs --script run.txt --until 26000 --wav out.wav --receiver-csv rx.csv", &out, dir),
         0)
         << out;
-    const std::vector<float> s = wav_left(TEST_ReadFile(dir + "/out.wav"));
+    const std::vector<float> s = TONE_WavLeft(TEST_ReadFile(dir + "/out.wav"));
     ASSERT_GT(s.size(), 25u * 44100);
-    EXPECT_FALSE(sound_between(s, 2.0, 5.0)) << "4.0 V: no alarm";
-    EXPECT_TRUE(sound_between(s, 5.0, 8.0)) << "6.0 V from the receiver: the alarm";
-    EXPECT_FALSE(sound_between(s, 21.0, 26.0)) << "link off: stale, silent";
+    EXPECT_FALSE(TONE_SoundBetween(s, 2.0, 5.0)) << "4.0 V: no alarm";
+    EXPECT_TRUE(TONE_SoundBetween(s, 5.0, 8.0)) << "6.0 V from the receiver: the alarm";
+    EXPECT_FALSE(TONE_SoundBetween(s, 21.0, 26.0)) << "link off: stale, silent";
 
     std::string csv;
     ASSERT_EQ(TEST_RunCommand("'" + std::string(QOVI_BINARY_DIR) + "/tools/qovi-datalog' --telemetry qovi '" + dir +

@@ -10,28 +10,10 @@
 
 #include "support/pilot_run.h"
 #include "support/test_support.h"
+#include "support/tone_analysis.h"
 
 namespace {
 // The left channel of the emulator's WAV (44-byte header, stereo floats).
-std::vector<float> wav_left(const std::string &bytes)
-{
-    std::vector<float> left;
-    for (size_t at = 44; at + 8 <= bytes.size(); at += 8) {
-        float l;
-        memcpy(&l, bytes.data() + at, 4);
-        left.push_back(l);
-    }
-    return left;
-}
-
-bool sound_between(const std::vector<float> &s, double from_s, double to_s)
-{
-    for (size_t i = static_cast<size_t>(from_s * 44100); i < s.size() && i < static_cast<size_t>(to_s * 44100); i++)
-        if (s[i] != 0.0f)
-            return true;
-    return false;
-}
-
 TEST(TelemetryAlarmPilot, AMuteSilencesOneEpisodeAndTheNextDropSoundsAgain)
 {
 #ifndef QOVI_EMU
@@ -49,13 +31,13 @@ TEST(TelemetryAlarmPilot, AMuteSilencesOneEpisodeAndTheNextDropSoundsAgain)
                         "24000 telemetry RxV 4.5\n",
                         "--until 27000 --wav alarm.wav"),
               0);
-    const std::vector<float> s = wav_left(TEST_ReadFile(pilot.dir.path + "/alarm.wav"));
+    const std::vector<float> s = TONE_WavLeft(TEST_ReadFile(pilot.dir.path + "/alarm.wav"));
     ASSERT_GT(s.size(), 26u * 44100);
-    EXPECT_FALSE(sound_between(s, 1.5, 4.0)) << "nothing at 5.0 V";
-    EXPECT_TRUE(sound_between(s, 4.0, 5.0)) << "the drop to 4.5 V sounds";
-    EXPECT_TRUE(sound_between(s, 6.0, 7.5)) << "and again two seconds later";
-    EXPECT_FALSE(sound_between(s, 8.5, 13.0)) << "muted: silent down to 0.5 V";
-    EXPECT_FALSE(sound_between(s, 13.0, 24.0)) << "recovered: silent at healthy voltages";
-    EXPECT_TRUE(sound_between(s, 24.0, 27.0)) << "the next drop sounds again";
+    EXPECT_FALSE(TONE_SoundBetween(s, 1.5, 4.0)) << "nothing at 5.0 V";
+    EXPECT_TRUE(TONE_SoundBetween(s, 4.0, 5.0)) << "the drop to 4.5 V sounds";
+    EXPECT_TRUE(TONE_SoundBetween(s, 6.0, 7.5)) << "and again two seconds later";
+    EXPECT_FALSE(TONE_SoundBetween(s, 8.5, 13.0)) << "muted: silent down to 0.5 V";
+    EXPECT_FALSE(TONE_SoundBetween(s, 13.0, 24.0)) << "recovered: silent at healthy voltages";
+    EXPECT_TRUE(TONE_SoundBetween(s, 24.0, 27.0)) << "the next drop sounds again";
 }
 }  // namespace

@@ -11,6 +11,7 @@
 #include "common/telemetry_feed.h"
 #include "config/tx.h"
 #include "support/test_support.h"
+#include "support/tone_analysis.h"
 
 namespace {
 class TelemetryFeed : public ::testing::Test {
@@ -157,25 +158,6 @@ TEST_F(TelemetryFeed, DeliversAgainUntilStoppedAndDropsAnotherKindsValues)
 }
 
 #ifdef QOVI_EMU
-std::vector<float> wav_left(const std::string &bytes)
-{
-    std::vector<float> left;
-    for (size_t at = 44; at + 8 <= bytes.size(); at += 8) {
-        float l;
-        memcpy(&l, bytes.data() + at, 4);
-        left.push_back(l);
-    }
-    return left;
-}
-
-bool sound_between(const std::vector<float> &s, double from_s, double to_s)
-{
-    for (size_t i = static_cast<size_t>(from_s * 44100); i < s.size() && i < static_cast<size_t>(to_s * 44100); i++)
-        if (s[i] != 0.0f)
-            return true;
-    return false;
-}
-
 // A QOVI model with an alarm on the receiver voltage: a scripted value above
 // the threshold sounds it every two seconds; after the stop the value goes
 // stale and the alarm falls silent for good.  The feed from time 0 silences
@@ -193,12 +175,12 @@ TEST(TelemetryFeedHeadless, ScriptedValueSoundsTheAlarmUntilItGoesStale)
     ASSERT_EQ(TEST_RunEmu("--headless --fs fs --script run.txt --until 26000 --wav out.wav --receiver off", &out, dir),
               0)
         << out;
-    const std::vector<float> s = wav_left(TEST_ReadFile(dir + "/out.wav"));
+    const std::vector<float> s = TONE_WavLeft(TEST_ReadFile(dir + "/out.wav"));
     ASSERT_GT(s.size(), 25u * 44100);
-    EXPECT_FALSE(sound_between(s, 1.5, 3.0)) << "after the start-up melody, nothing until the value arrives";
-    EXPECT_TRUE(sound_between(s, 3.0, 4.5)) << "the alarm sounds at its next check";
-    EXPECT_TRUE(sound_between(s, 7.0, 9.5)) << "and again every two seconds while the value is sent";
-    EXPECT_FALSE(sound_between(s, 21.0, 26.0)) << "stale after the stop: the alarm resets and stays silent";
+    EXPECT_FALSE(TONE_SoundBetween(s, 1.5, 3.0)) << "after the start-up melody, nothing until the value arrives";
+    EXPECT_TRUE(TONE_SoundBetween(s, 3.0, 4.5)) << "the alarm sounds at its next check";
+    EXPECT_TRUE(TONE_SoundBetween(s, 7.0, 9.5)) << "and again every two seconds while the value is sent";
+    EXPECT_FALSE(TONE_SoundBetween(s, 21.0, 26.0)) << "stale after the stop: the alarm resets and stays silent";
 
     // Names belong to the model's kind: one the QOVI telemetry lacks is a script fault.
     TEST_WriteFile(dir + "/bad.txt", "# a DSM name\n500 telemetry RxV 5\n");

@@ -307,17 +307,6 @@ TEST_F(TimerPage, ATimerNameFormatFromALanguageFileIsUsedOnlyWhenItIsSafe)
 
 #ifdef QOVI_EMU
 // The left channel of the runner's 2-channel float WAV.
-std::vector<float> wav_left(const std::string &bytes)
-{
-    std::vector<float> left;
-    if (bytes.size() < 44)
-        return left;
-    left.resize((bytes.size() - 44) / 8);
-    for (size_t i = 0; i < left.size(); i++)
-        memcpy(&left[i], bytes.data() + 44 + 8 * i, 4);
-    return left;
-}
-
 // Starts (ms) and periods (samples) of the tones in the samples.
 std::vector<std::pair<int, int>> tones(const std::vector<float> &s)
 {
@@ -373,7 +362,7 @@ TEST(TimerPageFlight, ACountdownSetOnScreenIsSavedAndSoundsItsAlertsInFlight)
 
     // Throttle up at 4 s: warnings 20 and 10 s before the end, the alarm at
     // 34 s and again every 10 s after it.
-    const auto heard = tones(wav_left(TEST_ReadFile(dir.path + "/buzzer.wav")));
+    const auto heard = tones(TONE_WavLeft(TEST_ReadFile(dir.path + "/buzzer.wav")));
     const std::vector<std::pair<int, int>> want = {{14000, 42}, {24000, 42}, {34000, 100}, {44000, 100}, {54000, 100}};
     ASSERT_EQ(heard.size(), want.size());
     for (size_t i = 0; i < want.size(); i++) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <string>
 #include <vector>
 
 struct ToneStats {
@@ -37,4 +39,26 @@ inline size_t TONE_End(const std::vector<float> &s)
         if (s[i - 1] != 0.0f)
             return i;
     return 0;
+}
+
+// The left channel of a WAV the emulator wrote (44-byte header, stereo
+// 32-bit floats).
+inline std::vector<float> TONE_WavLeft(const std::string &bytes)
+{
+    std::vector<float> left;
+    for (size_t at = 44; at + 8 <= bytes.size(); at += 8) {
+        float l;
+        memcpy(&l, bytes.data() + at, 4);
+        left.push_back(l);
+    }
+    return left;
+}
+
+// Whether any sample from from_s to to_s (seconds at 44100 Hz) sounds.
+inline bool TONE_SoundBetween(const std::vector<float> &s, double from_s, double to_s)
+{
+    for (size_t i = static_cast<size_t>(from_s * 44100); i < s.size() && i < static_cast<size_t>(to_s * 44100); i++)
+        if (s[i] != 0.0f)
+            return true;
+    return false;
 }
