@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(EveryReceiver, ReceiverHeadless,
                                            Case{"SymaX", false}, Case{"CX10", false}, Case{"H8-3D", false},
                                            Case{"QOVI", false}, Case{"DSMX", true}, Case{"DSM2", true},
                                            Case{"Frsky", true, true}, Case{"FrskyX", true}, Case{"AFHDS-2A", true},
-                                           Case{"V202", true}, Case{"KN", true}),
+                                           Case{"V202", true}, Case{"KN", true}, Case{"iNAV", false}),
                          [](const ::testing::TestParamInfo<Case> &i) {
                              std::string n;
                              for (const char *c = i.param.protocol; *c; c++)

@@ -169,7 +169,8 @@ TEST_P(Receivers, HalfThePacketsLostStillFlies)
 }
 
 // The receivers of the formats whose transmitters follow the air-format
-// sheet: V202 (1 Mbit/s and 250 kbit/s), SymaX and X5C, KN at both rates.
+// sheet: V202 (1 Mbit/s and 250 kbit/s), SymaX and X5C, KN at both rates,
+// CX10, H8-3D and iNAV.
 const Format SHEET_FORMATS[] = {
     {"V202", PROTOCOL_V202, V202_Cmds, true, 6000000, 0, {1000, 1251, 1498, 1748, 2000}, 4, {0, 1, 2, 3}},
     {"V202Slow", PROTOCOL_V202, V202_Cmds, true, 7000000, 0, {1000, 1251, 1498, 1748, 2000}, 4, {0, 1, 2, 3}, 0, 1},
@@ -180,6 +181,7 @@ const Format SHEET_FORMATS[] = {
     {"CX10Green", PROTOCOL_CX10, CX10_Cmds, false, 2000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
     {"CX10BlueA", PROTOCOL_CX10, CX10_Cmds, false, 3000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}, 1},
     {"H8_3D", PROTOCOL_H8_3D, H8_3D_Cmds, false, 3000000, 0, {1000, 1250, 1500, 1750, 2000}, 4, {0, 1, 2, 3}},
+    {"iNAV", PROTOCOL_INAV, INAV_Cmds, false, 2000000, 0, {1000, 1250, 1500, 1750, 2000}, 0, {0, 1, 2, 3}},
 };
 INSTANTIATE_TEST_SUITE_P(Sheet, Receivers, ::testing::ValuesIn(SHEET_FORMATS),
                          [](const ::testing::TestParamInfo<Format> &i) { return std::string(i.param.name); });

@@ -9,7 +9,7 @@
 #include "config/model.h"
 
 extern const RxModel RX_DSM2, RX_DSMX, RX_FRSKY_D8, RX_FLYSKY, RX_BAYANG, RX_HUBSAN, RX_AFHDS2A, RX_FRSKY_X, RX_QOVI,
-    RX_V202, RX_SYMAX, RX_KN, RX_CX10, RX_H8_3D, RX_SFHSS;
+    RX_V202, RX_SYMAX, RX_KN, RX_CX10, RX_H8_3D, RX_SFHSS, RX_INAV;
 
 namespace {
 RxStatus status;
@@ -27,12 +27,12 @@ struct Entry {
 // Protocol numbers of the table the receivers serve.
 constexpr int PROTO_QOVI = 1, PROTO_DSM2 = 5, PROTO_DSMX = 6, PROTO_FLYSKY = 9, PROTO_AFHDS2A = 10, PROTO_HUBSAN = 11,
               PROTO_FRSKY = 14, PROTO_FRSKYX = 16, PROTO_SFHSS = 18, PROTO_V202 = 22, PROTO_SYMAX = 26, PROTO_KN = 30,
-              PROTO_CX10 = 34, PROTO_H8_3D = 39, PROTO_BAYANG = 38;
+              PROTO_CX10 = 34, PROTO_H8_3D = 39, PROTO_BAYANG = 38, PROTO_INAV = 44;
 const Entry MODELS[] = {
     {PROTO_DSM2, &RX_DSM2},     {PROTO_DSMX, &RX_DSMX},     {PROTO_FRSKY, &RX_FRSKY_D8},  {PROTO_FLYSKY, &RX_FLYSKY},
     {PROTO_BAYANG, &RX_BAYANG}, {PROTO_HUBSAN, &RX_HUBSAN}, {PROTO_AFHDS2A, &RX_AFHDS2A}, {PROTO_FRSKYX, &RX_FRSKY_X},
     {PROTO_QOVI, &RX_QOVI},     {PROTO_V202, &RX_V202},     {PROTO_SYMAX, &RX_SYMAX},     {PROTO_KN, &RX_KN},
-    {PROTO_CX10, &RX_CX10},     {PROTO_H8_3D, &RX_H8_3D},   {PROTO_SFHSS, &RX_SFHSS},
+    {PROTO_CX10, &RX_CX10},     {PROTO_H8_3D, &RX_H8_3D},   {PROTO_SFHSS, &RX_SFHSS},     {PROTO_INAV, &RX_INAV},
 };
 
 void power_on(const RxModel *m)
