@@ -312,12 +312,12 @@ void print_headless_only()
 {
     std::string names;
     const OptionSpec *last = nullptr;
-    for (const OptionSpec &spec : OPTIONS) {
-        if (!spec.headless_only)
+    for (const OptionSpec &row : OPTIONS) {
+        if (!row.headless_only)
             continue;
         if (last)
             names += std::string(names.empty() ? "" : ", ") + last->name;
-        last = &spec;
+        last = &row;
     }
     printf("qovi-emu: %s and %s need --headless\n", names.c_str(), last->name);
 }
@@ -355,13 +355,13 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
             printf("qovi-emu %s\n", QOVI_VERSION);
             return 0;
         }
-        const OptionSpec *spec = find_option(a);
-        if (!spec) {
+        const OptionSpec *row = find_option(a);
+        if (!row) {
             printf("qovi-emu: unknown option '%s' (try --help)\n", a);
             return 2;
         }
         const char *value = nullptr;
-        if (spec->value) {
+        if (row->value) {
             if (i + 1 >= argc) {
                 printf("qovi-emu: option '%s' needs a value (try --help)\n", a);
                 return 2;
@@ -372,9 +372,9 @@ int EMU_ParseOptions(int argc, char **argv, EmuOptions *o)
                 return 2;
             }
         }
-        if (!spec->apply(o, value))
+        if (!row->apply(o, value))
             return 2;
-        headless_only |= spec->headless_only;
+        headless_only |= row->headless_only;
     }
     return check_needs(*o, headless_only);
 }

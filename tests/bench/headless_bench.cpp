@@ -15,21 +15,6 @@
 #include "support/test_support.h"
 #include "support/worst_case_model.h"
 
-namespace {
-// The wall time of the command in seconds, or -1 when it fails.
-double run(const std::string &cmd)
-{
-    auto t0 = std::chrono::steady_clock::now();
-    int rc = std::system(cmd.c_str());
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (rc != 0) {
-        printf("command failed (%d): %s\n", rc, cmd.c_str());
-        return -1;
-    }
-    return s;
-}
-}  // namespace
-
 int main(int argc, char **argv)
 {
 #ifndef QOVI_EMU
@@ -76,7 +61,7 @@ int main(int argc, char **argv)
     };
     printf("Headless runner, worst-case mixer model, %ld virtual seconds:\n", seconds);
     for (auto &c : cases) {
-        double wall = run(base + c.args);
+        double wall = TEST_CommandSeconds(base + c.args);
         if (wall < 0)
             return 1;
         printf("  %-28s %7.3f s wall   %8.0f x real time\n", c.what, wall, seconds / wall);

@@ -16,21 +16,6 @@
 
 #include "support/test_support.h"
 
-namespace {
-// The wall time of the command in seconds, or -1 when it fails.
-double run(const std::string &cmd)
-{
-    auto t0 = std::chrono::steady_clock::now();
-    int rc = std::system(cmd.c_str());
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (rc != 0) {
-        printf("command failed (%d): %s\n", rc, cmd.c_str());
-        return -1;
-    }
-    return s;
-}
-}  // namespace
-
 int main(int argc, char **argv)
 {
 #ifndef QOVI_EMU
@@ -69,7 +54,7 @@ int main(int argc, char **argv)
         const std::string base = std::string("'") + QOVI_EMU + "' --headless --fs '" + dir + "/fs' --until " +
                                  std::to_string(seconds * 1000) + " --radio-log ";
         const std::string disk_trace = dir + "/radio.txt";
-        const double disk = run(base + "'" + disk_trace + "' > /dev/null");
+        const double disk = TEST_CommandSeconds(base + "'" + disk_trace + "' > /dev/null");
         if (disk < 0)
             return 1;
         const double mb = static_cast<double>(fs::file_size(disk_trace)) / 1e6;
@@ -77,7 +62,7 @@ int main(int argc, char **argv)
         double shm = -1;
         if (!shm_dir.empty()) {
             const std::string shm_trace = shm_dir + "/radio.txt";
-            shm = run(base + "'" + shm_trace + "' > /dev/null");
+            shm = TEST_CommandSeconds(base + "'" + shm_trace + "' > /dev/null");
             fs::remove(shm_trace);
             if (shm < 0)
                 return 1;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
 
 #include <climits>
 #include <cstdio>
@@ -128,4 +129,16 @@ TEST_InDir::~TEST_InDir()
     if (entered && fchdir(old_fd) != 0)
         perror("fchdir");
     close(old_fd);
+}
+
+double TEST_CommandSeconds(const std::string &cmd)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = std::system(cmd.c_str());
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (rc != 0) {
+        printf("command failed (%d): %s\n", rc, cmd.c_str());
+        return -1;
+    }
+    return s;
 }

@@ -14,6 +14,9 @@ void TEST_CopyTree(const std::string &src, const std::string &dst);
 // Runs a shell command; returns its exit status (or -1), its standard output
 // in out.
 int TEST_RunCommand(const std::string &cmd, std::string *out = nullptr);
+// The wall time of a shell command in seconds, or -1 (with one line) when it
+// fails.  For the benchmarks.
+double TEST_CommandSeconds(const std::string &cmd);
 // Runs the emulator with the given arguments (shell words) from the
 // directory cwd; returns its exit status (or -1), its standard output in out.
 int TEST_RunEmu(const std::string &args, std::string *out = nullptr, const std::string &cwd = "");
